@@ -1,0 +1,21 @@
+// The contract shared by the resumable decoders.
+//
+// A step gets the unconsumed input (count in: available, out: consumed), the
+// output space (count in: offered, out: produced), the decoder's state block
+// and the final flag (1 when the offered input runs to the end of the entry's
+// compressed data). It returns 1 when the entry is complete, else 0, and on
+// every call consumes input, produces output or returns 1. The state block
+// holds all progress between steps; the decoder keeps no pointer into the
+// caller's buffers.
+#pragma once
+
+#include <stdint.h>
+
+#include "dos/far_pointer.h"
+
+namespace codecs {
+
+constexpr uint16_t STEP_DONE = 1;
+constexpr uint16_t STEP_MORE = 0;
+
+}  // namespace codecs

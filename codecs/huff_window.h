@@ -1,0 +1,24 @@
+// Method 11: a code tree sent with the data, match lengths 3 to 60 and
+// distances up to 8192 bytes with position-dependent extra bits.
+#pragma once
+
+#include <stdint.h>
+
+#include "codecs/decoder_step.h"
+
+namespace codecs {
+
+constexpr uint16_t HUFF_WINDOW_SIZE = 8192;
+constexpr uint16_t HUFF_MAX_TABLE_WORDS = 629;
+constexpr uint16_t HUFF_START_POSITION = 60;
+constexpr uint16_t HUFF_END_SYMBOL = 256;
+constexpr uint16_t HUFF_LENGTH_BIAS = 254;
+constexpr uint16_t HUFF_MIN_STEP_SPACE = 61;
+
+struct HuffWindowState;  // defined in codecs/huff_window_state.h
+
+void huff_window_init(HuffWindowState DOS_FAR* state);
+uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
+                          uint16_t* output_count, HuffWindowState DOS_FAR* state, uint16_t final);
+
+}  // namespace codecs

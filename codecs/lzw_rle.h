@@ -1,0 +1,26 @@
+// Method 10: LZW with code widths from 1 to 13 bits, two code layouts,
+// usage-based replacement, and a 0x90 run-length layer on its output.
+#pragma once
+
+#include <stdint.h>
+
+#include "codecs/decoder_step.h"
+
+namespace codecs {
+
+constexpr uint16_t LZW_LAST_INDEX = 7935;
+constexpr uint16_t LZW_STACK_SIZE = 7936;
+constexpr uint16_t LZW_HISTORY_SIZE = 500;
+constexpr uint16_t LZW_OFFSET_THRESHOLD = 375;
+constexpr uint8_t LZW_ESCAPE = 0x90;
+constexpr uint8_t LZW_USAGE_NEW = 2;
+constexpr uint8_t LZW_USAGE_USED = 4;
+
+struct LzwRleState;  // defined in codecs/lzw_rle_state.h
+
+uint16_t lzw_rle_state_size();
+void lzw_rle_init(LzwRleState DOS_FAR* state);
+uint16_t lzw_rle_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
+                      uint16_t* output_count, LzwRleState DOS_FAR* state, uint16_t final);
+
+}  // namespace codecs

@@ -1,0 +1,120 @@
+// The DOS services the programs use, with DOS semantics: every call returns
+// what DOS returns in its registers (a result or a DOS error code), never a
+// host error. One implementation exists per platform (dos/host for POSIX).
+#pragma once
+
+#include <stdint.h>
+
+#include "dos/far_pointer.h"
+
+namespace dos {
+
+// DOS error codes that the programs and the host layer name.
+enum ErrorCode : uint16_t {
+  ERROR_INVALID_FUNCTION = 1,
+  ERROR_FILE_NOT_FOUND = 2,
+  ERROR_PATH_NOT_FOUND = 3,
+  ERROR_TOO_MANY_OPEN_FILES = 4,
+  ERROR_ACCESS_DENIED = 5,
+  ERROR_INVALID_HANDLE = 6,
+  ERROR_MCB_DESTROYED = 7,
+  ERROR_INSUFFICIENT_MEMORY = 8,
+  ERROR_INVALID_BLOCK = 9,
+  ERROR_INVALID_DRIVE = 15,
+  ERROR_NO_MORE_FILES = 18,
+  ERROR_WRITE_PROTECT = 19,
+  ERROR_GENERAL_FAILURE = 31,
+};
+
+// Carry flag and AX after a call: on success `value` is the call's result
+// (handle, byte count, segment), on failure the DOS error code.
+struct Result {
+  bool failed;
+  uint16_t value;
+};
+
+// INT 21h 42h: the new position (DX:AX) or the error code.
+struct SeekResult {
+  bool failed;
+  uint16_t error;
+  uint32_t position;
+};
+
+// INT 21h 48h: the segment, or the error code and the largest free block (BX).
+struct AllocResult {
+  bool failed;
+  uint16_t value;
+  uint16_t largest_free;
+};
+
+struct Version {
+  uint8_t major;
+  uint8_t minor;
+};
+
+enum SeekMethod : uint8_t { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
+
+// File attribute bits of create and find-first.
+enum Attribute : uint16_t {
+  ATTR_NORMAL = 0x00,
+  ATTR_READ_ONLY = 0x01,
+  ATTR_HIDDEN = 0x02,
+  ATTR_SYSTEM = 0x04,
+  ATTR_VOLUME = 0x08,
+  ATTR_DIRECTORY = 0x10,
+  ATTR_ARCHIVE = 0x20,
+};
+
+// Size of the disk transfer area that find-first fills.
+constexpr uint16_t FIND_DTA_SIZE = 43;
+
+// Standard handles.
+constexpr uint16_t STDIN_HANDLE = 0;
+constexpr uint16_t STDOUT_HANDLE = 1;
+
+// 01h: read one character from standard input and echo it to standard output.
+uint8_t read_char_echo();
+// 02h: write one character to standard output.
+void write_char(uint8_t c);
+// 1Ah / 2Fh: set and get the disk transfer area.
+void set_dta(uint8_t DOS_FAR* dta);
+uint8_t DOS_FAR* get_dta();
+// 30h: DOS version.
+Version get_version();
+// 39h: make a directory.
+Result make_directory(const char* path);
+// 3Ch: create or truncate a file with the given attribute; value = handle.
+Result create_file(const char* path, uint16_t attribute);
+// 3Dh: open a file; value = handle. Access mode 0 is read-only.
+Result open_file(const char* path, uint8_t access_mode);
+// 3Eh: close a handle.
+Result close_file(uint16_t handle);
+// 3Fh: read up to `count` bytes; value = bytes read (0 at end of file).
+Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count);
+// 40h: write `count` bytes; value = bytes written (fewer on a full disk).
+Result write_file(uint16_t handle, const uint8_t DOS_FAR* buffer, uint16_t count);
+// 41h: delete a file.
+Result delete_file(const char* path);
+// 42h: move the file pointer; the offset is taken as signed from the current
+// position or the end.
+SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method);
+// 48h: allocate paragraphs; a request for 0xFFFF fails and reports the
+// largest free block.
+AllocResult allocate_memory(uint16_t paragraphs);
+// 4Ah: resize the block at `segment`.
+AllocResult resize_memory(uint16_t segment, uint16_t paragraphs);
+// 4Ch: end the process.
+[[noreturn]] void exit_process(uint8_t code);
+// 4Eh: find the first file matching `path` with `attributes`; fills the DTA.
+Result find_first(const char* path, uint16_t attributes);
+// 57h subfunction 1: set a file's date and time.
+Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time);
+// 62h: segment of the program segment prefix.
+uint16_t get_psp();
+
+// Offsets in the program segment prefix.
+constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
+constexpr uint16_t PSP_COMMAND_TAIL_LENGTH = 0x80;
+constexpr uint16_t PSP_COMMAND_TAIL = 0x81;
+
+}  // namespace dos

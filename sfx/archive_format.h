@@ -1,0 +1,85 @@
+// The layout of a self-extractor's archive: entry headers, the end marker and
+// the extended records that follow it. All numbers are little-endian.
+#pragma once
+
+#include <stdint.h>
+
+namespace sfx {
+
+constexpr uint8_t ENTRY_MARKER = 0x1A;
+constexpr uint8_t RECORD_MARKER = 0xFE;
+
+constexpr uint8_t METHOD_END = 0;
+constexpr uint8_t METHOD_STORED = 2;
+constexpr uint8_t METHOD_LZW_RLE = 10;
+constexpr uint8_t METHOD_HUFF_WINDOW = 11;
+constexpr uint8_t METHOD_HIGHEST_VALID = 11;
+
+constexpr uint8_t RECORD_END = 0;
+constexpr uint8_t RECORD_COMMENT = 1;
+constexpr uint8_t RECORD_PATH = 2;
+
+constexpr uint16_t NO_RECORD = 0xFFFF;
+
+constexpr uint16_t ENTRY_HEADER_SIZE = 29;
+constexpr uint16_t RECORD_HEADER_SIZE = 8;
+constexpr uint16_t ENTRY_NAME_SIZE = 13;
+
+// Upper 16 bits of the largest original size a valid header may carry.
+constexpr uint16_t ORIGINAL_SIZE_HIGH_LIMIT = 0x01CA;
+constexpr uint32_t MAX_ORIGINAL_SIZE = 0x01CAFFFFu;  // 30,081,023
+
+// An entry header, byte for byte as in the file. Multi-byte fields are kept as
+// byte arrays so that the record has no padding and reads the same on every
+// host; le16() and le32() give their values.
+struct EntryHeader {
+  uint8_t marker;
+  uint8_t method;
+  char name[ENTRY_NAME_SIZE];
+  uint8_t compressed_size[4];
+  uint8_t date[2];
+  uint8_t time[2];
+  uint8_t crc[2];
+  uint8_t original_size[4];
+};
+static_assert(sizeof(EntryHeader) == ENTRY_HEADER_SIZE, "EntryHeader is 29 bytes");
+
+struct ExtRecordHeader {
+  uint8_t marker;
+  uint8_t type;
+  uint8_t entry[2];
+  uint8_t length[4];
+};
+static_assert(sizeof(ExtRecordHeader) == RECORD_HEADER_SIZE, "ExtRecordHeader is 8 bytes");
+
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(le16(p)) | (static_cast<uint32_t>(le16(p + 2)) << 16);
+}
+inline void put_le16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void put_le32(uint8_t* p, uint32_t v) {
+  put_le16(p, static_cast<uint16_t>(v));
+  put_le16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+// The two adjacent fields in the program's image that locate the archive.
+// A joiner finds them by IMAGE_FIELDS_TAG, which stands directly before them,
+// and fills in archive_offset.
+constexpr uint16_t FALLBACK_NAME_SIZE = 13;
+constexpr uint16_t IMAGE_FIELDS_TAG_SIZE = 8;
+struct ImageFields {
+  char tag[IMAGE_FIELDS_TAG_SIZE];  // "MELDSFX\x1B"
+  uint8_t archive_offset[4];
+  char fallback_name[FALLBACK_NAME_SIZE];
+};
+static_assert(sizeof(ImageFields) == IMAGE_FIELDS_TAG_SIZE + 17, "archive_offset and fallback_name are 17 bytes");
+
+constexpr char IMAGE_FIELDS_TAG[IMAGE_FIELDS_TAG_SIZE + 1] = "MELDSFX\x1B";
+
+// The validity rule that every entry header read must pass.
+bool header_is_valid(const EntryHeader& header);
+
+}  // namespace sfx

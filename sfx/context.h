@@ -1,0 +1,47 @@
+// The extractor's single global record, its option flags and the exit level.
+#pragma once
+
+#include <stdint.h>
+
+#include "sfx/archive_format.h"
+
+namespace sfx {
+
+constexpr uint16_t STORED_PATH_SIZE = 80;
+constexpr uint16_t DESTINATION_SIZE = 80;
+
+// Exit levels.
+constexpr uint8_t EXIT_CLEAN = 0;
+constexpr uint8_t EXIT_CRC_MISMATCH = 1;
+constexpr uint8_t EXIT_OUT_OF_MEMORY = 2;
+constexpr uint8_t EXIT_DOS_ERROR = 7;
+
+struct SfxContext {
+  uint32_t resume_pos;      // one past the first byte of the header last read
+  uint16_t entry_handle;    // walks the entry headers and their data
+  uint16_t record_handle;   // walks the extended-record area
+  uint16_t entry_number;    // entry whose records are applied next (0 = the archive)
+  uint16_t input_seg;
+  uint16_t input_size;
+  uint16_t output_handle;   // the output file being written
+  uint16_t output_seg;
+  uint16_t output_size;
+  uint16_t state_seg;       // the decoder state block
+  EntryHeader header;
+  ExtRecordHeader record;
+  uint8_t exit_level;
+  uint8_t quiet;            // 1 during the pre-pass: the header reader stays silent
+  char stored_path[STORED_PATH_SIZE];
+};
+
+extern SfxContext ctx;
+
+extern uint8_t opt_overwrite;  // /W
+extern uint8_t opt_paths;      // /P
+extern uint8_t opt_no_pause;   // /N
+
+// The fields of the program's image that locate the archive.
+uint32_t archive_offset();
+const char* fallback_name();
+
+}  // namespace sfx
