@@ -1,0 +1,24 @@
+#include "sfx/archive_format.h"
+#include "sfx/context.h"
+
+namespace sfx {
+
+// archive_offset and fallback_name, found by the joiner through the tag in
+// front of them. The joiner writes archive_offset into the executable file,
+// so the program must read the field from memory, never a folded constant.
+extern ImageFields image_fields;
+ImageFields image_fields = {
+    {'M', 'E', 'L', 'D', 'S', 'F', 'X', '\x1B'},
+    {0, 0, 0, 0},
+    {'M', 'E', 'L', 'D', 'O', 'R', '.', 'E', 'X', 'E', 0, 0, 0},
+};
+
+uint32_t archive_offset() {
+  const volatile uint8_t* field = image_fields.archive_offset;
+  return static_cast<uint32_t>(field[0]) | (static_cast<uint32_t>(field[1]) << 8) |
+         (static_cast<uint32_t>(field[2]) << 16) | (static_cast<uint32_t>(field[3]) << 24);
+}
+
+const char* fallback_name() { return image_fields.fallback_name; }
+
+}  // namespace sfx
