@@ -82,11 +82,11 @@ uint8_t DOS_FAR* get_dta();
 // 30h: DOS version.
 Version get_version();
 // 39h: make a directory.
-Result make_directory(const char* path);
+Result make_directory(const char DOS_FAR* path);
 // 3Ch: create or truncate a file with the given attribute; value = handle.
-Result create_file(const char* path, uint16_t attribute);
+Result create_file(const char DOS_FAR* path, uint16_t attribute);
 // 3Dh: open a file; value = handle. Access mode 0 is read-only.
-Result open_file(const char* path, uint8_t access_mode);
+Result open_file(const char DOS_FAR* path, uint8_t access_mode);
 // 3Eh: close a handle.
 Result close_file(uint16_t handle);
 // 3Fh: read up to `count` bytes; value = bytes read (0 at end of file).
@@ -94,7 +94,7 @@ Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count);
 // 40h: write `count` bytes; value = bytes written (fewer on a full disk).
 Result write_file(uint16_t handle, const uint8_t DOS_FAR* buffer, uint16_t count);
 // 41h: delete a file.
-Result delete_file(const char* path);
+Result delete_file(const char DOS_FAR* path);
 // 42h: move the file pointer; the offset is taken as signed from the current
 // position or the end.
 SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method);
@@ -106,7 +106,7 @@ AllocResult resize_memory(uint16_t segment, uint16_t paragraphs);
 // 4Ch: end the process.
 [[noreturn]] void exit_process(uint8_t code);
 // 4Eh: find the first file matching `path` with `attributes`; fills the DTA.
-Result find_first(const char* path, uint16_t attributes);
+Result find_first(const char DOS_FAR* path, uint16_t attributes);
 // 57h subfunction 1: set a file's date and time.
 Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time);
 // 62h: segment of the program segment prefix.
