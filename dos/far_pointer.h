@@ -26,8 +26,14 @@ T DOS_FAR* far_record(uint16_t segment) {
   return reinterpret_cast<T DOS_FAR*>(far_pointer(segment, 0));
 }
 
-// A far pointer to data of the program's own segment (its stack and globals).
-uint8_t DOS_FAR* far_from_near(void* near_data);
-const uint8_t DOS_FAR* far_from_near(const void* near_data);
+// A far pointer to data of the program's own segment (its stack and
+// globals): template <typename T> T DOS_FAR* far_from_near(T* near_data),
+// defined by the platform's header below.
 
 }  // namespace dos
+
+#if defined(MELDOR_DOS16)
+#include "dos16/far_pointer_dos16.h"
+#else
+#include "dos/host/far_pointer_host.h"
+#endif
