@@ -20,6 +20,7 @@ enum ErrorCode : uint16_t {
   ERROR_MCB_DESTROYED = 7,
   ERROR_INSUFFICIENT_MEMORY = 8,
   ERROR_INVALID_BLOCK = 9,
+  ERROR_INVALID_ACCESS = 12,
   ERROR_INVALID_DRIVE = 15,
   ERROR_NO_MORE_FILES = 18,
   ERROR_WRITE_PROTECT = 19,
@@ -71,11 +72,23 @@ constexpr uint16_t FIND_DTA_SIZE = 43;
 // Standard handles.
 constexpr uint16_t STDIN_HANDLE = 0;
 constexpr uint16_t STDOUT_HANDLE = 1;
+constexpr uint16_t STDERR_HANDLE = 2;
+
+// Device information word of 44h subfunction 00h.
+enum DeviceInfo : uint16_t {
+  DEVICE_CONSOLE_INPUT = 0x0001,
+  DEVICE_CONSOLE_OUTPUT = 0x0002,
+  DEVICE_NUL = 0x0004,
+  DEVICE_IS_DEVICE = 0x0080,  // clear: a disk file, bits 0-5 its drive
+};
 
 // 01h: read one character from standard input and echo it to standard output.
 uint8_t read_char_echo();
 // 02h: write one character to standard output.
 void write_char(uint8_t c);
+// 07h: read one character from standard input without echo and without a
+// Ctrl-Break check; an extended key arrives as two reads, a zero byte first.
+uint8_t read_char_direct();
 // 1Ah / 2Fh: set and get the disk transfer area.
 void set_dta(uint8_t DOS_FAR* dta);
 uint8_t DOS_FAR* get_dta();
@@ -98,6 +111,8 @@ Result delete_file(const char DOS_FAR* path);
 // 42h: move the file pointer; the offset is taken as signed from the current
 // position or the end.
 SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method);
+// 44h subfunction 00h: the device information word of a handle (DeviceInfo).
+Result get_device_information(uint16_t handle);
 // 48h: allocate paragraphs; a request for 0xFFFF fails and reports the
 // largest free block.
 AllocResult allocate_memory(uint16_t paragraphs);
@@ -111,6 +126,12 @@ Result find_first(const char DOS_FAR* path, uint16_t attributes);
 Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time);
 // 62h: segment of the program segment prefix.
 uint16_t get_psp();
+
+// Direct console output: one character to the screen at the cursor, whatever
+// standard output is redirected to. 7 sounds the bell, 8 moves one column
+// left, 10 one line down, 13 to the line's start; every other byte shows as
+// its character.
+void write_screen_char(uint8_t c);
 
 // Offsets in the program segment prefix.
 constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
