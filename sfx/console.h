@@ -20,8 +20,8 @@ void format_decimal(uint32_t value, char* buffer);
 void console_write_decimal(uint32_t value);
 void report_dos_error(uint16_t code);
 void report_out_of_memory();
-uint16_t check_open_result(bool failed, uint16_t value, const char* name);
-uint16_t open_for_reading(const char* name);
+uint16_t check_open_result(bool failed, uint16_t value, const char DOS_FAR* name);
+uint16_t open_for_reading(const char DOS_FAR* name);
 uint8_t ask_yes_no();
 
 }  // namespace sfx

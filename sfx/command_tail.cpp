@@ -1,0 +1,56 @@
+#include "dos/services.h"
+#include "sfx/console.h"
+#include "sfx/start_up.h"
+
+namespace sfx {
+
+namespace {
+
+constexpr char CARRIAGE_RETURN = 0x0D;
+
+bool is_blank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
+
+}  // namespace
+
+bool parse_command_tail(char* destination) {
+  const char DOS_FAR* tail =
+      reinterpret_cast<const char DOS_FAR*>(dos::far_pointer(dos::get_psp(), dos::PSP_COMMAND_TAIL));
+  opt_overwrite = opt_paths = opt_no_pause = 0;
+  uint16_t length = 0;
+  uint16_t i = 0;
+  for (;;) {
+    char c = tail[i];
+    if (c == CARRIAGE_RETURN) break;
+    if (is_blank(c)) {
+      ++i;
+      continue;
+    }
+    if (c == '/') {
+      ++i;
+      char letter = tail[i];
+      if (static_cast<uint8_t>(letter) >= 0x61) letter = static_cast<char>(letter - 0x20);
+      if (letter == 'W') opt_overwrite = 1;
+      if (letter == 'P') opt_paths = 1;
+      if (letter == 'N') opt_no_pause = 1;
+      // Only the first letter of a switch word counts; a tab does not end it.
+      while (tail[i] != ' ' && tail[i] != CARRIAGE_RETURN) ++i;
+      continue;
+    }
+    // A destination word: the last one on the line wins. It is refused, not
+    // cut, when it and the backslash it may need do not fit the buffer.
+    uint16_t end = i;
+    while (!is_blank(tail[end])) ++end;
+    const char last = tail[end - 1];
+    const bool needs_backslash = last != '\\' && last != ':';
+    if (end - i + needs_backslash >= DESTINATION_SIZE) {
+      console_write_line("Destination too long");
+      return false;
+    }
+    for (length = 0; i < end; ++i) destination[length++] = tail[i];
+    if (needs_backslash) destination[length++] = '\\';
+  }
+  destination[length] = 0;
+  return true;
+}
+
+}  // namespace sfx

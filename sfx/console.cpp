@@ -1,0 +1,118 @@
+#include "sfx/console.h"
+
+#include "dos/services.h"
+#include "sfx/context.h"
+
+namespace sfx {
+
+const char LINE_END[] = "\r\n";
+
+namespace {
+
+// Rows of one code byte and a zero-terminated text; code 0 ends the table.
+const char dos_error_table[] =
+    "\x0F" "Invalid drive\0"
+    "\x64" "Disk read error\0"
+    "\x65" "Disk full or write error\0"
+    "\x00" "Disk Error";
+
+// DOS error codes below this value on an open or create mean the file could
+// not be had; higher ones are reported as DOS errors.
+constexpr uint16_t FIRST_REPORTED_OPEN_ERROR = 6;
+
+}  // namespace
+
+void console_write(const char DOS_FAR* text) {
+  while (*text != 0) {
+    dos::write_char(static_cast<uint8_t>(*text));
+    ++text;
+  }
+}
+
+void console_write_line(const char DOS_FAR* text) {
+  console_write(text);
+  console_write(LINE_END);
+}
+
+void format_decimal(uint32_t value, char* buffer) {
+  uint16_t length = 0;
+  do {
+    // Bit-by-bit long division by 10: the quotient replaces the value, the
+    // remainder is the next digit.
+    uint16_t remainder = 0;
+    for (int bit = 0; bit < 32; ++bit) {
+      remainder = static_cast<uint16_t>((remainder << 1) | (value >> 31));
+      value <<= 1;
+      if (remainder >= 10) {
+        remainder = static_cast<uint16_t>(remainder - 10);
+        value |= 1;
+      }
+    }
+    buffer[length++] = static_cast<char>('0' + remainder);
+  } while (value != 0);
+  buffer[length] = 0;
+  for (uint16_t low = 0, high = static_cast<uint16_t>(length - 1); low < high; ++low, --high) {
+    const char digit = buffer[low];
+    buffer[low] = buffer[high];
+    buffer[high] = digit;
+  }
+}
+
+void console_write_decimal(uint32_t value) {
+  char digits[DECIMAL_BUFFER_SIZE];
+  format_decimal(value, digits);
+  console_write(digits);
+}
+
+void report_dos_error(uint16_t code) {
+  ctx.exit_level = EXIT_DOS_ERROR;
+  const char* row = dos_error_table;
+  const uint8_t wanted = static_cast<uint8_t>(code);
+  while (static_cast<uint8_t>(row[0]) != wanted && row[0] != 0) {
+    ++row;
+    while (*row != 0) ++row;
+    ++row;
+  }
+  console_write_line(row + 1);
+}
+
+void report_out_of_memory() {
+  console_write_line("Insufficient Memory");
+  if (ctx.exit_level < EXIT_OUT_OF_MEMORY) ctx.exit_level = EXIT_OUT_OF_MEMORY;
+}
+
+uint16_t check_open_result(bool failed, uint16_t value, const char DOS_FAR* name) {
+  if (!failed) return value;
+  if (value < FIRST_REPORTED_OPEN_ERROR) {
+    console_write("Could not open ");
+    console_write_line(name);
+  } else {
+    report_dos_error(value);
+  }
+  return OPEN_FAILED;
+}
+
+uint16_t open_for_reading(const char DOS_FAR* name) {
+  const dos::Result opened = dos::open_file(name, 0);
+  return check_open_result(opened.failed, opened.value, name);
+}
+
+uint8_t ask_yes_no() {
+  console_write(" [Y/N]:");
+  uint8_t answer;
+  for (;;) {
+    const uint8_t key = dos::read_char_echo();
+    if (key == 'Y' || key == 'y') {
+      answer = 1;
+      break;
+    }
+    if (key == 'N' || key == 'n') {
+      answer = 0;
+      break;
+    }
+  }
+  console_write(LINE_END);
+  return answer;
+}
+
+}  // namespace sfx

@@ -1,0 +1,14 @@
+// The output file's name: destination, stored path (with /P) and entry name,
+// refused when the archive's part of it could leave the destination.
+#pragma once
+
+#include "dos/far_pointer.h"
+
+namespace sfx {
+
+// Builds the path into `path` (OUTPUT_PATH_SIZE bytes). False, after one
+// line naming the entry, when the name or stored path is unsafe or the path
+// does not fit; the exit level is then raised to at least 1.
+bool build_output_path(const char DOS_FAR* destination, char* path);
+
+}  // namespace sfx
