@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Runs one acceptance case: joins its archive to the extractor, lays out the
+case's existing files in a fresh folder, runs the extractor there with the
+case's keys on standard input, and compares standard output, exit code and
+every file and directory left behind."""
+
+import argparse
+import hashlib
+import json
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def dos_to_epoch(date, time_word):
+    year = 1980 + (date >> 9)
+    month = (date >> 5) & 15
+    day = date & 31
+    hour = time_word >> 11
+    minute = (time_word >> 5) & 63
+    second = (time_word & 31) * 2
+    return time.mktime((year, month, day, hour, minute, second, 0, 0, -1))
+
+
+def epoch_to_dos(seconds):
+    t = time.localtime(seconds)
+    date = ((t.tm_year - 1980) << 9) | (t.tm_mon << 5) | t.tm_mday
+    time_word = (t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec // 2)
+    return date, time_word
+
+
+def host_path(root, dos_path):
+    return os.path.join(root, *dos_path.split("\\"))
+
+
+def lay_out(work, case):
+    for directory in case.get("existing_dirs", []):
+        os.makedirs(host_path(work, directory), exist_ok=True)
+    for name, spec in case.get("existing_files", {}).items():
+        path = host_path(work, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(bytes.fromhex(spec["data_hex"]))
+        stamp = dos_to_epoch(spec["date"], spec["time"])
+        os.utime(path, (stamp, stamp))
+        if spec.get("readonly"):
+            os.chmod(path, 0o444)
+
+
+def survey(work):
+    files, dirs = {}, []
+    for top, subdirs, names in os.walk(work):
+        for d in subdirs:
+            dirs.append(os.path.relpath(os.path.join(top, d), work).replace(os.sep, "\\").upper())
+        for n in names:
+            path = os.path.join(top, n)
+            info = os.stat(path)
+            with open(path, "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            date, time_word = epoch_to_dos(info.st_mtime)
+            key = os.path.relpath(path, work).replace(os.sep, "\\").upper()
+            files[key] = {
+                "size": info.st_size,
+                "sha256": digest,
+                "date": date,
+                "time": time_word,
+                "readonly": not (info.st_mode & stat.S_IWUSR),
+            }
+    return files, sorted(dirs)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="build folder with meldor and meldor-pack")
+    parser.add_argument("--case", required=True, help="path of the case's .json file")
+    args = parser.parse_args()
+
+    os.environ["TZ"] = "UTC"
+    time.tzset()
+    case_file = os.path.abspath(args.case)
+    with open(case_file) as f:
+        case = json.load(f)
+    archive = os.path.join(os.path.dirname(case_file), case["archive"])
+    build = os.path.abspath(args.build)
+
+    root = tempfile.mkdtemp(prefix="meldor-vector-")
+    try:
+        program = os.path.join(root, "SETUP.EXE")
+        subprocess.run([os.path.join(build, "meldor-pack"), "join", os.path.join(build, "meldor"), archive,
+                        "-o", program], check=True, stdout=subprocess.DEVNULL)
+        work = os.path.join(root, "work")
+        os.mkdir(work)
+        lay_out(work, case)
+        run = subprocess.run([program] + case["tail"].split(), cwd=work, input=case["keys"].encode("latin-1"),
+                             stdout=subprocess.PIPE, timeout=60)
+        expected = case["expected"]
+        failures = []
+        if run.stdout != bytes.fromhex(expected["stdout_hex"]):
+            failures.append("standard output differs:\n  expected %r\n  got      %r"
+                            % (bytes.fromhex(expected["stdout_hex"]), run.stdout))
+        if run.returncode != expected["exit_code"]:
+            failures.append("exit code %d, expected %d" % (run.returncode, expected["exit_code"]))
+        files, dirs = survey(work)
+        want_files = {name.upper(): spec for name, spec in expected["files"].items()}
+        for name in sorted(set(files) | set(want_files)):
+            got, want = files.get(name), want_files.get(name)
+            if got is None or want is None:
+                failures.append("file %s: %s" % (name, "missing" if got is None else "not expected"))
+                continue
+            for field in ("size", "sha256", "date", "time", "readonly"):
+                if got[field] != want[field]:
+                    failures.append("file %s: %s is %r, expected %r" % (name, field, got[field], want[field]))
+        want_dirs = sorted(d.upper() for d in expected["dirs"])
+        if dirs != want_dirs:
+            failures.append("directories %r, expected %r" % (dirs, want_dirs))
+        for failure in failures:
+            print(failure)
+        return 1 if failures else 0
+    finally:
+        for top, subdirs, names in os.walk(root):
+            for n in subdirs + names:
+                os.chmod(os.path.join(top, n), 0o755)
+        shutil.rmtree(root)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
