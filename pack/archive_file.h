@@ -1,0 +1,26 @@
+// An archive file read from disk: its bytes, where the archive starts and
+// what the extractor's walk finds in it.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "pack/archive_scan.h"
+
+namespace pack {
+
+struct ArchiveFile {
+  std::vector<uint8_t> bytes;
+  uint32_t archive_offset = 0;
+  ArchiveScan scan;
+  std::string error;  // empty when the file was read and an archive found
+};
+
+ArchiveFile open_archive(const std::string& path);
+
+// The entry's stored path and name, as the extractor joins them.
+std::string archive_name(const ScannedEntry& entry);
+
+}  // namespace pack

@@ -1,0 +1,76 @@
+#include "pack/archive_location.h"
+
+#include <algorithm>
+
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace {
+
+constexpr size_t MZ_HEADER_MIN = 6;
+constexpr uint32_t MZ_PAGE_SIZE = 512;
+
+bool starts_with_mz(std::span<const uint8_t> file) {
+  return file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
+}
+
+// 512 × (pages − 1) + bytes in the last page, a last page of 0 being full.
+uint32_t mz_declared_size(std::span<const uint8_t> file) {
+  const uint16_t last_page = sfx::le16(&file[2]);
+  const uint16_t pages = sfx::le16(&file[4]);
+  if (pages == 0) return 0;
+  return MZ_PAGE_SIZE * (pages - 1u) + (last_page == 0 ? MZ_PAGE_SIZE : last_page);
+}
+
+// A header, or the end marker, that the extractor would accept at `offset`.
+bool valid_header_at(std::span<const uint8_t> file, uint32_t offset) {
+  sfx::EntryHeader header{};
+  auto* bytes = reinterpret_cast<uint8_t*>(&header);
+  std::fill(bytes + 1, bytes + sizeof header, 0xFF);
+  if (offset < file.size()) {
+    const size_t got = std::min<size_t>(sizeof header, file.size() - offset);
+    std::copy_n(file.begin() + offset, got, bytes);
+  }
+  return sfx::header_is_valid(header);
+}
+
+}  // namespace
+
+std::optional<size_t> find_image_fields(std::span<const uint8_t> image, size_t* count) {
+  const std::span<const uint8_t> tag(reinterpret_cast<const uint8_t*>(sfx::IMAGE_FIELDS_TAG),
+                                     sfx::IMAGE_FIELDS_TAG_SIZE);
+  std::optional<size_t> found;
+  size_t seen = 0;
+  for (auto at = image.begin();;) {
+    at = std::search(at, image.end(), tag.begin(), tag.end());
+    if (at == image.end()) break;
+    if (++seen == 1) found = static_cast<size_t>(at - image.begin());
+    ++at;
+  }
+  if (count) *count = seen;
+  return seen == 1 ? found : std::nullopt;
+}
+
+ArchiveLocation locate_archive(std::span<const uint8_t> file) {
+  if (!file.empty() && file[0] == sfx::ENTRY_MARKER) return {0, {}};
+
+  const std::optional<size_t> fields = find_image_fields(file);
+  if (fields && *fields + sizeof(sfx::ImageFields) <= file.size()) {
+    const uint32_t offset = sfx::le32(&file[*fields + sfx::IMAGE_FIELDS_TAG_SIZE]);
+    if (offset == 0) return {0, "a self-extractor program with no archive joined to it"};
+    if (offset > file.size()) return {0, "the archive offset in the program lies past the end of the file"};
+    return {offset, {}};
+  }
+
+  if (starts_with_mz(file) && file.size() >= MZ_HEADER_MIN) {
+    const uint32_t offset = mz_declared_size(file);
+    if (!valid_header_at(file, offset)) {
+      return {0, "no archive header at offset " + std::to_string(offset) +
+                     ", where the MZ header says the program ends"};
+    }
+    return {offset, {}};
+  }
+  return {0, "not an archive: no entry header at the start, no self-extractor fields, no MZ header"};
+}
+
+}  // namespace pack

@@ -1,0 +1,45 @@
+// Builds a raw archive: entry headers with their data, the end marker, and
+// the extended records that carry comments and stored paths.
+#pragma once
+
+#include <stdint.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/dos_time.h"
+
+namespace pack {
+
+struct EntryFields {
+  uint8_t method;
+  std::string name;         // DOS name, at most 12 characters
+  std::string stored_path;  // "" or ending in a backslash, at most 79 bytes
+  DosStamp stamp;
+  uint16_t crc;  // of the original data
+  uint32_t original_size;
+  std::vector<std::string> comments;  // shown before the entry is extracted
+};
+
+class ArchiveWriter {
+ public:
+  // Shown before the first entry, followed by the "Continue?" question.
+  void add_archive_comment(std::string_view text);
+  // Entries are numbered from 1 in the order they are added.
+  void add_entry(const EntryFields& fields, std::span<const uint8_t> data);
+  // The archive: entries, end marker, records in ascending entry order and
+  // the closing record.
+  std::vector<uint8_t> finish() const;
+
+ private:
+  static void add_record(std::vector<uint8_t>& area, uint8_t type, uint16_t entry, std::string_view data);
+
+  std::vector<uint8_t> entries_;
+  std::vector<uint8_t> archive_records_;  // entry 0's, kept first whenever added
+  std::vector<uint8_t> entry_records_;
+  uint16_t entry_count_ = 0;
+};
+
+}  // namespace pack

@@ -1,0 +1,149 @@
+// meldor-pack extract: writes the entries to the host, with their stored
+// paths and dates, refusing paths that would leave the target folder.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "pack/archive_file.h"
+#include "pack/commands.h"
+#include "pack/dos_names.h"
+#include "pack/dos_time.h"
+#include "pack/entry_check.h"
+#include "pack/file_io.h"
+#include "pack/host_system.h"
+#include "pack/option_values.h"
+#include "pack/report_format.h"
+
+namespace pack {
+namespace fs = std::filesystem;
+namespace {
+
+enum class Overwrite { ASK, ALWAYS, NEVER };
+
+struct ExtractOptions {
+  std::string archive;
+  fs::path folder = ".";
+  Overwrite overwrite = Overwrite::ASK;
+  std::set<std::string> names;  // in capitals with backslashes; empty selects all
+};
+
+int parse_extract_options(const Arguments& args, ExtractOptions& options) {
+  std::vector<std::string> positional;
+  for (size_t at = 0; at < args.size();) {
+    std::string value;
+    const OptionMatch folder = take_option_value(args, at, "-d", value);
+    if (folder == OptionMatch::TAKEN) {
+      options.folder = value;
+    } else if (folder == OptionMatch::MISSING_VALUE) {
+      return usage_error("-d wants a folder");
+    } else if (args[at] == "-o" || args[at] == "-n") {
+      options.overwrite = args[at] == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
+      ++at;
+    } else if (args[at].size() > 1 && args[at][0] == '-') {
+      return usage_error("unknown option " + args[at] + " for extract");
+    } else {
+      positional.push_back(args[at]);
+      ++at;
+    }
+  }
+  if (positional.empty()) return usage_error("extract wants an ARCHIVE");
+  options.archive = positional.front();
+  for (size_t at = 1; at < positional.size(); ++at) {
+    std::string name = dos_upper(positional[at]);
+    for (char& c : name) {
+      if (c == '/') c = '\\';
+    }
+    options.names.insert(name);
+  }
+  return 0;
+}
+
+fs::path host_path(const fs::path& folder, const ScannedEntry& entry) {
+  fs::path path = folder;
+  size_t start = 0;
+  for (size_t end; (end = entry.stored_path.find('\\', start)) != std::string::npos; start = end + 1) {
+    if (end > start) path /= entry.stored_path.substr(start, end - start);
+  }
+  return path / entry.name;
+}
+
+bool may_overwrite(const fs::path& path, Overwrite overwrite) {
+  if (overwrite != Overwrite::ASK) return overwrite == Overwrite::ALWAYS;
+  std::fprintf(stderr, "%s exists.  Overwrite it? [y/N] ", path.string().c_str());
+  std::string answer;
+  if (!std::getline(std::cin, answer)) {
+    std::fprintf(stderr, "\n");
+    return false;
+  }
+  return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+// Writes one entry; returns false when it was not written for a fault.
+bool extract_one(const ScannedEntry& entry, const ExtractOptions& options) {
+  const std::string name = archive_name(entry);
+  const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name);
+  if (!unsafe.empty()) {
+    std::printf("refused  %s: %s\n", name.c_str(), unsafe.c_str());
+    return false;
+  }
+  const CheckedEntry checked = check_entry(entry);
+  if (!checked.problem.empty()) {
+    std::printf("BAD      %s: %s, not written\n", name.c_str(), checked.problem.c_str());
+    return false;
+  }
+  const fs::path path = host_path(options.folder, entry);
+  std::error_code error;
+  if (fs::exists(path, error) && !may_overwrite(path, options.overwrite)) {
+    std::printf("kept     %s\n", path.string().c_str());
+    return true;
+  }
+  fs::create_directories(path.parent_path(), error);
+  if (error) {
+    fail("cannot make " + path.parent_path().string() + ": " + error.message());
+    return false;
+  }
+  const std::string write_error = write_whole_file(path, checked.bytes, false);
+  if (!write_error.empty()) {
+    fail(write_error);
+    return false;
+  }
+  const DosStamp stamp{sfx::le16(entry.header.date), sfx::le16(entry.header.time)};
+  if (!set_file_modified_seconds(path, seconds_of_dos_stamp(stamp))) {
+    fail("cannot set the date of " + path.string());
+    return false;
+  }
+  std::printf("written  %s\n", path.string().c_str());
+  return true;
+}
+
+}  // namespace
+
+int run_extract(const Arguments& args) {
+  ExtractOptions options;
+  if (const int usage = parse_extract_options(args, options)) return usage;
+  const ArchiveFile archive = open_archive(options.archive);
+  if (!archive.error.empty()) return fail(archive.error);
+
+  bool sound = archive.scan.damage.empty();
+  std::set<std::string> unmatched = options.names;
+  for (const ScannedEntry& entry : archive.scan.entries) {
+    const std::string name = dos_upper(archive_name(entry));
+    const bool selected = options.names.empty() || options.names.count(name) || options.names.count(dos_upper(entry.name));
+    if (!selected) continue;
+    unmatched.erase(name);
+    unmatched.erase(dos_upper(entry.name));
+    sound = extract_one(entry, options) && sound;
+  }
+  for (const Damage& damage : archive.scan.damage) {
+    std::printf("BAD      %s header at offset %u is damaged\n", damage.in_records ? "record" : "entry", damage.pos);
+  }
+  for (const std::string& name : unmatched) {
+    std::printf("missing  %s: no such entry\n", name.c_str());
+    sound = false;
+  }
+  if (!sound) return fail(options.archive + ": not every entry was extracted");
+  return EXIT_OK;
+}
+
+}  // namespace pack

@@ -1,0 +1,36 @@
+// meldor-pack join: a stub program and an archive become a self-extractor.
+#include "pack/archive_location.h"
+#include "pack/commands.h"
+#include "pack/file_io.h"
+#include "pack/option_values.h"
+#include "pack/report_format.h"
+#include "pack/stub_join.h"
+
+namespace pack {
+
+int run_join(const Arguments& args) {
+  std::vector<std::string> positional;
+  std::string out;
+  for (size_t at = 0; at < args.size();) {
+    const OptionMatch match = take_option_value(args, at, "-o", out);
+    if (match == OptionMatch::MISSING_VALUE) return usage_error("-o wants a file");
+    if (match == OptionMatch::NOT_THIS) positional.push_back(args[at++]);
+  }
+  if (positional.size() != 2 || out.empty()) return usage_error("join wants STUB ARCHIVE -o OUT");
+
+  std::string error;
+  const std::vector<uint8_t> stub = read_whole_file(positional[0], error);
+  if (!error.empty()) return fail(error);
+  const std::vector<uint8_t> archive = read_whole_file(positional[1], error);
+  if (!error.empty()) return fail(error);
+  const ArchiveLocation location = locate_archive(archive);
+  if (!location.error.empty()) return fail(positional[1] + ": " + location.error);
+
+  const JoinedProgram program = join_stub(stub, std::span(archive).subspan(location.offset));
+  if (!program.error.empty()) return fail(positional[0] + ": " + program.error);
+  error = write_whole_file(out, program.bytes, true);
+  if (!error.empty()) return fail(error);
+  return EXIT_OK;
+}
+
+}  // namespace pack

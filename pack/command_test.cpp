@@ -1,0 +1,36 @@
+// meldor-pack test: expands every entry in memory and checks its CRC.
+#include <cstdio>
+
+#include "pack/archive_file.h"
+#include "pack/commands.h"
+#include "pack/entry_check.h"
+#include "pack/option_values.h"
+#include "pack/report_format.h"
+
+namespace pack {
+
+int run_test(const Arguments& args) {
+  if (args.size() != 1) return usage_error("test wants one ARCHIVE");
+  const ArchiveFile archive = open_archive(args[0]);
+  if (!archive.error.empty()) return fail(archive.error);
+
+  size_t bad = 0;
+  for (const ScannedEntry& entry : archive.scan.entries) {
+    const CheckedEntry checked = check_entry(entry);
+    if (checked.problem.empty()) {
+      std::printf("OK   %s\n", archive_name(entry).c_str());
+    } else {
+      std::printf("BAD  %s: %s\n", archive_name(entry).c_str(), checked.problem.c_str());
+      ++bad;
+    }
+  }
+  for (const Damage& damage : archive.scan.damage) {
+    std::printf("BAD  %s header at offset %u is damaged\n", damage.in_records ? "record" : "entry", damage.pos);
+  }
+  const size_t damage = archive.scan.damage.size();
+  std::printf("%zu entries tested, %zu bad, %zu damaged headers\n", archive.scan.entries.size(), bad, damage);
+  if (bad != 0 || damage != 0) return fail(args[0] + ": the archive is damaged");
+  return EXIT_OK;
+}
+
+}  // namespace pack

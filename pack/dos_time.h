@@ -1,0 +1,41 @@
+// DOS file dates and times (local time, two-second steps, 1980 to 2107) and
+// their conversion from and to calendar time.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace pack {
+
+struct CivilTime {
+  int year;
+  int month;  // 1 to 12
+  int day;    // 1 to 31
+  int hour;
+  int minute;
+  int second;
+};
+
+struct DosStamp {
+  uint16_t date;
+  uint16_t time;
+};
+
+// The stamp of a calendar time (an odd second drops to the even one below);
+// times before 1980 become the first moment of 1980 and times after 2107 the
+// last one DOS can hold.
+DosStamp dos_stamp(const CivilTime& civil);
+CivilTime civil_time(DosStamp stamp);
+
+// The stamp of a file modified at `unix_seconds`, in local time. An odd
+// second is rounded up, so an extracted file is never older than its source.
+DosStamp dos_stamp_of_seconds(int64_t unix_seconds);
+// The moment a stamp names, in local time.
+int64_t seconds_of_dos_stamp(DosStamp stamp);
+
+// "1994-03-09" and "08:15:20".
+std::string dos_date_text(uint16_t date);
+std::string dos_time_text(uint16_t time);
+
+}  // namespace pack

@@ -1,0 +1,76 @@
+#include "pack/entry_expansion.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "codecs/huff_window.h"
+#include "codecs/lzw_rle.h"
+#include "sfx/archive_format.h"
+#include "sfx/crc16.h"
+
+namespace pack {
+namespace {
+
+// Sizes the extractor uses when memory is plentiful.
+constexpr size_t INPUT_BLOCK = 65024;
+constexpr uint16_t STEP_OUTPUT = 4096;
+constexpr size_t OUTPUT_LIMIT = 2 * static_cast<size_t>(sfx::MAX_ORIGINAL_SIZE);
+
+uint16_t crc_of(std::span<const uint8_t> bytes) {
+  uint16_t crc = 0;
+  for (size_t at = 0; at < bytes.size(); at += INPUT_BLOCK) {
+    const size_t count = std::min(INPUT_BLOCK, bytes.size() - at);
+    crc = sfx::crc16_update(crc, static_cast<uint16_t>(count), bytes.data() + at);
+  }
+  return crc;
+}
+
+// One decoder under the step contract: blocks of input read as the extractor
+// reads them, each offered again at the advanced position until used up.
+template <typename State, typename Init, typename Step>
+Expansion run_decoder(std::span<const uint8_t> compressed, Init init, Step step) {
+  const std::unique_ptr<uint8_t[]> block(new uint8_t[codecs::lzw_rle_state_size()]());
+  State* state = reinterpret_cast<State*>(block.get());
+  init(state);
+  std::vector<uint8_t> out;
+  size_t read_total = 0;
+  for (;;) {
+    const size_t got = std::min(INPUT_BLOCK, compressed.size() - read_total);
+    const uint8_t* input = compressed.data() + read_total;
+    read_total += got;
+    const uint16_t final = (got == 0 || read_total == compressed.size()) ? 1 : 0;
+    auto left = static_cast<uint16_t>(got);
+    do {
+      uint16_t consumed = left;
+      uint16_t produced = STEP_OUTPUT;
+      const size_t old_size = out.size();
+      out.resize(old_size + STEP_OUTPUT);
+      const uint16_t done = step(input, &consumed, out.data() + old_size, &produced, state, final);
+      out.resize(old_size + produced);
+      if (done) {
+        const uint16_t crc = crc_of(out);
+        return {ExpansionStatus::EXPANDED, std::move(out), crc};
+      }
+      if ((consumed == 0 && produced == 0) || out.size() > OUTPUT_LIMIT) return {ExpansionStatus::DECODER_FAULT, {}, 0};
+      input += consumed;
+      left = static_cast<uint16_t>(left - consumed);
+    } while (left != 0);
+  }
+}
+
+}  // namespace
+
+Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed) {
+  switch (method) {
+    case sfx::METHOD_STORED:
+      return {ExpansionStatus::EXPANDED, {compressed.begin(), compressed.end()}, crc_of(compressed)};
+    case sfx::METHOD_LZW_RLE:
+      return run_decoder<codecs::LzwRleState>(compressed, codecs::lzw_rle_init, codecs::lzw_rle_step);
+    case sfx::METHOD_HUFF_WINDOW:
+      return run_decoder<codecs::HuffWindowState>(compressed, codecs::huff_window_init, codecs::huff_window_step);
+    default:
+      return {ExpansionStatus::UNSUPPORTED, {}, 0};
+  }
+}
+
+}  // namespace pack

@@ -1,0 +1,91 @@
+#include "pack/input_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "pack/dos_names.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr size_t MAX_STORED_PATH = 79;
+
+class InputCollector {
+ public:
+  explicit InputCollector(InputSet& set) : set_(set) {}
+
+  void add_input(const fs::path& input);
+
+ private:
+  void add_directory(const fs::path& directory, const std::string& stored_path);
+  void add_file(const fs::path& file, const std::string& stored_path);
+  void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(file.string() + ": " + text); }
+
+  InputSet& set_;
+  std::map<std::string, fs::path> archive_names_;  // stored path + name -> first source
+};
+
+void InputCollector::add_input(const fs::path& input) {
+  std::error_code error;
+  const fs::file_status status = fs::status(input, error);
+  if (status.type() == fs::file_type::not_found) return problem(input, "no such file or directory");
+  if (error) return problem(input, error.message());
+  if (fs::is_directory(status)) return add_directory(input, "");
+  add_file(input, "");
+}
+
+void InputCollector::add_directory(const fs::path& directory, const std::string& stored_path) {
+  std::vector<fs::path> files;
+  std::vector<fs::path> subdirectories;
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    (it->is_directory(error) ? subdirectories : files).push_back(it->path());
+  }
+  if (error) return problem(directory, "cannot be read: " + error.message());
+  std::sort(files.begin(), files.end());
+  std::sort(subdirectories.begin(), subdirectories.end());
+  for (const fs::path& file : files) add_file(file, stored_path);
+  for (const fs::path& subdirectory : subdirectories) {
+    const std::string name = dos_upper(subdirectory.filename().string());
+    const std::string why = dos_name_problem(name);
+    if (!why.empty()) {
+      problem(subdirectory, "directory name is not a DOS name (" + why + ")");
+      continue;
+    }
+    add_directory(subdirectory, stored_path + name + "\\");
+  }
+}
+
+void InputCollector::add_file(const fs::path& file, const std::string& stored_path) {
+  const std::string name = dos_upper(file.filename().string());
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return problem(file, "not a regular file");
+  const std::string why = dos_name_problem(name);
+  if (!why.empty()) return problem(file, "not a DOS name (" + why + ")");
+  if (stored_path.size() > MAX_STORED_PATH) {
+    return problem(file, "stored path " + stored_path + " is longer than " + std::to_string(MAX_STORED_PATH) + " characters");
+  }
+  const uint64_t size = fs::file_size(file, error);
+  if (error) return problem(file, error.message());
+  if (size > sfx::MAX_ORIGINAL_SIZE) {
+    return problem(file, std::to_string(size) + " bytes, above the limit of " + std::to_string(sfx::MAX_ORIGINAL_SIZE));
+  }
+  if (!std::ifstream(file, std::ios::binary)) return problem(file, "cannot be read");
+  const auto [first, inserted] = archive_names_.emplace(stored_path + name, file);
+  if (!inserted) return problem(file, "same name in the archive as " + first->second.string());
+  set_.files.push_back({file, stored_path, name, size});
+}
+
+}  // namespace
+
+InputSet collect_inputs(const std::vector<std::string>& inputs) {
+  InputSet set;
+  InputCollector collector(set);
+  for (const std::string& input : inputs) collector.add_input(input);
+  return set;
+}
+
+}  // namespace pack

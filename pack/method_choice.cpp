@@ -1,0 +1,57 @@
+#include "pack/method_choice.h"
+
+#include <algorithm>
+
+#include "codecs/encoders.h"
+#include "pack/entry_expansion.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace {
+
+std::vector<uint8_t> encode(uint8_t method, std::span<const uint8_t> data) {
+  if (method == sfx::METHOD_LZW_RLE) return codecs::lzw_rle_encode(data.data(), data.size());
+  return codecs::huff_window_encode(data.data(), data.size());
+}
+
+PackedData packed_with(uint8_t method, std::span<const uint8_t> data) {
+  std::vector<uint8_t> stream = encode(method, data);
+  const Expansion check = expand_entry(method, stream);
+  if (check.status != ExpansionStatus::EXPANDED || !std::equal(data.begin(), data.end(), check.bytes.begin(), check.bytes.end())) {
+    return {method, {}, "method " + std::to_string(method) + " produced a stream that does not expand to the file"};
+  }
+  return {method, std::move(stream), {}};
+}
+
+}  // namespace
+
+bool parse_method_request(const std::string& text, MethodRequest& request) {
+  if (text == "auto") request = MethodRequest::AUTO;
+  else if (text == "stored") request = MethodRequest::STORED;
+  else if (text == "10") request = MethodRequest::LZW_RLE;
+  else if (text == "11") request = MethodRequest::HUFF_WINDOW;
+  else return false;
+  return true;
+}
+
+PackedData pack_data(std::span<const uint8_t> data, MethodRequest request) {
+  switch (request) {
+    case MethodRequest::STORED:
+      return {sfx::METHOD_STORED, {data.begin(), data.end()}, {}};
+    case MethodRequest::LZW_RLE:
+      return packed_with(sfx::METHOD_LZW_RLE, data);
+    case MethodRequest::HUFF_WINDOW:
+      return packed_with(sfx::METHOD_HUFF_WINDOW, data);
+    case MethodRequest::AUTO:
+      break;
+  }
+  PackedData best{sfx::METHOD_STORED, {data.begin(), data.end()}, {}};
+  for (uint8_t method : {sfx::METHOD_LZW_RLE, sfx::METHOD_HUFF_WINDOW}) {
+    PackedData candidate = packed_with(method, data);
+    if (!candidate.error.empty()) return candidate;
+    if (candidate.bytes.size() < best.bytes.size()) best = std::move(candidate);
+  }
+  return best;
+}
+
+}  // namespace pack

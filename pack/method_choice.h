@@ -1,0 +1,28 @@
+// Compresses one file's data with the method asked for, or with whichever of
+// stored, method 10 and method 11 gives the smallest result.
+#pragma once
+
+#include <stdint.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+enum class MethodRequest { AUTO, STORED, LZW_RLE, HUFF_WINDOW };
+
+// "auto", "stored", "10" or "11"; false for anything else.
+bool parse_method_request(const std::string& text, MethodRequest& request);
+
+struct PackedData {
+  uint8_t method;
+  std::vector<uint8_t> bytes;
+  std::string error;  // set when an encoder's stream does not expand back to the data
+};
+
+// Every compressed candidate is expanded again with the extractor's decoder
+// and kept only when it gives back the data exactly.
+PackedData pack_data(std::span<const uint8_t> data, MethodRequest request);
+
+}  // namespace pack

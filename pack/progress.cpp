@@ -1,0 +1,23 @@
+#include "pack/progress.h"
+
+#include <cstdio>
+
+#include "pack/host_system.h"
+
+namespace pack {
+
+Progress::Progress(uint64_t total) : enabled_(stderr_is_terminal()), total_(total) {}
+
+Progress::~Progress() {
+  if (drawn_) std::fputs("\r\033[K", stderr);
+}
+
+void Progress::show(uint64_t done, const std::string& label) {
+  if (!enabled_) return;
+  const unsigned percent = total_ == 0 ? 100u : static_cast<unsigned>(done * 100 / total_);
+  std::fprintf(stderr, "\r\033[K%3u%% %s", percent, label.c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+}
+
+}  // namespace pack

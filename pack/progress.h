@@ -1,0 +1,27 @@
+// A one-line progress display on standard error, drawn only when standard
+// error is a terminal, so that logs and pipes stay clean.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace pack {
+
+class Progress {
+ public:
+  explicit Progress(uint64_t total);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // `done` bytes of the total are finished; `label` names the current item.
+  void show(uint64_t done, const std::string& label);
+
+ private:
+  const bool enabled_;
+  const uint64_t total_;
+  bool drawn_ = false;
+};
+
+}  // namespace pack

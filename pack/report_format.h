@@ -1,0 +1,24 @@
+// Texts shared by the reports of create, list, test and extract.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace pack {
+
+// "stored", "10", "11", or "type N" for a method the extractor passes over.
+std::string method_text(uint8_t method);
+
+// Compressed size as a percentage of the original, "100%" for empty data.
+std::string ratio_text(uint64_t compressed, uint64_t original);
+
+// Prints "meldor-pack: " and the text to standard error; returns the exit
+// code of a failure, so that commands can `return fail(...)`.
+int fail(const std::string& text);
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+}  // namespace pack
