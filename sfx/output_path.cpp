@@ -86,12 +86,14 @@ bool build_output_path(const char DOS_FAR* destination, char* path) {
   uint16_t length = 0;
   append(path, length, destination, DESTINATION_SIZE);
   const uint16_t part_start = length;
-  bool fits = true;
-  if (opt_paths) fits = append(path, length, dos::far_from_near(ctx.stored_path), STORED_PATH_SIZE);
+  bool fits = !opt_paths || append(path, length, dos::far_from_near(ctx.stored_path), STORED_PATH_SIZE);
   const uint16_t name_start = length;
   fits = fits && append(path, length, dos::far_from_near(ctx.header.name), NAME_LIMIT);
   if (!fits) {
-    refuse_entry("Path too long, not extracted: ", path);
+    char name[NAME_LIMIT + 1];
+    uint16_t name_length = 0;
+    append(name, name_length, dos::far_from_near(ctx.header.name), NAME_LIMIT);
+    refuse_entry("Path too long, not extracted: ", name);
     return false;
   }
   if (!archive_part_is_safe(path + part_start, path + name_start)) {
