@@ -1,0 +1,105 @@
+#include "dos/host/console.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "dos/host/cp437.h"
+#include "dos/host/machine.h"
+#include "dos/host/terminal.h"
+
+namespace dos::host {
+
+namespace {
+
+constexpr uint8_t BELL = 0x07;
+constexpr uint8_t BACKSPACE = 0x08;
+constexpr uint8_t LINE_FEED = 0x0A;
+constexpr uint8_t CARRIAGE_RETURN = 0x0D;
+// Down one line in the same column, scrolling at the bottom.
+constexpr const char* TERMINAL_INDEX = "\x1b" "D";
+// End of input while a key is awaited answers the question with no.
+constexpr uint8_t END_OF_INPUT_KEY = 'N';
+
+void write_all(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, data, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    count -= static_cast<size_t>(written);
+  }
+}
+
+uint8_t next_key(bool break_checks) {
+  Console& console = machine().console;
+  int key = END_OF_INPUT;
+  if (!console.captured) {
+    key = read_input_byte(break_checks);
+  } else if (console.next_key < console.keys.size()) {
+    key = static_cast<uint8_t>(console.keys[console.next_key++]);
+  }
+  return key == END_OF_INPUT ? END_OF_INPUT_KEY : static_cast<uint8_t>(key);
+}
+
+}  // namespace
+
+void write_standard(int fd, const uint8_t* data, size_t count) {
+  Console& console = machine().console;
+  if (console.captured) {
+    console.output.append(reinterpret_cast<const char*>(data), count);
+    return;
+  }
+  if (fd != STDOUT_FILENO || !console.output_is_terminal) {
+    write_all(fd, reinterpret_cast<const char*>(data), count);
+    return;
+  }
+  std::string shown;
+  for (size_t i = 0; i < count; ++i) {
+    if (data[i] >= 0x80) {
+      shown += cp437_glyph(data[i]);
+    } else {
+      shown += static_cast<char>(data[i]);
+    }
+  }
+  write_all(fd, shown.data(), shown.size());
+}
+
+}  // namespace dos::host
+
+namespace dos {
+
+using host::machine;
+
+uint8_t read_char_echo() {
+  const uint8_t key = host::next_key(true);
+  write_char(key);
+  return key;
+}
+
+void write_char(uint8_t c) { host::write_standard(STDOUT_FILENO, &c, 1); }
+
+uint8_t read_char_direct() { return host::next_key(false); }
+
+void write_screen_char(uint8_t c) {
+  host::Console& console = machine().console;
+  if (console.captured) {
+    console.screen += static_cast<char>(c);
+    return;
+  }
+  const int screen = host::screen_fd();
+  if (screen < 0) return;
+  const char* glyph = host::cp437_glyph(c);
+  if (c == host::LINE_FEED) {
+    host::write_all(screen, host::TERMINAL_INDEX, 2);
+  } else if (c == host::BELL || c == host::BACKSPACE || c == host::CARRIAGE_RETURN ||
+             glyph == nullptr) {
+    host::write_all(screen, reinterpret_cast<const char*>(&c), 1);
+  } else {
+    host::write_all(screen, glyph, std::strlen(glyph));
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,18 @@
+// A fault of the program or of a test's machine set-up: report and stop
+// rather than go on with memory or state that DOS would never have given.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace dos::host {
+
+template <typename... Args>
+[[noreturn]] void fatal(const char* format, Args... args) {
+  std::fprintf(stderr, "emulated DOS: ");
+  std::fprintf(stderr, format, args...);
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+}  // namespace dos::host

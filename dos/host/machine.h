@@ -1,0 +1,39 @@
+// The state of the emulated DOS machine that the host services share.
+#pragma once
+
+#include <stdint.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dos/host/handle_table.h"
+#include "dos/host/memory_arena.h"
+#include "dos/services.h"
+
+namespace dos::host {
+
+struct Console {
+  bool captured = false;
+  std::string keys;  // captured: the keys still to come
+  size_t next_key = 0;
+  std::string output;  // captured: standard output
+  std::string screen;  // captured: direct console output
+  bool output_is_terminal = false;
+};
+
+struct Machine {
+  MemoryArena arena;
+  Version version = {5, 0};
+  uint16_t psp_segment = 0;
+  uint8_t DOS_FAR* dta = nullptr;
+  HandleTable handles;
+  Console console;
+  std::optional<uint64_t> disk_free_bytes;
+  std::function<void(uint8_t)> exit_hook;
+};
+
+// The one machine; the first use sets it up with the default configuration.
+Machine& machine();
+
+}  // namespace dos::host
