@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "pack/archive_scan.h"
+#include "sfx/archive_format.h"
+#include "test_data.h"
+
+namespace pack {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A stored entry of no data.
+Bytes empty_entry(const std::string& name) {
+  Bytes header(sfx::ENTRY_HEADER_SIZE, 0);
+  header[0] = sfx::ENTRY_MARKER;
+  header[1] = sfx::METHOD_STORED;
+  std::copy(name.begin(), name.end(), header.begin() + 2);
+  return header;
+}
+
+Bytes record(uint8_t type, uint16_t entry, const std::string& text) {
+  Bytes bytes(sfx::RECORD_HEADER_SIZE + text.size(), 0);
+  bytes[0] = sfx::RECORD_MARKER;
+  bytes[1] = type;
+  sfx::put_le16(&bytes[2], entry);
+  sfx::put_le32(&bytes[4], static_cast<uint32_t>(text.size()));
+  std::copy(text.begin(), text.end(), bytes.begin() + sfx::RECORD_HEADER_SIZE);
+  return bytes;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+const Bytes END_MARKER{sfx::ENTRY_MARKER, sfx::METHOD_END};
+const Bytes CLOSING{sfx::RECORD_MARKER, sfx::RECORD_END};
+
+// Against every acceptance case: the warnings and skip counts that the
+// extractor prints are exactly the damage the scan finds.
+TEST(ArchiveScan, DamageMatchesWhatTheExtractorPrintsInEveryVector) {
+  for (const char* name : {"comment_continue_yes", "crc_mismatch_stored", "damage_garbage", "damage_method12",
+                           "overwrite_no", "paths_nested", "sizes_m10", "sizes_m11", "sizes_stored",
+                           "tail_last_word", "unsupported_methods", "worked_example"}) {
+    const Bytes archive = testing::vector_file(std::string(name) + ".archive");
+    const Bytes out = testing::vector_expected_stdout(name);
+    const std::string printed(out.begin(), out.end());
+    static const std::regex report("Warning!  Encountered bad archive header!\r\n|Skipped [0-9]+ bytes\\.\r\n");
+    std::string expected;
+    for (std::sregex_iterator it(printed.begin(), printed.end(), report), end; it != end; ++it) expected += it->str();
+    std::string found;
+    for (const Damage& damage : scan_archive(archive, 0).damage) {
+      for (const std::string& line : damage_lines(damage)) found += line + "\r\n";
+    }
+    EXPECT_EQ(found, expected) << name;
+  }
+}
+
+TEST(ArchiveScan, ResynchronisesOnTheNextValidHeader) {
+  const Bytes archive = testing::vector_file("damage_method12.archive");
+  const ArchiveScan scan = scan_archive(archive, 0);
+  ASSERT_EQ(scan.damage.size(), 1u);
+  EXPECT_FALSE(scan.damage[0].in_records);
+  EXPECT_EQ(scan.damage[0].skipped, 334u);
+  EXPECT_EQ(scan.damage[0].before_entry, 1u);
+  ASSERT_EQ(scan.entries.size(), 3u);
+  EXPECT_EQ(scan.entries[1].name, "SECOND.TXT");
+  EXPECT_EQ(scan.entries[1].header_pos, scan.damage[0].pos + 334);
+}
+
+TEST(ArchiveScan, RecordsOutOfOrderBlockEveryLaterRecord) {
+  const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO"), empty_entry("THREE"), END_MARKER,
+                                record(1, 2, "for two"), record(1, 1, "for one"), record(2, 3, "P\\"), CLOSING});
+  const ArchiveScan scan = scan_archive(archive, 0);
+  ASSERT_EQ(scan.entries.size(), 3u);
+  EXPECT_TRUE(scan.entries[0].comments.empty());
+  EXPECT_EQ(scan.entries[1].comments, std::vector<std::string>{"for two"});
+  EXPECT_EQ(scan.entries[2].stored_path, "");
+}
+
+TEST(ArchiveScan, UnknownRecordTypesAreSkippedAndDamagedRecordsRecovered) {
+  const Bytes garbage{1, 2, 3, 4};
+  const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO"), END_MARKER, record(2, 1, "A\\"),
+                                record(7, 0, "skip me"), garbage, record(2, 2, "B\\"), CLOSING});
+  const ArchiveScan scan = scan_archive(archive, 0);
+  ASSERT_EQ(scan.entries.size(), 2u);
+  EXPECT_EQ(scan.entries[0].stored_path, "A\\");
+  EXPECT_EQ(scan.entries[1].stored_path, "B\\");
+  ASSERT_EQ(scan.damage.size(), 1u);
+  EXPECT_TRUE(scan.damage[0].in_records);
+  EXPECT_TRUE(scan.damage[0].resynchronised);
+  EXPECT_EQ(scan.damage[0].skipped, 4u);
+}
+
+TEST(ArchiveScan, CommentZeroByteHidesTheRestOfItsPiece) {
+  const Bytes archive = concat({END_MARKER, record(1, 0, std::string("shown\0hidden", 12)), CLOSING});
+  const ArchiveScan scan = scan_archive(archive, 0);
+  EXPECT_EQ(scan.archive_comments, std::vector<std::string>{"shown"});
+}
+
+TEST(ArchiveScan, MissingEndMarkerIsReportedOnce) {
+  const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO")});
+  const ArchiveScan scan = scan_archive(archive, 0);
+  EXPECT_EQ(scan.entries.size(), 2u);
+  ASSERT_EQ(scan.damage.size(), 1u);
+  EXPECT_FALSE(scan.damage[0].resynchronised);
+  EXPECT_EQ(scan.damage[0].before_entry, 2u);
+}
+
+TEST(ArchiveScan, DataCutShortByTheEndOfTheFile) {
+  Bytes archive = empty_entry("CUT.BIN");
+  sfx::put_le32(&archive[15], 100);
+  archive.insert(archive.end(), 40, 'x');
+  const ArchiveScan scan = scan_archive(archive, 0);
+  ASSERT_EQ(scan.entries.size(), 1u);
+  EXPECT_EQ(scan.entries[0].data.size(), 40u);
+}
+
+}  // namespace
+}  // namespace pack

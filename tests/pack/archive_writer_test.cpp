@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "pack/archive_scan.h"
+#include "pack/archive_writer.h"
+#include "pack/comment_text.h"
+#include "test_data.h"
+
+namespace pack {
+namespace {
+
+std::span<const uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST(ArchiveWriter, ReproducesTheWorkedExampleByteForByte) {
+  ArchiveWriter writer;
+  writer.add_archive_comment("Hello");
+  writer.add_entry({2, "ABC.TXT", "SUB\\", {0x1C69, 0x41EA}, 0x9738, 3, {}}, bytes_of("abc"));
+  EXPECT_EQ(writer.finish(), testing::vector_file("worked_example.archive"));
+}
+
+TEST(ArchiveWriter, EveryCommentAndPathReachesItsEntry) {
+  ArchiveWriter writer;
+  writer.add_entry({2, "ONE.TXT", "A\\B\\", {0, 0}, 0, 0, {"first", "second"}}, {});
+  writer.add_entry({2, "TWO.TXT", "", {0, 0}, 0, 0, {}}, {});
+  writer.add_entry({2, "THREE.TXT", "C\\", {0, 0}, 0, 0, {"third"}}, {});
+  // Added after the entries, yet entry 0's records must stand first.
+  writer.add_archive_comment("archive");
+
+  const std::vector<uint8_t> archive = writer.finish();
+  const ArchiveScan scan = scan_archive(archive, 0);
+  EXPECT_TRUE(scan.damage.empty());
+  EXPECT_EQ(scan.archive_comments, std::vector<std::string>{"archive"});
+  ASSERT_EQ(scan.entries.size(), 3u);
+  EXPECT_EQ(scan.entries[0].stored_path, "A\\B\\");
+  EXPECT_EQ(scan.entries[0].comments, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(scan.entries[1].stored_path, "");
+  EXPECT_TRUE(scan.entries[1].comments.empty());
+  EXPECT_EQ(scan.entries[2].name, "THREE.TXT");
+  EXPECT_EQ(scan.entries[2].stored_path, "C\\");
+  EXPECT_EQ(scan.entries[2].comments, std::vector<std::string>{"third"});
+}
+
+TEST(CommentText, LineEndsBecomeCrLf) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"one\ntwo\n", "one\r\ntwo"},
+      {"one\r\ntwo\r\n", "one\r\ntwo"},
+      {"one\rtwo", "one\r\ntwo"},
+      {"one\n\n", "one\r\n"},
+      {"", ""},
+  };
+  for (const auto& [text, dos] : cases) EXPECT_EQ(dos_comment_text(text), dos) << text;
+}
+
+}  // namespace
+}  // namespace pack

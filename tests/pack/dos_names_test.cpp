@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "pack/dos_names.h"
+
+namespace pack {
+namespace {
+
+TEST(DosNames, ValidNamesPass) {
+  for (const char* name : {"A", "ABC.TXT", "README", "12345678.123", "$X~_-!.(1)", "CONFIG.SYS", "CONSOLE.TXT"}) {
+    EXPECT_EQ(dos_name_problem(name), "") << name;
+  }
+}
+
+TEST(DosNames, InvalidNamesAreRefusedWithAReason) {
+  for (const char* name : {"", ".TXT", "TOOLONGNAME.TXT", "ABC.TEXT", "A.B.C", "ABC.", "A B.TXT", "A+B", "A*.TXT",
+                           "a.txt", "CON", "nul.txt", "COM4.BIN", "LPT1", "CLOCK$.X", "..", "SUB\\A"}) {
+    EXPECT_NE(dos_name_problem(name), "") << name;
+  }
+}
+
+TEST(DosNames, UpperCasesOnlyAsciiLetters) { EXPECT_EQ(dos_upper("read_me-1.txt"), "READ_ME-1.TXT"); }
+
+TEST(DosNames, DeviceNamesWithOrWithoutExtension) {
+  EXPECT_TRUE(is_dos_device_name("aux"));
+  EXPECT_TRUE(is_dos_device_name("PRN.DOC"));
+  EXPECT_FALSE(is_dos_device_name("COM5"));
+  EXPECT_FALSE(is_dos_device_name("CONS"));
+}
+
+TEST(SafePaths, TableOfPathsAndNames) {
+  struct Case {
+    const char* path;
+    const char* name;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"", "ABC.TXT", true},          {"SUB\\", "ABC.TXT", true},      {"A\\B\\", "C.DAT", true},
+      {"\\", "ABC.TXT", false},       {"/ETC/", "PASSWD", false},      {"", "\\ABC.TXT", false},
+      {"C:", "ABC.TXT", false},       {"", "C:ABC.TXT", false},        {"..\\", "ABC.TXT", false},
+      {"A\\..\\..\\", "X", false},    {"A\\", "..", false},            {"", "SUB\\ABC.TXT", false},
+      {"", "SUB/ABC.TXT", false},     {"", "CON", false},              {"", "aux.txt", false},
+      {"NUL\\", "ABC.TXT", false},    {"", "", false},                 {"A..B\\", "ABC.TXT", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unsafe_path_problem(c.path, c.name).empty(), c.safe) << "'" << c.path << "' + '" << c.name << "'";
+  }
+}
+
+}  // namespace
+}  // namespace pack

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pack/entry_expansion.h"
+#include "pack/method_choice.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes random_bytes(size_t size) {
+  std::mt19937 rng(7);
+  Bytes bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+  return bytes;
+}
+
+Bytes text_bytes(size_t size) {
+  const std::string line = "the quick brown fox jumps over the lazy dog 0123456789\r\n";
+  Bytes bytes;
+  while (bytes.size() < size) bytes.insert(bytes.end(), line.begin(), line.end());
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(MethodChoice, AutoKeepsTheSmallest) {
+  const Bytes noise = random_bytes(5000);
+  const PackedData packed_noise = pack_data(noise, MethodRequest::AUTO);
+  EXPECT_EQ(packed_noise.method, sfx::METHOD_STORED);
+  EXPECT_EQ(packed_noise.bytes, noise);
+
+  const Bytes text = text_bytes(20000);
+  const PackedData packed_text = pack_data(text, MethodRequest::AUTO);
+  ASSERT_EQ(packed_text.error, "");
+  EXPECT_NE(packed_text.method, sfx::METHOD_STORED);
+  for (MethodRequest other : {MethodRequest::LZW_RLE, MethodRequest::HUFF_WINDOW}) {
+    EXPECT_LE(packed_text.bytes.size(), pack_data(text, other).bytes.size());
+  }
+  EXPECT_EQ(pack_data(Bytes{}, MethodRequest::AUTO).method, sfx::METHOD_STORED);
+}
+
+TEST(MethodChoice, ForcedMethodsExpandBackToTheData) {
+  const struct {
+    MethodRequest request;
+    uint8_t method;
+  } cases[] = {{MethodRequest::STORED, sfx::METHOD_STORED},
+               {MethodRequest::LZW_RLE, sfx::METHOD_LZW_RLE},
+               {MethodRequest::HUFF_WINDOW, sfx::METHOD_HUFF_WINDOW}};
+  for (const Bytes& data : {text_bytes(70000), random_bytes(3000), Bytes{}}) {
+    for (const auto& c : cases) {
+      const PackedData packed = pack_data(data, c.request);
+      ASSERT_EQ(packed.error, "");
+      EXPECT_EQ(packed.method, c.method);
+      const Expansion expansion = expand_entry(packed.method, packed.bytes);
+      ASSERT_EQ(expansion.status, ExpansionStatus::EXPANDED);
+      EXPECT_EQ(expansion.bytes, data);
+    }
+  }
+}
+
+TEST(MethodChoice, MethodNames) {
+  MethodRequest request = MethodRequest::STORED;
+  EXPECT_TRUE(parse_method_request("auto", request));
+  EXPECT_EQ(request, MethodRequest::AUTO);
+  EXPECT_TRUE(parse_method_request("11", request));
+  EXPECT_EQ(request, MethodRequest::HUFF_WINDOW);
+  EXPECT_FALSE(parse_method_request("12", request));
+}
+
+}  // namespace
+}  // namespace pack
