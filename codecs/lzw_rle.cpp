@@ -1,0 +1,282 @@
+// Method 10 decoder: a resumable step that reads LZW codes bit by bit,
+// expands each through out_stack and passes the bytes through the 0x90
+// run-length stage into the caller's output space.
+#include "codecs/lzw_rle.h"
+
+#include "codecs/lzw_rle_dictionary.h"
+#include "codecs/lzw_rle_state.h"
+
+namespace codecs {
+namespace {
+
+// A step's working copy of the scalar fields.
+struct StepVars {
+  LzwCoding coding;
+  uint16_t first_byte;
+  int16_t prev_code;
+  uint16_t code;  // bits gathered, then the code value
+  uint16_t stack_depth;
+  uint16_t escape_pending;
+  uint16_t run_left;
+  uint16_t last_byte;
+  uint16_t bit_pos;
+  uint16_t selector;
+  uint16_t code_bits;
+};
+
+void load_vars(StepVars& v, const LzwRleState DOS_FAR* s) {
+  lzw_load_coding(v.coding, s);
+  v.first_byte = s->first_byte;
+  v.prev_code = s->prev_code;
+  v.code = static_cast<uint16_t>(s->code);
+  v.stack_depth = s->stack_depth;
+  v.escape_pending = s->escape_pending;
+  v.run_left = s->run_left;
+  v.last_byte = s->last_byte;
+  v.bit_pos = s->bit_pos;
+  v.selector = s->selector;
+  v.code_bits = s->code_bits;
+}
+
+void store_vars(const StepVars& v, LzwRleState DOS_FAR* s) {
+  lzw_store_coding(v.coding, s);
+  s->first_byte = v.first_byte;
+  s->prev_code = v.prev_code;
+  s->code = static_cast<int16_t>(v.code);
+  s->stack_depth = v.stack_depth;
+  s->escape_pending = v.escape_pending;
+  s->run_left = v.run_left;
+  s->last_byte = v.last_byte;
+  s->bit_pos = v.bit_pos;
+  s->selector = v.selector;
+  s->code_bits = v.code_bits;
+}
+
+inline uint16_t low_bits(uint16_t value, uint16_t count) {
+  return static_cast<uint16_t>(value & ((1u << count) - 1));
+}
+
+// Writes the copies of a run that still fit; false when space ran out first.
+inline bool write_run(StepVars& v, uint8_t DOS_FAR*& out, uint8_t DOS_FAR* out_end) {
+  uint16_t space = static_cast<uint16_t>(out_end - out);
+  uint16_t count = v.run_left < space ? v.run_left : space;
+  uint8_t byte = static_cast<uint8_t>(v.last_byte);
+  v.run_left = static_cast<uint16_t>(v.run_left - count);
+  while (count--) *out++ = byte;
+  if (v.run_left != 0) return false;
+  v.escape_pending = 0;
+  return true;
+}
+
+// Pushes the string of `code` from its last byte to its first and returns the
+// depth, or 0 when the chain does not fit on the stack (damaged data). A link
+// that is not an assigned index (1 to last_index) ends the chain: a literal
+// gives its byte, anything above last_index the byte 0xFF, as the value 0
+// would. So no access leaves the arrays and only entries of this stream count.
+inline uint16_t expand_code(LzwRleState DOS_FAR* s, int16_t code, uint16_t last_index) {
+  uint8_t DOS_FAR* const stack = s->out_stack;
+  uint8_t DOS_FAR* const usage = s->usage;
+  const uint8_t DOS_FAR* const suffix = s->suffix;
+  uint16_t depth = 0;
+  int16_t c = code;
+  while (static_cast<uint16_t>(c - 1) < last_index) {
+    if (depth == LZW_STACK_SIZE - 1) return 0;
+    usage[c] = LZW_USAGE_USED;
+    stack[depth++] = suffix[c];
+    c = s->prefix[c];
+  }
+  stack[depth++] = c > 0 ? 0xFF : static_cast<uint8_t>(~c);
+  return depth;
+}
+
+}  // namespace
+
+uint16_t lzw_rle_state_size() { return sizeof(LzwRleState); }
+
+void lzw_rle_init(LzwRleState DOS_FAR* state) {
+  state->code_width = 1;
+  state->width_limit = 2;
+  state->selector_mode = 1;
+  state->last_index = 0;
+  state->prev_code = 0;
+  state->scan_pos = 1;
+  state->stack_depth = 0;
+  state->phrase_count = 0;
+  state->history_pos = 0;
+  state->escape_pending = 0;
+  state->bit_pos = 0;
+  state->resume_point = LZW_AT_CODE;
+  for (uint16_t i = 0; i < LZW_HISTORY_SIZE; ++i) state->history[i] = 0;
+}
+
+uint16_t lzw_rle_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
+                      uint16_t* output_count, LzwRleState DOS_FAR* state, uint16_t final) {
+  StepVars v;
+  load_vars(v, state);
+  const uint8_t DOS_FAR* in = input;
+  const uint8_t DOS_FAR* const in_end = input + *input_count;
+  uint8_t DOS_FAR* out = output;
+  uint8_t DOS_FAR* const out_end = output + *output_count;
+  const uint8_t DOS_FAR* const stack = state->out_stack;
+  uint16_t resume_point = LZW_AT_CODE;
+  int16_t code;
+
+  switch (state->resume_point) {
+    case LZW_AT_SELECTOR: goto read_selector;
+    case LZW_AT_VALUE: goto read_value;
+    case LZW_AT_MIDDLE: goto read_middle;
+    case LZW_AT_LAST: goto read_last;
+    case LZW_IN_STRING: goto write_string;
+    case LZW_IN_RUN: goto resume_run;
+    default: break;
+  }
+
+  for (;;) {
+    if (out == out_end) {
+      if (in == in_end && final) goto complete;
+      goto pause;
+    }
+    v.code_bits = v.coding.code_width;
+
+    // With three bytes at hand the whole code lies in them (at most
+    // 7 used + 1 + 13 bits): read it in one go.
+    if (in_end - in >= 3) {
+      uint32_t window = (in[0] | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16) >> v.bit_pos;
+      uint16_t used = v.bit_pos;
+      if (v.coding.selector_mode) {
+        v.selector = window & 1;
+        window >>= 1;
+        ++used;
+        if (!v.selector) v.code_bits = 8;
+      }
+      v.code = low_bits(static_cast<uint16_t>(window), v.code_bits);
+      used = static_cast<uint16_t>(used + v.code_bits);
+      in += used >> 3;
+      v.bit_pos = used & 7;
+      goto have_code;
+    }
+
+    // Near the end of the offered input, bit by bit, resumable at every byte.
+    if (v.coding.selector_mode) {
+    read_selector:
+      if (in == in_end) {
+        resume_point = LZW_AT_SELECTOR;
+        goto out_of_input;
+      }
+      v.selector = (*in >> v.bit_pos) & 1;
+      if (++v.bit_pos == 8) {
+        v.bit_pos = 0;
+        ++in;
+      }
+      if (!v.selector) v.code_bits = 8;
+    }
+  read_value:
+    if (in == in_end) {
+      resume_point = LZW_AT_VALUE;
+      goto out_of_input;
+    }
+    if (v.code_bits < 8 - v.bit_pos) {
+      v.code = low_bits(static_cast<uint16_t>(*in >> v.bit_pos), v.code_bits);
+      v.bit_pos = static_cast<uint16_t>(v.bit_pos + v.code_bits);
+      goto have_code;
+    }
+    // The value spans bytes: from here bit_pos counts the bits still wanted
+    // and code_bits those gathered.
+    v.code = static_cast<uint16_t>(*in++ >> v.bit_pos);
+    v.bit_pos = static_cast<uint16_t>(v.code_bits - (8 - v.bit_pos));
+    v.code_bits = static_cast<uint16_t>(v.code_bits - v.bit_pos);
+    if (v.bit_pos == 0) goto have_code;
+    if (v.bit_pos < 8) goto read_last;
+  read_middle:
+    if (in == in_end) {
+      resume_point = LZW_AT_MIDDLE;
+      goto out_of_input;
+    }
+    v.code = static_cast<uint16_t>(v.code | *in++ << v.code_bits);
+    v.code_bits = static_cast<uint16_t>(v.code_bits + 8);
+    v.bit_pos = static_cast<uint16_t>(v.bit_pos - 8);
+    if (v.bit_pos == 0) goto have_code;
+  read_last:
+    if (in == in_end) {
+      resume_point = LZW_AT_LAST;
+      goto out_of_input;
+    }
+    // The byte stays current with bit_pos (the bits taken) used.
+    v.code = static_cast<uint16_t>(v.code | low_bits(*in, v.bit_pos) << v.code_bits);
+
+  have_code:
+    if (v.coding.selector_mode) {
+      code = static_cast<int16_t>(v.selector ? v.code : ~v.code);
+    } else {
+      code = static_cast<int16_t>(v.code - 256);
+    }
+    if (code == 0) {
+      in = in_end;
+      goto complete;
+    }
+    if (v.prev_code == 0) v.last_byte = 0;  // a run before any byte repeats 0
+    v.stack_depth = expand_code(state, code, v.coding.last_index);
+    if (v.stack_depth == 0) {
+      in = in_end;  // a chain longer than the stack ends the entry
+      goto complete;
+    }
+    v.first_byte = stack[v.stack_depth - 1];
+    v.code = static_cast<uint16_t>(code);
+
+  write_string:
+    while (v.stack_depth != 0) {
+      if (out == out_end) {
+        resume_point = LZW_IN_STRING;
+        goto pause;
+      }
+      uint8_t byte = stack[--v.stack_depth];
+      if (v.escape_pending) {
+        if (byte == 0) {
+          *out++ = LZW_ESCAPE;
+          v.escape_pending = 0;
+        } else {
+          v.run_left = static_cast<uint16_t>(byte - 1);
+          if (!write_run(v, out, out_end)) {
+            resume_point = LZW_IN_RUN;
+            goto pause;
+          }
+        }
+      } else if (byte == LZW_ESCAPE) {
+        v.escape_pending = 1;
+      } else {
+        *out++ = byte;
+        v.last_byte = byte;
+      }
+    }
+
+    code = static_cast<int16_t>(v.code);
+    if (v.prev_code != 0) {
+      uint16_t slot = lzw_take_slot(v.coding, state, code);
+      lzw_store_entry(state, slot, v.prev_code, static_cast<uint8_t>(v.first_byte));
+    }
+    v.prev_code = code;
+  }
+
+resume_run:
+  if (!write_run(v, out, out_end)) {
+    resume_point = LZW_IN_RUN;
+    goto pause;
+  }
+  goto write_string;
+
+out_of_input:
+  if (final) goto complete;
+pause:
+  store_vars(v, state);
+  state->resume_point = resume_point;
+  *input_count = static_cast<uint16_t>(in - input);
+  *output_count = static_cast<uint16_t>(out - output);
+  return STEP_MORE;
+
+complete:
+  *input_count = static_cast<uint16_t>(in - input);
+  *output_count = static_cast<uint16_t>(out - output);
+  return STEP_DONE;
+}
+
+}  // namespace codecs

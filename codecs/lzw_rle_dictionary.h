@@ -1,0 +1,104 @@
+// The method 10 dictionary update after a code: the reference history that
+// picks the code layout, the width rule, the slot of the new entry (the next
+// free index or the rotating replacement scan) and the entry itself. The
+// decoder and the encoder both run these rules, so that their dictionaries,
+// layouts and widths stay the same code by code.
+#pragma once
+
+#include <stdint.h>
+
+#include "codecs/lzw_rle_state.h"
+
+namespace codecs {
+
+// The counters that decide layout, width and slots, as working variables.
+struct LzwCoding {
+  uint16_t code_width;
+  uint16_t width_limit;
+  uint16_t selector_mode;
+  uint16_t last_index;
+  uint16_t scan_pos;
+  int16_t phrase_count;
+  int16_t history_pos;
+};
+
+inline void lzw_load_coding(LzwCoding& c, const LzwRleState DOS_FAR* s) {
+  c.code_width = s->code_width;
+  c.width_limit = s->width_limit;
+  c.selector_mode = s->selector_mode;
+  c.last_index = s->last_index;
+  c.scan_pos = s->scan_pos;
+  c.phrase_count = s->phrase_count;
+  c.history_pos = s->history_pos;
+}
+
+inline void lzw_store_coding(const LzwCoding& c, LzwRleState DOS_FAR* s) {
+  s->code_width = static_cast<uint8_t>(c.code_width);
+  s->width_limit = c.width_limit;
+  s->selector_mode = static_cast<uint8_t>(c.selector_mode);
+  s->last_index = c.last_index;
+  s->scan_pos = c.scan_pos;
+  s->phrase_count = c.phrase_count;
+  s->history_pos = c.history_pos;
+}
+
+// last_index at which code_width grows: 2^width, less 256 in the offset layout.
+inline uint16_t lzw_width_limit(uint16_t code_width, uint16_t selector_mode) {
+  uint16_t limit = static_cast<uint16_t>(1u << code_width);
+  return selector_mode ? limit : static_cast<uint16_t>(limit - 256);
+}
+
+// The rotating scan of a full dictionary: ages every entry it passes by one
+// and stops at the first whose usage was 1, or after a full circle; the slot
+// is the first entry seen with the lowest usage.
+inline uint16_t lzw_replacement_slot(LzwCoding& c, LzwRleState DOS_FAR* s) {
+  uint8_t DOS_FAR* usage = s->usage;
+  uint16_t best = 257;
+  uint16_t slot = 0;
+  uint16_t i = c.scan_pos;
+  uint8_t left;
+  do {
+    i = (i == LZW_LAST_INDEX) ? 1 : static_cast<uint16_t>(i + 1);
+    left = usage[i];
+    if (left < best) {
+      best = left;
+      slot = i;
+    }
+    usage[i] = --left;
+  } while (left != 0 && i != c.scan_pos);
+  c.scan_pos = i;
+  return slot;
+}
+
+// Records `code` (a reference when positive) in the history, switches the
+// layout when the count of references crosses the threshold, and returns the
+// slot for the new entry, growing the width when a new index needs it.
+inline uint16_t lzw_take_slot(LzwCoding& c, LzwRleState DOS_FAR* s, int16_t code) {
+  uint8_t DOS_FAR* seen = &s->history[c.history_pos];
+  if (*seen) --c.phrase_count;
+  *seen = code > 0;
+  if (code > 0) ++c.phrase_count;
+  if (++c.history_pos == LZW_HISTORY_SIZE) c.history_pos = 0;
+
+  uint16_t selector_mode = c.phrase_count < LZW_OFFSET_THRESHOLD;
+  if (selector_mode != c.selector_mode) {
+    c.selector_mode = selector_mode;
+    c.width_limit = lzw_width_limit(c.code_width, selector_mode);
+  }
+
+  if (c.last_index == LZW_LAST_INDEX) return lzw_replacement_slot(c, s);
+  ++c.last_index;
+  if (c.last_index >= c.width_limit) {
+    ++c.code_width;
+    c.width_limit = lzw_width_limit(c.code_width, c.selector_mode);
+  }
+  return c.last_index;
+}
+
+inline void lzw_store_entry(LzwRleState DOS_FAR* s, uint16_t slot, int16_t prefix, uint8_t suffix) {
+  s->prefix[slot] = prefix;
+  s->suffix[slot] = suffix;
+  s->usage[slot] = LZW_USAGE_NEW;
+}
+
+}  // namespace codecs

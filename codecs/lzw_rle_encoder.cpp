@@ -1,0 +1,119 @@
+// Method 10 encoder: greedy longest-match LZW over the run-length layer's
+// bytes, running the decoder's own dictionary rules after every code so that
+// layouts, widths, replacements and usage counters match code by code.
+#include <cassert>
+#include <memory>
+
+#include "codecs/encoders.h"
+#include "codecs/lzw_rle.h"
+#include "codecs/lzw_rle_dictionary.h"
+#include "codecs/lzw_rle_encoder_runs.h"
+#include "codecs/lzw_rle_state.h"
+
+namespace codecs {
+namespace {
+
+class BitWriter {
+ public:
+  void put(uint32_t value, unsigned count) {
+    pending_ |= value << filled_;
+    filled_ += count;
+    while (filled_ >= 8) {
+      bytes_.push_back(static_cast<uint8_t>(pending_));
+      pending_ >>= 8;
+      filled_ -= 8;
+    }
+  }
+  std::vector<uint8_t> finish() {
+    if (filled_ > 0) bytes_.push_back(static_cast<uint8_t>(pending_));
+    return std::move(bytes_);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint32_t pending_ = 0;
+  unsigned filled_ = 0;
+};
+
+// Sends a code value in the layout and width the decoder expects next.
+void put_code(BitWriter& bits, const LzwCoding& coding, int16_t code) {
+  if (coding.selector_mode && code < 0) {
+    bits.put(static_cast<uint32_t>(static_cast<uint8_t>(~code)) << 1, 9);
+  } else if (coding.selector_mode) {
+    assert(code < (1 << coding.code_width));
+    bits.put(static_cast<uint32_t>(code) << 1 | 1, coding.code_width + 1);
+  } else {
+    assert(code + 256 < (1 << coding.code_width));
+    bits.put(static_cast<uint32_t>(code + 256), coding.code_width);
+  }
+}
+
+// The decoder's dictionary plus an index from (prefix, suffix) to the entry
+// that holds that pair, kept in step with every store and replacement.
+class Dictionary {
+ public:
+  Dictionary() : state_(std::make_unique<LzwRleState>()), children_(CODE_VALUES * 256, 0) {
+    lzw_rle_init(state_.get());
+    lzw_load_coding(coding_, state_.get());
+  }
+
+  const LzwCoding& coding() const { return coding_; }
+
+  // The entry that extends the string of `code` by `byte`, or 0.
+  uint16_t child(int16_t code, uint8_t byte) const { return children_[key(code, byte)]; }
+
+  // What the decoder does to an entry on the chain of an expanded code.
+  void mark_used(uint16_t index) { state_->usage[index] = LZW_USAGE_USED; }
+
+  // The update after every code but the first.
+  void add(int16_t prev_code, int16_t code, uint8_t first_byte) {
+    bool replacing = coding_.last_index == LZW_LAST_INDEX;
+    uint16_t slot = lzw_take_slot(coding_, state_.get(), code);
+    if (replacing) {
+      uint16_t& old_key = children_[key(state_->prefix[slot], state_->suffix[slot])];
+      if (old_key == slot) old_key = 0;
+    }
+    lzw_store_entry(state_.get(), slot, prev_code, first_byte);
+    // A pair held already keeps its older entry. An entry whose prefix chain
+    // now leads back to itself is reachable from no literal and so is never sent.
+    uint16_t& new_key = children_[key(prev_code, first_byte)];
+    if (new_key == 0) new_key = slot;
+  }
+
+ private:
+  static constexpr size_t CODE_VALUES = 256 + LZW_LAST_INDEX + 1;
+  static size_t key(int16_t code, uint8_t byte) { return static_cast<size_t>(code + 256) << 8 | byte; }
+
+  std::unique_ptr<LzwRleState> state_;
+  LzwCoding coding_;
+  std::vector<uint16_t> children_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> lzw_rle_encode(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> bytes = lzw_rle_encode_runs(data, size);
+  Dictionary dictionary;
+  BitWriter bits;
+  int16_t prev_code = 0;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    int16_t code = static_cast<int16_t>(~bytes[pos]);
+    size_t length = 1;
+    while (pos + length < bytes.size()) {
+      uint16_t next = dictionary.child(code, bytes[pos + length]);
+      if (next == 0) break;
+      dictionary.mark_used(next);
+      code = static_cast<int16_t>(next);
+      ++length;
+    }
+    put_code(bits, dictionary.coding(), code);
+    if (prev_code != 0) dictionary.add(prev_code, code, bytes[pos]);
+    prev_code = code;
+    pos += length;
+  }
+  put_code(bits, dictionary.coding(), 0);
+  return bits.finish();
+}
+
+}  // namespace codecs
