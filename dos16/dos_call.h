@@ -1,0 +1,45 @@
+// One INT 21h call with the registers DOS reads and writes.
+#pragma once
+
+#include <stdint.h>
+
+#include "dos/far_pointer.h"
+
+namespace dos16 {
+
+struct Registers {
+  uint16_t ax;
+  uint16_t bx;
+  uint16_t cx;
+  uint16_t dx;
+  uint16_t ds;  // DS for the call; DS and ES of the program are restored after it
+  uint16_t es;  // ES for the call and as DOS left it
+  bool carry;
+};
+
+inline void int21(Registers& r) {
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "movw %%si, %%ds\n\t"
+      "movw %%di, %%es\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %%di\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.ds), "+D"(r.es), "=@ccc"(r.carry)
+      :
+      : "memory");
+}
+
+// Registers for a call that takes DS:DX, pointing at `far_data`.
+inline Registers with_ds_dx(uint16_t ax, const volatile void* far_data) {
+  const uint32_t linear = dos::linear_address(far_data);
+  Registers r{};
+  r.ax = ax;
+  r.ds = static_cast<uint16_t>(linear >> 4);
+  r.dx = static_cast<uint16_t>(linear & 0xF);
+  return r;
+}
+
+}  // namespace dos16

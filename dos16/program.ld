@@ -1,0 +1,13 @@
+/* One segment for code, data, BSS and stack, from offset 0 of the load
+   image. __stack_size is given on the linker's command line. */
+ENTRY(_start)
+SECTIONS
+{
+  . = 0;
+  .text : { KEEP(*(.text.entry)) *(.text .text.*) }
+  .rodata : { *(.rodata .rodata.*) }
+  .data : { *(.data .data.*) }
+  .bss (NOLOAD) : ALIGN(4) { __bss_start = .; *(.bss .bss.* COMMON) __bss_end = .; }
+  .stack (NOLOAD) : ALIGN(16) { . += __stack_size; __stack_top = .; }
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) }
+}

@@ -1,0 +1,125 @@
+// The DOS services over INT 21h (and the video BIOS for the screen echo).
+#include "dos/services.h"
+
+#include "dos16/dos_call.h"
+
+namespace dos {
+
+namespace {
+
+using dos16::Registers;
+
+Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  Registers r{ax, bx, cx, dx, 0, 0, false};
+  asm("movw %%ds, %0" : "=r"(r.ds));
+  r.es = r.ds;
+  dos16::int21(r);
+  return r;
+}
+
+Result result_of(const Registers& r) { return {r.carry, r.ax}; }
+
+Result call_with_path(uint16_t ax, const char DOS_FAR* path, uint16_t cx = 0) {
+  Registers r = dos16::with_ds_dx(ax, path);
+  r.cx = cx;
+  dos16::int21(r);
+  return result_of(r);
+}
+
+}  // namespace
+
+uint8_t read_char_echo() { return static_cast<uint8_t>(call(0x0100).ax); }
+
+void write_char(uint8_t c) { call(0x0200, 0, 0, c); }
+
+uint8_t read_char_direct() { return static_cast<uint8_t>(call(0x0700).ax); }
+
+void set_dta(uint8_t DOS_FAR* dta) {
+  Registers r = dos16::with_ds_dx(0x1A00, dta);
+  dos16::int21(r);
+}
+
+uint8_t DOS_FAR* get_dta() {
+  const Registers r = call(0x2F00);
+  return reinterpret_cast<uint8_t DOS_FAR*>((static_cast<uint32_t>(r.es) << 4) + r.bx - near_base());
+}
+
+Version get_version() {
+  const Registers r = call(0x3000);
+  return {static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8)};
+}
+
+Result make_directory(const char DOS_FAR* path) { return call_with_path(0x3900, path); }
+
+Result create_file(const char DOS_FAR* path, uint16_t attribute) { return call_with_path(0x3C00, path, attribute); }
+
+Result open_file(const char DOS_FAR* path, uint8_t access_mode) {
+  return call_with_path(static_cast<uint16_t>(0x3D00 | access_mode), path);
+}
+
+Result close_file(uint16_t handle) { return result_of(call(0x3E00, handle)); }
+
+Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count) {
+  Registers r = dos16::with_ds_dx(0x3F00, buffer);
+  r.bx = handle;
+  r.cx = count;
+  dos16::int21(r);
+  return result_of(r);
+}
+
+Result write_file(uint16_t handle, const uint8_t DOS_FAR* buffer, uint16_t count) {
+  Registers r = dos16::with_ds_dx(0x4000, buffer);
+  r.bx = handle;
+  r.cx = count;
+  dos16::int21(r);
+  return result_of(r);
+}
+
+Result delete_file(const char DOS_FAR* path) { return call_with_path(0x4100, path); }
+
+SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method) {
+  const Registers r = call(static_cast<uint16_t>(0x4200 | method), handle, static_cast<uint16_t>(offset >> 16),
+                           static_cast<uint16_t>(offset));
+  if (r.carry) return {true, r.ax, 0};
+  return {false, 0, (static_cast<uint32_t>(r.dx) << 16) | r.ax};
+}
+
+Result get_device_information(uint16_t handle) {
+  const Registers r = call(0x4400, handle);
+  return {r.carry, r.carry ? r.ax : r.dx};
+}
+
+AllocResult allocate_memory(uint16_t paragraphs) {
+  const Registers r = call(0x4800, paragraphs);
+  return {r.carry, r.ax, r.bx};
+}
+
+AllocResult resize_memory(uint16_t segment, uint16_t paragraphs) {
+  Registers r{0x4A00, paragraphs, 0, 0, 0, segment, false};
+  asm("movw %%ds, %0" : "=r"(r.ds));
+  dos16::int21(r);
+  return {r.carry, r.ax, r.bx};
+}
+
+void exit_process(uint8_t code) {
+  call(static_cast<uint16_t>(0x4C00 | code));
+  __builtin_unreachable();
+}
+
+Result find_first(const char DOS_FAR* path, uint16_t attributes) { return call_with_path(0x4E00, path, attributes); }
+
+Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time) {
+  return result_of(call(0x5701, handle, time, date));
+}
+
+uint16_t get_psp() { return call(0x6200).bx; }
+
+void write_screen_char(uint8_t c) {
+  // Video BIOS teletype output on page 0: writes at the cursor, advances,
+  // wraps and scrolls, and interprets bell, backspace, CR and LF.
+  uint16_t ax = static_cast<uint16_t>(0x0E00 | c);
+  uint16_t bx = 0x0007;
+  asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "cx", "dx", "memory");
+}
+
+}  // namespace dos

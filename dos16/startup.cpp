@@ -1,0 +1,86 @@
+// Process entry of the DOS programs.
+//
+// DOS enters with CS:IP and SS:SP from the MZ header, DS and ES holding the
+// program segment prefix. The entry copies the command tail out of the PSP,
+// makes DS, ES and SS equal to CS (one segment for code, data and stack, all
+// inside the program's first 16 KB), clears the BSS and calls start_program.
+#include "dos/services.h"
+#include "dos/startup.h"
+#include "dos16/startup_hooks.h"
+
+namespace dos16 {
+
+constexpr uint16_t COMMAND_TAIL_BYTES = 128;  // PSP 80h to FFh: length byte, text, CR
+constexpr int MAX_ARGUMENTS = COMMAND_TAIL_BYTES / 2 + 1;
+
+}  // namespace dos16
+
+extern "C" {
+uint8_t dos16_command_tail[dos16::COMMAND_TAIL_BYTES];
+[[noreturn]] void dos16_start_program();
+}
+
+asm(R"(
+  .section .text.entry, "ax"
+  .globl _start
+_start:
+  cld
+  movw %cs, %ax
+  movw %ax, %es
+  movl $__bss_start, %edi
+  movl $__bss_end, %ecx
+  subl %edi, %ecx
+  xorb %al, %al
+  rep stosb
+  movw $0x80, %si
+  movl $dos16_command_tail, %edi
+  movl $128, %ecx
+  rep movsb
+  movw %cs, %ax
+  movw %ax, %ds
+  cli
+  movw %ax, %ss
+  movl $__stack_top, %esp
+  sti
+  calll dos16_start_program
+)");
+
+namespace {
+
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+// Splits the copied tail in place at blanks; the words end at the CR.
+int split_command_tail(char** argv) {
+  static char program_name[] = "";
+  uint8_t* text = dos16_command_tail + 1;
+  const uint8_t* end = text + (dos16_command_tail[0] < dos16::COMMAND_TAIL_BYTES - 2 ? dos16_command_tail[0] : dos16::COMMAND_TAIL_BYTES - 2);
+  int argc = 0;
+  argv[argc++] = program_name;
+  uint8_t* p = text;
+  while (p < end && *p != '\r') {
+    if (is_blank(*p)) {
+      *p++ = 0;
+      continue;
+    }
+    argv[argc++] = reinterpret_cast<char*>(p);
+    while (p < end && *p != '\r' && !is_blank(*p)) ++p;
+  }
+  *p = 0;
+  argv[argc] = nullptr;
+  return argc;
+}
+
+}  // namespace
+
+void dos16_start_program() {
+  if (dos16::prepare_far_memory && !dos16::prepare_far_memory()) {
+    static const char message[] = "Needs a 386 in real mode, without a memory manager\r\n";
+    dos::write_file(dos::STDOUT_HANDLE, reinterpret_cast<const uint8_t DOS_FAR*>(dos::far_from_near(message)), sizeof(message) - 1);
+    dos::exit_process(255);
+  }
+  static char* argv[dos16::MAX_ARGUMENTS + 1];
+  const int argc = split_command_tail(argv);
+  const int code = program_main(argc, argv);
+  if (dos16::flush_standard_output) dos16::flush_standard_output();
+  dos::exit_process(static_cast<uint8_t>(code));
+}

@@ -1,0 +1,13 @@
+// What the start-up code calls before program_main() when the program has it.
+#pragma once
+
+namespace dos16 {
+
+// Makes far pointers reach all of conventional memory (far_memory.cpp);
+// false when the processor runs under a memory manager and cannot.
+bool prepare_far_memory() __attribute__((weak));
+
+// Writes out what standard output holds back, before the process ends.
+void flush_standard_output() __attribute__((weak));
+
+}  // namespace dos16
