@@ -1,0 +1,220 @@
+#include "codecs/huff_window.h"
+
+#include "codecs/huff_window_code_table.h"
+#include "codecs/huff_window_state.h"
+#include "codecs/huff_window_tables.h"
+
+namespace codecs {
+namespace {
+
+constexpr uint16_t LEAF_FLAG = 0x8000;
+constexpr uint16_t LAST_POSITION = 0xFFFF;
+constexpr uint32_t FULL_EXTRA_FROM = 8192;
+constexpr uint16_t FULL_EXTRA_BITS = 7;
+
+// Extra distance bits for a match at position p (never below 60): the binary
+// digits of p / 32 less one, and 7 from 8192 on.
+inline uint16_t extra_bits_at(uint32_t p) {
+  if (p >= FULL_EXTRA_FROM) return FULL_EXTRA_BITS;
+  uint16_t k = 0;
+  for (uint32_t v = p >> 6; v != 0; v >>= 1) ++k;
+  return k;
+}
+
+// Brings the window up to date after a step that wrote `produced` bytes.
+void update_window(uint8_t DOS_FAR* window, const uint8_t DOS_FAR* output, uint16_t produced) {
+  if (produced >= HUFF_WINDOW_SIZE) {
+    const uint8_t DOS_FAR* last = output + (produced - HUFF_WINDOW_SIZE);
+    for (uint16_t i = 0; i < HUFF_WINDOW_SIZE; ++i) window[i] = last[i];
+    return;
+  }
+  const uint16_t kept = static_cast<uint16_t>(HUFF_WINDOW_SIZE - produced);
+  for (uint16_t i = 0; i < kept; ++i) window[i] = window[i + produced];
+  for (uint16_t i = 0; i < produced; ++i) window[kept + i] = output[i];
+}
+
+void advance_position(HuffWindowState DOS_FAR* state, uint16_t produced) {
+  uint32_t position = static_cast<uint32_t>(state->position) + produced;
+  state->position = position > LAST_POSITION ? LAST_POSITION : static_cast<uint16_t>(position);
+}
+
+}  // namespace
+
+void huff_window_init(HuffWindowState DOS_FAR* state) {
+  state->state_code = HUFF_AT_COUNT_LOW;
+  state->bit_count = 0;
+  state->resume_b = 0;
+  state->table_words = 0;
+  state->position = HUFF_START_POSITION;
+}
+
+uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
+                          uint16_t* output_count, HuffWindowState DOS_FAR* state, uint16_t final) {
+  const uint16_t space = *output_count;
+  uint16_t taken = 0;
+  if (state->state_code < HUFF_IN_WALK) {
+    HuffTableOutcome outcome = huff_window_read_table(state, input, *input_count, &taken);
+    if (outcome != HUFF_TABLE_COMPLETE) {
+      *input_count = taken;
+      *output_count = 0;
+      return (outcome == HUFF_TABLE_ENDS_ENTRY || final) ? STEP_DONE : STEP_MORE;
+    }
+  }
+  if (space == 0) {  // nothing can be written; a caller always offers space
+    *input_count = taken;
+    *output_count = 0;
+    return STEP_MORE;
+  }
+
+  // Walks read a local copy of the tree.
+  const uint16_t words = state->table_words;
+  uint16_t tree[HUFF_MAX_TABLE_WORDS];
+  for (uint16_t i = 0; i < words; ++i) tree[i] = state->code_table[i];
+  const uint16_t root = static_cast<uint16_t>(words - 2);
+
+  const uint8_t DOS_FAR* in = input + taken;
+  uint16_t in_left = static_cast<uint16_t>(*input_count - taken);
+  const uint32_t start_position = state->position;
+  uint16_t bits = state->bit_buffer;
+  uint16_t bit_count = state->bit_count;
+  uint16_t produced = 0;
+  uint16_t node = root;
+  uint16_t word = 0;
+  uint16_t length = 0;
+  uint16_t upper = 0;
+  uint16_t extra = 0;
+  uint8_t point = state->state_code;
+  uint16_t result = STEP_MORE;
+
+  switch (point) {
+    case HUFF_IN_WALK:
+      node = state->resume_a;
+      goto walk;
+    case HUFF_AT_MATCH_SPACE:
+      length = state->resume_a;
+      goto match_space;
+    case HUFF_AT_MATCH_PEEK:
+      length = state->resume_a;
+      goto match_peek;
+    case HUFF_AT_MATCH_EXTRA:
+      upper = state->resume_a;
+      length = state->resume_b & 0xFF;
+      extra = state->resume_b >> 8;
+      goto match_extra;
+    default:  // HUFF_AFTER_LITERAL: a new walk
+      break;
+  }
+
+  for (;;) {
+    node = root;
+  walk:
+    for (;;) {
+      if (bit_count == 0) {
+        if (in_left >= 2) {
+          bits = static_cast<uint16_t>(in[0] | (in[1] << 8));
+          in += 2;
+          in_left -= 2;
+          bit_count = 16;
+        } else if (in_left == 1) {
+          bits = *in++;
+          in_left = 0;
+          bit_count = 8;
+        } else if (final) {
+          result = STEP_DONE;
+          goto finish;
+        } else {
+          point = HUFF_IN_WALK;
+          state->resume_a = node;
+          goto stop;
+        }
+      }
+      word = tree[node + (bits & 1)];
+      bits >>= 1;
+      --bit_count;
+      if (word & LEAF_FLAG) break;
+      node = word;
+    }
+    word &= static_cast<uint16_t>(~LEAF_FLAG);
+    if (word < HUFF_END_SYMBOL) {
+      output[produced++] = static_cast<uint8_t>(word);
+      if (produced == space) {
+        point = HUFF_AFTER_LITERAL;
+        goto stop;
+      }
+      continue;
+    }
+    if (word == HUFF_END_SYMBOL) {
+      result = STEP_DONE;
+      goto finish;
+    }
+    length = static_cast<uint16_t>(word - HUFF_LENGTH_BIAS);
+
+  match_peek:
+    if (bit_count < DISTANCE_PEEK_BITS) {
+      if (in_left != 0) {
+        bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+        --in_left;
+      } else if (!final) {
+        point = HUFF_AT_MATCH_PEEK;
+        state->resume_a = length;
+        goto stop;
+      }
+      bit_count += 8;  // at the end of the data the bits above are zero padding
+    }
+  match_space:
+    if (space - produced <= length) {
+      point = HUFF_AT_MATCH_SPACE;
+      state->resume_a = length;
+      goto stop;
+    }
+    upper = DISTANCE_PEEK[bits & 0xFF];
+    bits >>= DISTANCE_CODE_LENGTHS[upper];
+    bit_count -= DISTANCE_CODE_LENGTHS[upper];
+    extra = extra_bits_at(start_position + produced);
+
+  match_extra:
+    if (bit_count < extra) {
+      if (in_left != 0) {
+        bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+        --in_left;
+      } else if (!final) {
+        point = HUFF_AT_MATCH_EXTRA;
+        state->resume_a = upper;
+        state->resume_b = static_cast<uint16_t>(length | (extra << 8));
+        goto stop;
+      }
+      bit_count += 8;
+    }
+    {
+      const uint16_t distance = static_cast<uint16_t>((upper << extra) + (bits & ((1u << extra) - 1)) + 1);
+      bits >>= extra;
+      bit_count -= extra;
+
+      uint8_t DOS_FAR* to = output + produced;
+      uint16_t left = length;
+      if (distance > produced) {  // the first bytes lie before this step's output
+        uint16_t from_window = static_cast<uint16_t>(distance - produced);
+        const uint8_t DOS_FAR* from = state->window + (HUFF_WINDOW_SIZE - from_window);
+        if (from_window > left) from_window = left;
+        left -= from_window;
+        while (from_window--) *to++ = *from++;
+      }
+      const uint8_t DOS_FAR* from = to - distance;
+      while (left--) *to++ = *from++;
+      produced += length;
+    }
+  }
+
+stop:
+  state->state_code = point;
+  state->bit_buffer = bits;
+  state->bit_count = static_cast<uint8_t>(bit_count);
+  update_window(state->window, output, produced);
+finish:
+  *input_count = static_cast<uint16_t>(*input_count - in_left);
+  *output_count = produced;
+  advance_position(state, produced);
+  return result;
+}
+
+}  // namespace codecs

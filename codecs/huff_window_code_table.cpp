@@ -1,0 +1,123 @@
+#include "codecs/huff_window_code_table.h"
+
+namespace codecs {
+namespace {
+
+constexpr uint16_t LEAF_FLAG = 0x8000;
+constexpr uint16_t HIGHEST_SYMBOL = HUFF_END_SYMBOL + 60 - 2;  // the length symbol of 60: 314
+constexpr uint8_t MAX_FIELD_WIDTH = 16;
+constexpr uint8_t SPACE = 0x20;
+
+// Turns field values into nodes and leaves. Refuses a table that a walk could
+// leave: an index whose pair reaches past the table, or a symbol above 314.
+bool convert_fields(uint16_t DOS_FAR* table, uint16_t words) {
+  for (uint16_t i = 0; i < words; ++i) {
+    uint16_t value = table[i];
+    if (value >= words) {
+      uint16_t symbol = value - words;
+      if (symbol > HIGHEST_SYMBOL) return false;
+      table[i] = LEAF_FLAG | symbol;
+    } else if (value > words - 2) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void fill_window(uint8_t DOS_FAR* window) {
+  for (uint16_t i = 0; i < HUFF_WINDOW_SIZE; ++i) window[i] = SPACE;
+}
+
+// Point 3: the fields. The unread input is gathered above the kept bytes in
+// `bits` (at most 16 + 7 + 8 bits); `offset` is the first unread bit in it.
+HuffTableOutcome read_fields(HuffWindowState DOS_FAR* state, const uint8_t DOS_FAR* input, uint16_t available,
+                             uint16_t* taken) {
+  const uint16_t words = state->table_words;
+  const uint8_t width = static_cast<uint8_t>(state->resume_a >> 8);
+  const uint32_t field_mask = (static_cast<uint32_t>(1) << width) - 1;
+  uint16_t fields_left = state->resume_b;
+  uint32_t bits = state->bit_buffer;
+  uint16_t held = static_cast<uint16_t>((state->resume_a & 0xFF) * 8);
+  uint16_t offset = state->bit_count;
+  uint16_t used = *taken;
+
+  while (fields_left != 0) {
+    while (held - offset < width && used < available) {
+      bits |= static_cast<uint32_t>(input[used++]) << held;
+      held += 8;
+    }
+    if (held - offset < width) {
+      state->bit_buffer = static_cast<uint16_t>(bits);
+      state->resume_a = static_cast<uint16_t>((width << 8) | (held / 8));
+      state->bit_count = static_cast<uint8_t>(offset);
+      state->resume_b = fields_left;
+      *taken = used;
+      return HUFF_TABLE_STOPPED;
+    }
+    state->code_table[words - fields_left] = static_cast<uint16_t>((bits >> offset) & field_mask);
+    --fields_left;
+    offset += width;
+    bits >>= offset & ~7u;
+    held -= offset & ~7u;
+    offset &= 7;
+  }
+
+  *taken = used;
+  if (!convert_fields(state->code_table, words)) return HUFF_TABLE_ENDS_ENTRY;
+  fill_window(state->window);
+  // What is left of the last byte read; on a byte boundary, the next input byte.
+  state->bit_buffer = static_cast<uint16_t>(bits >> offset);
+  state->bit_count = static_cast<uint8_t>(held - offset);
+  if (held == 0 && used < available) {
+    state->bit_buffer = input[used];
+    state->bit_count = 8;
+    *taken = used + 1;
+  }
+  state->state_code = HUFF_AFTER_LITERAL;
+  return HUFF_TABLE_COMPLETE;
+}
+
+}  // namespace
+
+HuffTableOutcome huff_window_read_table(HuffWindowState DOS_FAR* state, const uint8_t DOS_FAR* input,
+                                        uint16_t available, uint16_t* taken) {
+  uint16_t used = 0;
+  switch (state->state_code) {
+    case HUFF_AT_COUNT_LOW:
+      if (used == available) break;
+      state->resume_b = input[used++];
+      state->state_code = HUFF_AT_COUNT_HIGH;
+      [[fallthrough]];
+    case HUFF_AT_COUNT_HIGH: {
+      if (used == available) break;
+      uint16_t words = static_cast<uint16_t>((state->resume_b & 0xFF) | (input[used++] << 8));
+      state->table_words = words;
+      if (words > HUFF_MAX_TABLE_WORDS || words < 2) {
+        *taken = used;
+        return HUFF_TABLE_ENDS_ENTRY;
+      }
+      state->resume_b = words;
+      state->state_code = HUFF_AT_WIDTH;
+      [[fallthrough]];
+    }
+    case HUFF_AT_WIDTH: {
+      if (used == available) break;
+      uint8_t width = input[used++];
+      if (width < 1 || width > MAX_FIELD_WIDTH) {
+        *taken = used;
+        return HUFF_TABLE_ENDS_ENTRY;
+      }
+      state->resume_a = static_cast<uint16_t>(width << 8);  // no byte kept yet
+      state->bit_count = 0;
+      state->state_code = HUFF_AT_FIELDS;
+      [[fallthrough]];
+    }
+    default:
+      *taken = used;
+      return read_fields(state, input, available, taken);
+  }
+  *taken = used;
+  return HUFF_TABLE_STOPPED;
+}
+
+}  // namespace codecs

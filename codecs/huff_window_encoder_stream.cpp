@@ -1,0 +1,98 @@
+#include "codecs/huff_window_encoder_stream.h"
+
+#include <array>
+
+namespace codecs::huff_window_encoder {
+namespace {
+
+constexpr unsigned HEADER_BITS = 24;  // the table count and the field width
+
+class BitWriter {
+ public:
+  void put(uint64_t value, unsigned count) {
+    while (count > 32) {
+      put(value & 0xFFFFFFFFu, 32);
+      value >>= 32;
+      count -= 32;
+    }
+    pending_ |= (value & ((uint64_t{1} << count) - 1)) << pending_count_;
+    pending_count_ += count;
+    while (pending_count_ >= 8) {
+      bytes_.push_back(static_cast<uint8_t>(pending_));
+      pending_ >>= 8;
+      pending_count_ -= 8;
+    }
+  }
+  // Fills the last byte with zero bits.
+  std::vector<uint8_t> finish() {
+    if (pending_count_ != 0) put(0, 8 - pending_count_);
+    return std::move(bytes_);
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint64_t pending_ = 0;
+  unsigned pending_count_ = 0;
+};
+
+// Code words of the upper distance values, first bit in bit 0: the smallest
+// look-ahead that decodes to u is u's code word followed by zero bits.
+const std::array<uint8_t, DISTANCE_UPPER_VALUES>& distance_codes() {
+  static const std::array<uint8_t, DISTANCE_UPPER_VALUES> codes = [] {
+    std::array<uint8_t, DISTANCE_UPPER_VALUES> found{};
+    for (unsigned peek = 1u << DISTANCE_PEEK_BITS; peek-- > 0;) found[DISTANCE_PEEK[peek]] = static_cast<uint8_t>(peek);
+    return found;
+  }();
+  return codes;
+}
+
+unsigned symbol_of(const uint8_t* data, size_t at, const Token& token) {
+  return token.distance == 0 ? data[at] : HUFF_LENGTH_BIAS + token.length;
+}
+
+}  // namespace
+
+Frequencies count_symbols(const uint8_t* data, const std::vector<Token>& tokens) {
+  Frequencies frequencies{};
+  size_t at = 0;
+  for (const Token& token : tokens) {
+    ++frequencies[symbol_of(data, at, token)];
+    at += token.length;
+  }
+  ++frequencies[HUFF_END_SYMBOL];
+  return frequencies;
+}
+
+uint64_t stream_bits(const uint8_t* data, const std::vector<Token>& tokens, const CodeTree& tree) {
+  uint64_t bits = HEADER_BITS + tree.fields.size() * tree.width + tree.lengths[HUFF_END_SYMBOL];
+  size_t at = 0;
+  for (const Token& token : tokens) {
+    bits += tree.lengths[symbol_of(data, at, token)];
+    if (token.distance != 0) bits += distance_cost(token.distance, extra_bits_after(at));
+    at += token.length;
+  }
+  return bits;
+}
+
+std::vector<uint8_t> write_stream(const uint8_t* data, const std::vector<Token>& tokens, const CodeTree& tree) {
+  BitWriter out;
+  out.put(tree.fields.size(), 16);
+  out.put(tree.width, 8);
+  for (uint16_t field : tree.fields) out.put(field, tree.width);
+  size_t at = 0;
+  for (const Token& token : tokens) {
+    const unsigned symbol = symbol_of(data, at, token);
+    out.put(tree.codes[symbol], tree.lengths[symbol]);
+    if (token.distance != 0) {
+      const unsigned extra = extra_bits_after(at);
+      const unsigned upper = (token.distance - 1u) >> extra;
+      out.put(distance_codes()[upper], DISTANCE_CODE_LENGTHS[upper]);
+      out.put(token.distance - 1u, extra);
+    }
+    at += token.length;
+  }
+  out.put(tree.codes[HUFF_END_SYMBOL], tree.lengths[HUFF_END_SYMBOL]);
+  return out.finish();
+}
+
+}  // namespace codecs::huff_window_encoder

@@ -1,0 +1,35 @@
+// Runs the method 11 decoder over a whole stream the way the extractor does:
+// blocks of input, each offered again until used up, and an output offer per
+// step. Block and offer sizes come from lists that are used in turn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "codecs/huff_window_state.h"
+
+namespace huff_window_test {
+
+struct DecodeRun {
+  std::vector<uint8_t> output;
+  bool done = false;     // a step returned 1
+  bool stalled = false;  // a step neither consumed, produced nor finished where it had to
+  size_t consumed = 0;
+  size_t steps = 0;
+  uint16_t last_position = 0;
+};
+
+// Block sizes may be 0 (a step given no new byte); offers are at least 61.
+DecodeRun decode_in_steps(const std::vector<uint8_t>& stream, const std::vector<size_t>& blocks,
+                          const std::vector<uint16_t>& offers, size_t output_limit = SIZE_MAX);
+
+// The extractor's sizes: blocks of 65,024 bytes, 4,096 bytes per step.
+DecodeRun decode_whole(const std::vector<uint8_t>& stream);
+
+// A state record on the heap, sized exactly, so that a sanitizer sees any
+// access past it.
+std::unique_ptr<codecs::HuffWindowState> fresh_state();
+
+}  // namespace huff_window_test

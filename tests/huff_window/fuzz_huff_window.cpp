@@ -1,0 +1,44 @@
+// Fuzz target: the decoder on any bytes, whole and split (same output, no
+// stall, no access outside the state, the input and the offer), and the
+// encoder's round trip on the same bytes.
+#include <cstdlib>
+
+#include "codecs/encoders.h"
+#include "decode_driver.h"
+
+namespace {
+
+constexpr size_t OUTPUT_LIMIT = 1 << 20;
+constexpr size_t ROUND_TRIP_LIMIT = 1 << 14;
+
+bool same_prefix(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  using huff_window_test::decode_in_steps;
+  // The first byte picks the split: blocks of 1 to 15 bytes with empty steps between, and the offer.
+  const uint8_t control = data[0];
+  const std::vector<uint8_t> stream(data + 1, data + size);
+  const size_t block = control & 0x0F;
+  const uint16_t offer = static_cast<uint16_t>(61 + (control >> 4) * 269);
+
+  const auto whole = decode_in_steps(stream, {65024}, {4096}, OUTPUT_LIMIT);
+  const auto split = decode_in_steps(stream, {block == 0 ? 65024 : block, 0}, {offer}, OUTPUT_LIMIT);
+  if (whole.stalled || split.stalled) std::abort();
+  if (!same_prefix(whole.output, split.output)) std::abort();
+  if (whole.done && split.done && whole.output.size() != split.output.size()) std::abort();
+
+  if (stream.size() <= ROUND_TRIP_LIMIT) {
+    const std::vector<uint8_t> encoded = codecs::huff_window_encode(stream.data(), stream.size());
+    const auto back = huff_window_test::decode_whole(encoded);
+    if (!back.done || back.output != stream) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,85 @@
+// The encoder: every input comes back, under any split of the stream.
+#include <gtest/gtest.h>
+
+#include "codecs/encoders.h"
+#include "decode_driver.h"
+#include "sample_data.h"
+
+namespace {
+
+using namespace huff_window_test;
+using Bytes = std::vector<uint8_t>;
+
+struct Input {
+  std::string name;
+  Bytes bytes;
+};
+
+std::vector<Input> varied_inputs() {
+  std::vector<Input> inputs = {
+      {"empty", {}},
+      {"one byte", {0x41}},
+      {"one space", {0x20}},
+      {"one distinct byte", Bytes(5000, 0x00)},
+      {"spaces", Bytes(300, 0x20)},
+      {"all byte values", made_up(256 * 3, 256, 1, 1)},
+      {"random", made_up(40000, 256, 1, 2)},
+      {"few values in runs", made_up(100000, 4, 30, 3)},
+      {"small alphabet", made_up(20000, 16, 2, 4)},
+  };
+  Bytes far_repeat = made_up(8100, 256, 1, 5);  // repeats at distances near 8,192
+  for (int i = 0; i < 3; ++i) far_repeat.insert(far_repeat.end(), far_repeat.begin(), far_repeat.begin() + 8100);
+  inputs.push_back({"repeats 8100 back", far_repeat});
+  for (NamedFile& file : machine_files()) inputs.push_back({file.name, std::move(file.bytes)});
+  return inputs;
+}
+
+TEST(HuffWindowRoundTrip, EveryInputComesBack) {
+  for (const Input& input : varied_inputs()) {
+    Bytes stream = codecs::huff_window_encode(input.bytes.data(), input.bytes.size());
+    DecodeRun run = decode_whole(stream);
+    EXPECT_TRUE(run.done) << input.name;
+    EXPECT_EQ(run.consumed, stream.size()) << input.name;  // the end symbol lies in the last byte
+    EXPECT_TRUE(run.output == input.bytes) << input.name;
+  }
+}
+
+TEST(HuffWindowRoundTrip, AnySplitGivesTheSameOutput) {
+  const std::vector<std::vector<size_t>> block_lists = {{1}, {1, 0}, {0, 3, 1, 0, 7}, {509}, {65024}};
+  const std::vector<std::vector<uint16_t>> offer_lists = {{61}, {61, 62, 4096, 100}, {4096}, {501, 3000}};
+  std::vector<Input> inputs = varied_inputs();
+  inputs.resize(inputs.size() > 11 ? 11 : inputs.size());  // split runs over the made-up inputs and a text
+  for (const Input& input : inputs) {
+    Bytes stream = codecs::huff_window_encode(input.bytes.data(), input.bytes.size());
+    for (const auto& blocks : block_lists) {
+      for (const auto& offers : offer_lists) {
+        DecodeRun run = decode_in_steps(stream, blocks, offers);
+        EXPECT_TRUE(run.done && !run.stalled) << input.name;
+        EXPECT_TRUE(run.output == input.bytes) << input.name << " blocks " << blocks[0] << " offer " << offers[0];
+      }
+    }
+  }
+}
+
+TEST(HuffWindowRoundTrip, CompressesText) {
+  Bytes text = read_file("/usr/share/common-licenses/GPL-3");
+  if (text.empty()) GTEST_SKIP() << "no licence text on this machine";
+  Bytes stream = codecs::huff_window_encode(text.data(), text.size());
+  // Well under half: a parse or match finder that misses repeats lands far above.
+  EXPECT_LT(stream.size() * 100, text.size() * 40);
+}
+
+TEST(HuffWindowRoundTrip, SmallestFieldWidthThatFits) {
+  // Empty input: the end symbol and one filler leaf, fields N + 256 = 258 need 9 bits.
+  Bytes empty = codecs::huff_window_encode(nullptr, 0);
+  ASSERT_GE(empty.size(), 3u);
+  EXPECT_EQ(empty[0] | (empty[1] << 8), 2);
+  EXPECT_EQ(empty[2], 9);
+  // Literals 0 to 9 and the end symbol: 20 words, the largest field 20 + 256 needs 9 bits.
+  Bytes digits = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  Bytes stream = codecs::huff_window_encode(digits.data(), digits.size());
+  EXPECT_EQ(stream[0] | (stream[1] << 8), 20);
+  EXPECT_EQ(stream[2], 9);
+}
+
+}  // namespace
