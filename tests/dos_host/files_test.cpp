@@ -1,0 +1,232 @@
+// File handles with DOS semantics over host files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dos/services.h"
+#include "scratch_directory.h"
+
+namespace {
+
+using Files = ScratchDirectory;
+
+const uint8_t* bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+
+uint16_t create(const char* path) {
+  const dos::Result created = dos::create_file(path, dos::ATTR_NORMAL);
+  EXPECT_FALSE(created.failed) << path << ": error " << created.value;
+  return created.value;
+}
+
+void write_text(uint16_t handle, const std::string& text) {
+  const dos::Result written = dos::write_file(handle, bytes(text), static_cast<uint16_t>(text.size()));
+  ASSERT_FALSE(written.failed);
+  ASSERT_EQ(written.value, text.size());
+}
+
+TEST_F(Files, WriteSeekAndReadBack) {
+  const uint16_t handle = create("DATA.BIN");
+  write_text(handle, "0123456789");
+
+  const dos::SeekResult here = dos::seek(handle, 0, dos::SEEK_FROM_CURRENT);
+  EXPECT_EQ(here.position, 10u);
+  EXPECT_EQ(dos::seek(handle, 2, dos::SEEK_FROM_START).position, 2u);
+  EXPECT_EQ(dos::seek(handle, static_cast<uint32_t>(-1), dos::SEEK_FROM_CURRENT).position, 1u);
+  uint8_t buffer[16] = {};
+  const dos::Result got = dos::read_file(handle, buffer, sizeof buffer);
+  ASSERT_FALSE(got.failed);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got.value), "123456789");
+  EXPECT_EQ(dos::read_file(handle, buffer, sizeof buffer).value, 0) << "end of file reads 0 bytes";
+  EXPECT_FALSE(dos::close_file(handle).failed);
+  EXPECT_EQ(read_host_file("DATA.BIN"), "0123456789");
+}
+
+TEST_F(Files, CreateTruncatesAnExistingFile) {
+  write_host_file("OLD.TXT", "old contents");
+  const uint16_t handle = create("OLD.TXT");
+  write_text(handle, "new");
+  dos::close_file(handle);
+  EXPECT_EQ(read_host_file("OLD.TXT"), "new");
+}
+
+TEST_F(Files, WriteOfNothingCutsTheFileAtItsPosition) {
+  const uint16_t handle = create("CUT.TXT");
+  write_text(handle, "keep-drop");
+  dos::seek(handle, 4, dos::SEEK_FROM_START);
+  EXPECT_EQ(dos::write_file(handle, bytes(""), 0).value, 0);
+  dos::close_file(handle);
+  EXPECT_EQ(read_host_file("CUT.TXT"), "keep");
+}
+
+TEST_F(Files, NamesAreFoundCaseBlindAndNewNamesKeptAsGiven) {
+  std::filesystem::create_directories("INSTALL/Docs");
+  write_host_file("INSTALL/Docs/README.TXT", "found");
+  const dos::Result opened = dos::open_file("install\\DOCS/readme.txt", 0);
+  ASSERT_FALSE(opened.failed);
+  uint8_t buffer[8];
+  EXPECT_EQ(dos::read_file(opened.value, buffer, sizeof buffer).value, 5);
+
+  dos::close_file(create("install\\docs\\New.Txt"));
+  EXPECT_TRUE(std::filesystem::exists("INSTALL/Docs/New.Txt"));
+}
+
+TEST_F(Files, AnAbsoluteHostPathIsTakenAsItStands) {
+  write_host_file("OWN.EXE", "image");
+  const std::string own = (directory_ / "OWN.EXE").string();
+  const dos::Result opened = dos::open_file(own.c_str(), 0);
+  EXPECT_FALSE(opened.failed);
+}
+
+struct ErrorCase {
+  const char* what;
+  const char* path;
+  uint16_t open_error;
+  uint16_t create_error;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.what << " (" << c.path << ")"; }
+
+class FileErrors : public ScratchDirectory, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(FileErrors, OpenAndCreateReportTheDosCode) {
+  std::filesystem::create_directory("SUBDIR");
+  write_host_file("LOCKED.TXT", "x");
+  make_read_only("LOCKED.TXT");
+  const ErrorCase& c = GetParam();
+
+  const dos::Result opened = dos::open_file(c.path, 0);
+  if (c.open_error == 0) {
+    EXPECT_FALSE(opened.failed) << c.what;
+  } else {
+    EXPECT_TRUE(opened.failed) << c.what;
+    EXPECT_EQ(opened.value, c.open_error) << c.what;
+  }
+  const dos::Result created = dos::create_file(c.path, dos::ATTR_NORMAL);
+  EXPECT_TRUE(created.failed) << c.what;
+  EXPECT_EQ(created.value, c.create_error) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileErrors,
+    ::testing::Values(ErrorCase{"drive prefix", "C:\\GAMES\\A.TXT", 15, 15},
+                      ErrorCase{"bare drive", "A:X", 15, 15},
+                      ErrorCase{"missing directory", "NOWHERE\\A.TXT", 3, 3},
+                      ErrorCase{"a directory", "SUBDIR", 5, 5},
+                      ErrorCase{"read-only file (also as root)", "locked.txt", 0, 5},
+                      ErrorCase{"file as a directory", "LOCKED.TXT\\A", 3, 3}));
+
+TEST_F(Files, OpeningAMissingFileGivesFileNotFound) {
+  const dos::Result opened = dos::open_file("MISSING.TXT", 0);
+  ASSERT_TRUE(opened.failed);
+  EXPECT_EQ(opened.value, dos::ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Files, ReadOnlyFilesRefuseWritingAndDeletion) {
+  write_host_file("LOCKED.TXT", "x");
+  make_read_only("LOCKED.TXT");
+  EXPECT_EQ(dos::open_file("LOCKED.TXT", 2).value, dos::ERROR_ACCESS_DENIED);
+  const dos::Result deleted = dos::delete_file("LOCKED.TXT");
+  EXPECT_TRUE(deleted.failed);
+  EXPECT_EQ(deleted.value, dos::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(read_host_file("LOCKED.TXT"), "x");
+
+  const dos::Result read_only = dos::open_file("LOCKED.TXT", 0);
+  ASSERT_FALSE(read_only.failed);
+  EXPECT_EQ(dos::write_file(read_only.value, bytes("y"), 1).value, dos::ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Files, CreatingWithTheReadOnlyAttributeStillGivesAWritableHandle) {
+  const dos::Result created = dos::create_file("NEW.TXT", dos::ATTR_READ_ONLY);
+  ASSERT_FALSE(created.failed);
+  write_text(created.value, "data");
+  dos::close_file(created.value);
+  EXPECT_EQ(dos::create_file("NEW.TXT", dos::ATTR_NORMAL).value, dos::ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Files, DeleteAndMakeDirectory) {
+  write_host_file("GONE.TXT", "x");
+  EXPECT_FALSE(dos::delete_file("gone.txt").failed);
+  EXPECT_FALSE(std::filesystem::exists("GONE.TXT"));
+  EXPECT_EQ(dos::delete_file("GONE.TXT").value, dos::ERROR_FILE_NOT_FOUND);
+
+  EXPECT_FALSE(dos::make_directory("A").failed);
+  EXPECT_FALSE(dos::make_directory("a\\B").failed);
+  EXPECT_TRUE(std::filesystem::is_directory("A/B"));
+  EXPECT_EQ(dos::make_directory("A").value, dos::ERROR_ACCESS_DENIED) << "exists already";
+  EXPECT_EQ(dos::make_directory("X\\Y").value, dos::ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(dos::make_directory("C:").value, dos::ERROR_INVALID_DRIVE);
+  EXPECT_EQ(dos::delete_file("A").value, dos::ERROR_ACCESS_DENIED) << "a directory";
+}
+
+TEST_F(Files, TheHandleTableHoldsTwentyHandles) {
+  write_host_file("F.TXT", "x");
+  for (uint16_t expected = 3; expected < dos::host::HANDLE_TABLE_SIZE; ++expected) {
+    const dos::Result opened = dos::open_file("F.TXT", 0);
+    ASSERT_FALSE(opened.failed);
+    EXPECT_EQ(opened.value, expected) << "the lowest free handle";
+  }
+  const dos::Result one_too_many = dos::open_file("F.TXT", 0);
+  ASSERT_TRUE(one_too_many.failed);
+  EXPECT_EQ(one_too_many.value, dos::ERROR_TOO_MANY_OPEN_FILES);
+  const dos::Result create_too_many = dos::create_file("G.TXT", dos::ATTR_NORMAL);
+  EXPECT_EQ(create_too_many.value, dos::ERROR_TOO_MANY_OPEN_FILES);
+  EXPECT_FALSE(std::filesystem::exists("G.TXT")) << "nothing created without a handle";
+
+  ASSERT_FALSE(dos::close_file(7).failed);
+  EXPECT_EQ(dos::open_file("F.TXT", 0).value, 7);
+}
+
+TEST_F(Files, ClosedAndUnknownHandlesAreInvalid) {
+  const uint16_t handle = create("X.TXT");
+  ASSERT_FALSE(dos::close_file(handle).failed);
+  uint8_t buffer[1];
+  for (const uint16_t bad : {handle, uint16_t{19}, uint16_t{20}, uint16_t{0xFFFF}}) {
+    EXPECT_EQ(dos::close_file(bad).value, dos::ERROR_INVALID_HANDLE) << bad;
+    EXPECT_EQ(dos::read_file(bad, buffer, 1).value, dos::ERROR_INVALID_HANDLE) << bad;
+    EXPECT_EQ(dos::write_file(bad, buffer, 1).value, dos::ERROR_INVALID_HANDLE) << bad;
+    EXPECT_EQ(dos::seek(bad, 0, dos::SEEK_FROM_START).error, dos::ERROR_INVALID_HANDLE) << bad;
+    EXPECT_EQ(dos::set_file_date_time(bad, 33, 0).value, dos::ERROR_INVALID_HANDLE) << bad;
+  }
+}
+
+TEST_F(Files, AFullDiskStoresWhatFitsAndReportsTheCount) {
+  dos::host::MachineConfig config;
+  config.disk_free_bytes = 10;
+  dos::host::reset_machine(config);
+  const uint16_t handle = create("BIG.BIN");
+  const std::string data(8, 'a');
+  EXPECT_EQ(dos::write_file(handle, bytes(data), 8).value, 8);
+  const dos::Result short_write = dos::write_file(handle, bytes(data), 8);
+  EXPECT_FALSE(short_write.failed) << "DOS reports a full disk by the count alone";
+  EXPECT_EQ(short_write.value, 2);
+  EXPECT_EQ(dos::write_file(handle, bytes(data), 8).value, 0);
+  dos::close_file(handle);
+  EXPECT_EQ(std::filesystem::file_size("BIG.BIN"), 10u);
+}
+
+TEST_F(Files, StandardHandlesAreTheConsole) {
+  dos::host::MachineConfig config;
+  config.capture_console = true;
+  config.keys = "yes";
+  dos::host::reset_machine(config);
+  write_text(dos::STDOUT_HANDLE, "to the screen\r\n");
+  EXPECT_EQ(dos::host::captured_output(), "to the screen\r\n");
+  uint8_t buffer[8];
+  EXPECT_EQ(dos::read_file(dos::STDIN_HANDLE, buffer, sizeof buffer).value, 3);
+  const dos::Result info = dos::get_device_information(dos::STDOUT_HANDLE);
+  ASSERT_FALSE(info.failed);
+  EXPECT_EQ(info.value & (dos::DEVICE_IS_DEVICE | dos::DEVICE_CONSOLE_OUTPUT),
+            dos::DEVICE_IS_DEVICE | dos::DEVICE_CONSOLE_OUTPUT);
+}
+
+TEST_F(Files, DeviceInformationTellsFilesFromDevices) {
+  const uint16_t file = create("F.TXT");
+  const dos::Result file_info = dos::get_device_information(file);
+  ASSERT_FALSE(file_info.failed);
+  EXPECT_EQ(file_info.value & dos::DEVICE_IS_DEVICE, 0);
+  const dos::Result null = dos::open_file("/dev/null", 0);
+  ASSERT_FALSE(null.failed);
+  EXPECT_EQ(dos::get_device_information(null.value).value, dos::DEVICE_IS_DEVICE | dos::DEVICE_NUL);
+}
+
+}  // namespace
