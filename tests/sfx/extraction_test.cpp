@@ -1,0 +1,285 @@
+// Whole runs of the extractor on fixture archives: the entry walk with its
+// recovery, extraction of stored entries, overwrite questions, paths, dates,
+// damage, a full disk and unsafe names.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "sfx_run.h"
+
+using test_support::ArchiveBuilder;
+using test_support::Bytes;
+using test_support::bytes_of;
+using test_support::SfxRun;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string BAR_START = " " + std::string(10, '\xB0') + std::string(10, '\x08');
+
+// The bar of an entry that fills all ten cells in one step, then the verdict.
+std::string whole_bar(const std::string& verdict = "Finished. \r\n") {
+  return BAR_START + std::string(10, '\xDB') + std::string(10, '\x08') + verdict;
+}
+
+std::string expanding(const std::string& path) { return "Expanding " + path + whole_bar(); }
+
+Bytes pattern(size_t size, uint8_t seed = 1) {
+  Bytes data(size);
+  uint32_t x = seed;
+  for (auto& b : data) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 16);
+  }
+  return data;
+}
+
+// The DOS date and time words of a host file's modification time.
+std::pair<uint16_t, uint16_t> dos_stamp(const fs::path& path) {
+  const auto when = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm t;
+  localtime_r(&seconds, &t);
+  return {static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday),
+          static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2))};
+}
+
+TEST(Extraction, WorkedExampleBytesGiveTheFileWithItsDate) {
+  const Bytes archive = {0x1A, 0x02, 0x41, 0x42, 0x43, 0x2E, 0x54, 0x58, 0x54, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                         0x03, 0x00, 0x00, 0x00, 0x69, 0x1C, 0xEA, 0x41, 0x38, 0x97, 0x03, 0x00, 0x00, 0x00, 0x61,
+                         0x62, 0x63, 0x1A, 0x00, 0xFE, 0x00};
+  SfxRun sfx;
+  const auto outcome = sfx.run(archive);
+  EXPECT_EQ(outcome.output, expanding("ABC.TXT"));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(sfx.read("ABC.TXT"), bytes_of("abc"));
+  EXPECT_EQ(dos_stamp(sfx.file("ABC.TXT")), std::make_pair(uint16_t{0x1C69}, uint16_t{0x41EA}));
+}
+
+TEST(Extraction, EmptyArchiveAndEndMarkerAtTheEndOfTheFile) {
+  SfxRun sfx;
+  auto outcome = sfx.run(ArchiveBuilder().end_marker().bytes());
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.exit_code, 0);
+  outcome = sfx.run(ArchiveBuilder().stored("A.TXT", bytes_of("a")).end_marker().bytes());
+  EXPECT_EQ(outcome.output, expanding("A.TXT"));
+  EXPECT_EQ(outcome.exit_code, 0);
+}
+
+TEST(Extraction, DamagedHeadersAreReportedOnceAndSkipped) {
+  struct Case {
+    const char* what;
+    Bytes archive;
+    std::string output;
+  };
+  const Bytes stray = {0x10, 0x1A, 0x20, 0x1A, 0x1A};  // 0x1A bytes that start no valid header
+  const Case cases[] = {
+      {"garbage before a header",
+       ArchiveBuilder().stored("A.TXT", bytes_of("a")).raw({1, 2, 3, 4, 5}).stored("B.TXT", bytes_of("b"))
+           .end_marker().bytes(),
+       expanding("A.TXT") + "Warning!  Encountered bad archive header!\r\nSkipped 5 bytes.\r\n" + expanding("B.TXT")},
+      {"method 12 with stray markers in its data",
+       ArchiveBuilder().entry({"BAD.TXT", 12, stray, 5, 0, 0, 0, 5}).stored("B.TXT", bytes_of("b")).end_marker()
+           .bytes(),
+       "Warning!  Encountered bad archive header!\r\nSkipped 34 bytes.\r\n" + expanding("B.TXT")},
+      {"damaged last entry before the end marker",
+       ArchiveBuilder().stored("A.TXT", bytes_of("a")).entry({"BAD.TXT", 99, {7, 7}, 2, 0, 0, 0, 2}).end_marker()
+           .bytes(),
+       expanding("A.TXT") + "Warning!  Encountered bad archive header!\r\nSkipped 31 bytes.\r\n"},
+      {"no end marker",
+       ArchiveBuilder().stored("A.TXT", bytes_of("a")).bytes(),
+       expanding("A.TXT") + "Warning!  Encountered bad archive header!\r\n"},
+      {"a candidate near the end of the file",
+       ArchiveBuilder().stored("A.TXT", bytes_of("a")).raw({9, 0x1A, 2, 'X'}).bytes(),
+       expanding("A.TXT") + "Warning!  Encountered bad archive header!\r\n"},
+  };
+  for (const auto& c : cases) {
+    SfxRun sfx;
+    const auto outcome = sfx.run(c.archive);
+    EXPECT_EQ(outcome.output, c.output) << c.what;
+    EXPECT_EQ(outcome.exit_code, 0) << c.what;
+  }
+}
+
+TEST(Extraction, UnsupportedMethodsArePassedOver) {
+  SfxRun sfx;
+  const auto outcome = sfx.run(ArchiveBuilder()
+                                   .entry({"FIVE.DAT", 5, {1, 2, 3}, 3, 0, 0, 0, 3})
+                                   .entry({"ONE.DAT", 1, {4}, 1, 0, 0, 0, 1})
+                                   .stored("OK.TXT", bytes_of("ok"))
+                                   .end_marker()
+                                   .bytes());
+  EXPECT_EQ(outcome.output,
+            "compression type 5 not supported.\r\ncompression type 1 not supported.\r\n" + expanding("OK.TXT"));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(sfx.listing(), std::vector<std::string>{"OK.TXT"});
+}
+
+TEST(Extraction, EmptyEntryGetsAFullBarAndAnEmptyFile) {
+  SfxRun sfx;
+  const auto outcome = sfx.run(ArchiveBuilder().stored("EMPTY.DAT", {}).end_marker().bytes());
+  EXPECT_EQ(outcome.output, expanding("EMPTY.DAT"));
+  EXPECT_TRUE(fs::exists(sfx.file("EMPTY.DAT")));
+  EXPECT_EQ(fs::file_size(sfx.file("EMPTY.DAT")), 0u);
+}
+
+// With a 1,024-byte input buffer a stored entry of 2,500 bytes takes three reads,
+// and the bar fills in the steps 4, 8 and 10 cells.
+TEST(Extraction, SmallBuffersReadStoredDataInBlocks) {
+  SfxRun sfx;
+  sfx.config.free_block_target = dos::host::FreeBlockTarget{900, 1024, {2514}};
+  const Bytes exact = pattern(1024), over = pattern(1025, 2), three = pattern(2500, 3);
+  const auto outcome = sfx.run(ArchiveBuilder()
+                                   .stored("EXACT.BIN", exact)
+                                   .stored("OVER.BIN", over)
+                                   .stored("THREE.BIN", three)
+                                   .end_marker()
+                                   .bytes());
+  const std::string back10(10, '\x08');
+  EXPECT_EQ(outcome.output, "Expanding EXACT.BIN" + whole_bar() + "Expanding OVER.BIN" + BAR_START +
+                                std::string(9, '\xDB') + "\xDB" + back10 + "Finished. \r\n" + "Expanding THREE.BIN" +
+                                BAR_START + std::string(4, '\xDB') + std::string(4, '\xDB') +
+                                std::string(2, '\xDB') + back10 + "Finished. \r\n");
+  EXPECT_EQ(sfx.read("EXACT.BIN"), exact);
+  EXPECT_EQ(sfx.read("OVER.BIN"), over);
+  EXPECT_EQ(sfx.read("THREE.BIN"), three);
+}
+
+TEST(Extraction, ExistingFilesAndTheOverwriteQuestion) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string keys;
+    std::string output;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"/W replaces without asking", {"/W"}, "", expanding("A.TXT"), "new"},
+      {"answered Y", {}, "Y", "A.TXT exists.  Overwrite it? [Y/N]:Y\r\n" + expanding("A.TXT"), "new"},
+      {"answered N after other keys", {}, "xn", "A.TXT exists.  Overwrite it? [Y/N]:xn\r\n", "old"},
+  };
+  for (const auto& c : cases) {
+    SfxRun sfx;
+    sfx.write("A.TXT", bytes_of("old"));
+    const auto before = fs::last_write_time(sfx.file("A.TXT"));
+    const auto outcome = sfx.run(ArchiveBuilder().stored("A.TXT", bytes_of("new")).end_marker().bytes(),
+                                 c.arguments, c.keys);
+    EXPECT_EQ(outcome.output, c.output) << c.what;
+    EXPECT_EQ(outcome.exit_code, 0) << c.what;
+    EXPECT_EQ(sfx.read("A.TXT"), bytes_of(c.content)) << c.what;
+    if (c.content == "old") {
+      EXPECT_EQ(fs::last_write_time(sfx.file("A.TXT")), before) << c.what;
+    }
+  }
+}
+
+TEST(Extraction, ReadOnlyFileOrDirectoryInTheWayCannotBeOpened) {
+  SfxRun sfx;
+  sfx.write("RO.TXT", bytes_of("keep"));
+  fs::permissions(sfx.file("RO.TXT"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(sfx.file("DIR.TXT"));
+  const auto outcome = sfx.run(ArchiveBuilder()
+                                   .stored("RO.TXT", bytes_of("new"))
+                                   .stored("DIR.TXT", bytes_of("new"))
+                                   .stored("LAST.TXT", bytes_of("last"))
+                                   .end_marker()
+                                   .bytes(),
+                               {}, "Y");
+  EXPECT_EQ(outcome.output, "RO.TXT exists.  Overwrite it? [Y/N]:Y\r\nCould not open RO.TXT\r\n"
+                            "Could not open DIR.TXT\r\n" + expanding("LAST.TXT"));
+  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(sfx.read("RO.TXT"), bytes_of("keep"));
+}
+
+TEST(Extraction, StoredPathsMakeTheirDirectoriesOneByOne) {
+  SfxRun sfx;
+  const auto outcome = sfx.run(ArchiveBuilder()
+                                   .stored("DEEP.TXT", bytes_of("deep"))
+                                   .stored("TOP.TXT", bytes_of("top"))
+                                   .end_marker()
+                                   .path(1, "A\\B\\C\\")
+                                   .records_end()
+                                   .bytes(),
+                               {"/P", "OUT"});
+  EXPECT_EQ(outcome.output, expanding("OUT\\A\\B\\C\\DEEP.TXT") + expanding("OUT\\TOP.TXT"));
+  EXPECT_EQ(sfx.read("OUT/A/B/C/DEEP.TXT"), bytes_of("deep"));
+  EXPECT_EQ(sfx.read("OUT/TOP.TXT"), bytes_of("top"));
+}
+
+TEST(Extraction, CrcMismatchDeletesTheFileAndTheWalkGoesOn) {
+  SfxRun sfx;
+  test_support::EntryFields damaged{"BAD.BIN", 2, pattern(3000), 3000, 0, 0, 0, 3000};
+  damaged.crc = static_cast<uint16_t>(test_support::crc_of(damaged.data) ^ 1);
+  const auto outcome =
+      sfx.run(ArchiveBuilder().entry(damaged).stored("GOOD.TXT", bytes_of("good")).end_marker().bytes());
+  EXPECT_EQ(outcome.output, "Expanding BAD.BIN" + whole_bar("CRC mismatch, file damaged.\r\n") + expanding("GOOD.TXT"));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(sfx.listing(), std::vector<std::string>{"GOOD.TXT"});
+}
+
+TEST(Extraction, FullDiskStopsTheRunAndLeavesNoPartialFile) {
+  SfxRun sfx;
+  sfx.config.disk_free_bytes = 1000;
+  const auto outcome = sfx.run(
+      ArchiveBuilder().stored("BIG.BIN", pattern(5000)).stored("NEXT.TXT", bytes_of("next")).end_marker().bytes());
+  EXPECT_EQ(outcome.output, "Expanding BIG.BIN" + BAR_START + "Disk full or write error\r\n");
+  EXPECT_EQ(outcome.exit_code, 7);
+  EXPECT_TRUE(sfx.listing().empty());
+}
+
+TEST(Extraction, ArchiveCutShortInsideTheData) {
+  SfxRun sfx;
+  Bytes archive = ArchiveBuilder().stored("CUT.BIN", pattern(100)).bytes();
+  archive.resize(archive.size() - 40);
+  const auto outcome = sfx.run(archive);
+  EXPECT_EQ(outcome.output, "Expanding CUT.BIN" + BAR_START + std::string(6, '\xDB') + std::string(6, '\x08') +
+                                "CRC mismatch, file damaged.\r\nWarning!  Encountered bad archive header!\r\n");
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_TRUE(sfx.listing().empty());
+}
+
+TEST(Extraction, UnsafeNamesAndPathsAreRefused) {
+  struct Case {
+    std::string name;
+    std::string path;  // stored path, used with /P
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"..", "", "Unsafe name, not extracted: ..\r\n"},
+      {"X.TXT", "..\\", "Unsafe name, not extracted: ..\\X.TXT\r\n"},
+      {"X.TXT", "A\\..\\..\\", "Unsafe name, not extracted: A\\..\\..\\X.TXT\r\n"},
+      {"X.TXT", "\\TMP\\", "Unsafe name, not extracted: \\TMP\\X.TXT\r\n"},
+      {"X.TXT", "/tmp/", "Unsafe name, not extracted: /tmp/X.TXT\r\n"},
+      {"X.TXT", "C:\\", "Unsafe name, not extracted: C:\\X.TXT\r\n"},
+      {"C:X.TXT", "", "Unsafe name, not extracted: C:X.TXT\r\n"},
+      {"A\\X.TXT", "", "Unsafe name, not extracted: A\\X.TXT\r\n"},
+      {"A/X.TXT", "", "Unsafe name, not extracted: A/X.TXT\r\n"},
+      {"CON", "", "Unsafe name, not extracted: CON\r\n"},
+      {"nul.txt", "", "Unsafe name, not extracted: nul.txt\r\n"},
+      {"CLOCK$", "", "Unsafe name, not extracted: CLOCK$\r\n"},
+      {"X.TXT", "LPT1\\", "Unsafe name, not extracted: LPT1\\X.TXT\r\n"},
+      {"X.TXT", std::string(79, 'P'), "Path too long, not extracted: X.TXT\r\n"},
+  };
+  for (const auto& c : cases) {
+    SfxRun sfx;
+    ArchiveBuilder archive;
+    archive.stored(c.name, bytes_of("x")).stored("SAFE.TXT", bytes_of("s")).end_marker();
+    if (!c.path.empty()) archive.path(1, c.path);
+    archive.records_end();
+    std::vector<std::string> arguments = {"/P"};
+    // The long path needs a long destination to overflow the output path.
+    arguments.push_back(c.path.size() == 79 ? std::string(78, 'D') : "OUT");
+    const auto outcome = sfx.run(archive.bytes(), arguments);
+    const std::string destination = arguments[1] + "\\";
+    EXPECT_EQ(outcome.output, c.shown + expanding(destination + "SAFE.TXT")) << c.name << " " << c.path;
+    EXPECT_EQ(outcome.exit_code, 1) << c.name << " " << c.path;
+    EXPECT_EQ(sfx.listing(), (std::vector<std::string>{destination.substr(0, destination.size() - 1) + "/",
+                                                       destination.substr(0, destination.size() - 1) + "/SAFE.TXT"}))
+        << c.name << " " << c.path;
+  }
+}
+
+}  // namespace

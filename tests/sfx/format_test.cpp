@@ -1,0 +1,72 @@
+// The header validity rule and the CRC-16.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "sfx/archive_format.h"
+#include "sfx/crc16.h"
+
+namespace {
+
+sfx::EntryHeader header(uint8_t marker, uint8_t method, uint32_t compressed, uint32_t original) {
+  sfx::EntryHeader h;
+  std::memset(&h, 0, sizeof h);
+  h.marker = marker;
+  h.method = method;
+  sfx::put_le32(h.compressed_size, compressed);
+  sfx::put_le32(h.original_size, original);
+  return h;
+}
+
+TEST(HeaderIsValid, BoundariesOfEveryTest) {
+  struct Case {
+    uint8_t marker, method;
+    uint32_t compressed, original;
+    bool valid;
+  };
+  const Case cases[] = {
+      {0x1A, 2, 3, 3, true},
+      {0x1B, 2, 3, 3, false},
+      {0x1A, 11, 0, 0, true},
+      {0x1A, 12, 0, 0, false},
+      {0x1A, 255, 0, 0, false},
+      {0x1A, 1, 0, 0, true},
+      {0x1A, 9, 0, 0, true},
+      {0x1A, 2, 2147483647u, 0, true},
+      {0x1A, 2, 2147483648u, 0, false},
+      {0x1A, 2, 0, 30081023u, true},
+      {0x1A, 2, 0, 30081024u, false},
+      {0x1A, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, true},  // the end marker: nothing else tested
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sfx::header_is_valid(header(c.marker, c.method, c.compressed, c.original)), c.valid)
+        << int(c.marker) << " " << int(c.method) << " " << c.compressed << " " << c.original;
+  }
+}
+
+TEST(Crc16, TableAndKnownValues) {
+  EXPECT_EQ(sfx::CRC16_TABLE[1], 0xC0C1);
+  EXPECT_EQ(sfx::CRC16_TABLE[0x80], 0xA001);
+  EXPECT_EQ(sfx::CRC16_TABLE[0xFF], 0x4040);
+  const uint8_t one[] = {0x00, 0x01, 0xFF};
+  EXPECT_EQ(sfx::crc16_update(0, 1, one), 0x0000);
+  EXPECT_EQ(sfx::crc16_update(0, 1, one + 1), 0xC0C1);
+  EXPECT_EQ(sfx::crc16_update(0, 1, one + 2), 0x4040);
+  EXPECT_EQ(sfx::crc16_update(0x1234, 0, nullptr), 0x1234);
+  const uint8_t abc[] = {'a', 'b', 'c'};
+  EXPECT_EQ(sfx::crc16_update(0, 3, abc), 0x9738);
+  const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(sfx::crc16_update(0, 9, check), 0xBB3D);
+}
+
+TEST(Crc16, AnySplitGivesTheSameValue) {
+  uint8_t data[1000];
+  for (int i = 0; i < 1000; ++i) data[i] = static_cast<uint8_t>(i * 37 + (i >> 3));
+  const uint16_t whole = sfx::crc16_update(0, 1000, data);
+  for (uint16_t split : {1, 7, 500, 999}) {
+    const uint16_t first = sfx::crc16_update(0, split, data);
+    EXPECT_EQ(sfx::crc16_update(first, static_cast<uint16_t>(1000 - split), data + split), whole) << split;
+  }
+}
+
+}  // namespace

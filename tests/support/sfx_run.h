@@ -1,0 +1,56 @@
+// Runs the extractor in-process on the emulated DOS machine: its own file is
+// a raw archive (the image's archive_offset is 0 in the test program), its
+// working folder a fresh temporary one, its console captured.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive_builder.h"
+#include "dos/host/host_dos.h"
+
+namespace test_support {
+
+struct SfxOutcome {
+  int exit_code;
+  std::string output;
+};
+
+class SfxRun {
+ public:
+  SfxRun();
+  ~SfxRun();
+  SfxRun(const SfxRun&) = delete;
+  SfxRun& operator=(const SfxRun&) = delete;
+
+  // The machine the next run starts on; arguments and keys are set by run().
+  dos::host::MachineConfig config;
+
+  SfxOutcome run(const Bytes& archive, const std::vector<std::string>& arguments = {}, const std::string& keys = "");
+
+  // The folder the extractor runs in, and a file in it by relative host path.
+  const std::filesystem::path& work() const { return work_; }
+  std::filesystem::path file(const std::string& relative) const { return work_ / relative; }
+  Bytes read(const std::string& relative) const;
+  void write(const std::string& relative, const Bytes& data) const;
+  // Every file and directory under the working folder, relative, sorted.
+  std::vector<std::string> listing() const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path work_;
+  std::filesystem::path previous_cwd_;
+};
+
+// Sets up the machine for a direct call of a core routine with captured
+// console and an exit that throws.
+void reset_for_unit_test(dos::host::MachineConfig config = {});
+
+struct ExitCalled {
+  int code;
+};
+
+}  // namespace test_support
