@@ -34,6 +34,18 @@ bool valid_header_at(std::span<const uint8_t> file, uint32_t offset) {
   return sfx::header_is_valid(header);
 }
 
+// The tag's bytes also turn up where no fields follow them (a host build's
+// debug information records the constant, for one); the fields proper end
+// in a fallback name: printable characters and a zero within 13 bytes.
+bool has_fallback_name(std::span<const uint8_t> image, size_t tag_pos) {
+  const size_t name_pos = tag_pos + sfx::IMAGE_FIELDS_TAG_SIZE + 4;
+  if (name_pos + sfx::FALLBACK_NAME_SIZE > image.size()) return false;
+  const std::span<const uint8_t> name = image.subspan(name_pos, sfx::FALLBACK_NAME_SIZE);
+  const auto end = std::find(name.begin(), name.end(), 0);
+  return end != name.begin() && end != name.end() &&
+         std::all_of(name.begin(), end, [](uint8_t c) { return c > 0x20 && c < 0x7F; });
+}
+
 }  // namespace
 
 std::optional<size_t> find_image_fields(std::span<const uint8_t> image, size_t* count) {
@@ -44,7 +56,8 @@ std::optional<size_t> find_image_fields(std::span<const uint8_t> image, size_t* 
   for (auto at = image.begin();;) {
     at = std::search(at, image.end(), tag.begin(), tag.end());
     if (at == image.end()) break;
-    if (++seen == 1) found = static_cast<size_t>(at - image.begin());
+    const auto pos = static_cast<size_t>(at - image.begin());
+    if (has_fallback_name(image, pos) && ++seen == 1) found = pos;
     ++at;
   }
   if (count) *count = seen;
@@ -55,7 +68,7 @@ ArchiveLocation locate_archive(std::span<const uint8_t> file) {
   if (!file.empty() && file[0] == sfx::ENTRY_MARKER) return {0, {}};
 
   const std::optional<size_t> fields = find_image_fields(file);
-  if (fields && *fields + sizeof(sfx::ImageFields) <= file.size()) {
+  if (fields) {
     const uint32_t offset = sfx::le32(&file[*fields + sfx::IMAGE_FIELDS_TAG_SIZE]);
     if (offset == 0) return {0, "a self-extractor program with no archive joined to it"};
     if (offset > file.size()) return {0, "the archive offset in the program lies past the end of the file"};

@@ -11,8 +11,9 @@
 
 namespace pack {
 
-// Position of the image-fields tag in `image`; nullopt when it is missing or
-// occurs more than once (`count` tells which).
+// Position of the image fields in `image`: the tag followed by
+// archive_offset and a zero-terminated fallback name. nullopt when no such
+// fields or more than one are found (`count` tells which).
 std::optional<size_t> find_image_fields(std::span<const uint8_t> image, size_t* count = nullptr);
 
 struct ArchiveLocation {

@@ -91,9 +91,9 @@ std::string read_comment(const std::string& file, std::vector<std::string>& prob
   return dos_comment_text(std::string(bytes.begin(), bytes.end()));
 }
 
-void print_entry_line(const std::string& name, uint8_t method, uint64_t original, uint64_t packed) {
+void print_entry_line(const std::string& name, uint8_t method, uint64_t packed, uint64_t original) {
   std::printf("%-40s %-7s %10llu %10llu %5s\n", name.c_str(), method_text(method).c_str(),
-              static_cast<unsigned long long>(original), static_cast<unsigned long long>(packed),
+              static_cast<unsigned long long>(packed), static_cast<unsigned long long>(original),
               ratio_text(packed, original).c_str());
 }
 
@@ -132,6 +132,7 @@ int create_archive(const CreateOptions& options) {
 
   uint64_t total_original = 0;
   for (const InputFile& input : inputs.files) total_original += input.size;
+  std::printf("%-40s %-7s %10s %10s %5s\n", "Name", "Method", "Packed", "Original", "Ratio");
   Progress progress(total_original);
   uint64_t done = 0;
   uint64_t total_packed = 0;
@@ -154,7 +155,7 @@ int create_archive(const CreateOptions& options) {
     }
     if (const auto found = entry_comments.find(name); found != entry_comments.end()) fields.comments = found->second;
     writer.add_entry(fields, packed.bytes);
-    print_entry_line(name, packed.method, data.size(), packed.bytes.size());
+    print_entry_line(name, packed.method, packed.bytes.size(), data.size());
     done += data.size();
     total_packed += packed.bytes.size();
   }

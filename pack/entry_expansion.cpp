@@ -13,7 +13,10 @@ namespace {
 
 // Sizes the extractor uses when memory is plentiful.
 constexpr size_t INPUT_BLOCK = 65024;
-constexpr uint16_t STEP_OUTPUT = 4096;
+constexpr uint16_t OUTPUT_BUFFER = 65024;
+constexpr uint16_t FLUSH_MARGIN = 500;
+constexpr uint16_t MAX_STEP_OUTPUT = 4096;
+constexpr uint8_t STALE_STATE_BYTE = 0xA5;
 constexpr size_t OUTPUT_LIMIT = 2 * static_cast<size_t>(sfx::MAX_ORIGINAL_SIZE);
 
 uint16_t crc_of(std::span<const uint8_t> bytes) {
@@ -25,15 +28,23 @@ uint16_t crc_of(std::span<const uint8_t> bytes) {
   return crc;
 }
 
-// One decoder under the step contract: blocks of input read as the extractor
-// reads them, each offered again at the advanced position until used up.
+// One decoder under the step contract, fed as the extractor feeds it: blocks
+// of input, each offered again at the advanced position until used up, and
+// the output space that is left in its output buffer, which is written out
+// whenever 500 bytes or fewer of it are free.
 template <typename State, typename Init, typename Step>
 Expansion run_decoder(std::span<const uint8_t> compressed, Init init, Step step) {
-  const std::unique_ptr<uint8_t[]> block(new uint8_t[codecs::lzw_rle_state_size()]());
+  // The extractor hands the decoder whatever its block held before, so the
+  // initialiser must set every field the decoder reads: fill it with garbage
+  // to show when one does not.
+  const size_t state_size = codecs::lzw_rle_state_size();
+  const std::unique_ptr<uint8_t[]> block(new uint8_t[state_size]);
+  std::fill_n(block.get(), state_size, STALE_STATE_BYTE);
   State* state = reinterpret_cast<State*>(block.get());
   init(state);
   std::vector<uint8_t> out;
   size_t read_total = 0;
+  uint16_t pending = 0;
   for (;;) {
     const size_t got = std::min(INPUT_BLOCK, compressed.size() - read_total);
     const uint8_t* input = compressed.data() + read_total;
@@ -41,12 +52,15 @@ Expansion run_decoder(std::span<const uint8_t> compressed, Init init, Step step)
     const uint16_t final = (got == 0 || read_total == compressed.size()) ? 1 : 0;
     auto left = static_cast<uint16_t>(got);
     do {
+      if (OUTPUT_BUFFER - pending <= FLUSH_MARGIN) pending = 0;
+      const uint16_t offered = std::min<uint16_t>(OUTPUT_BUFFER - pending, MAX_STEP_OUTPUT);
       uint16_t consumed = left;
-      uint16_t produced = STEP_OUTPUT;
+      uint16_t produced = offered;
       const size_t old_size = out.size();
-      out.resize(old_size + STEP_OUTPUT);
+      out.resize(old_size + offered);
       const uint16_t done = step(input, &consumed, out.data() + old_size, &produced, state, final);
       out.resize(old_size + produced);
+      pending = static_cast<uint16_t>(pending + produced);
       if (done) {
         const uint16_t crc = crc_of(out);
         return {ExpansionStatus::EXPANDED, std::move(out), crc};

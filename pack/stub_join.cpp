@@ -9,8 +9,7 @@ JoinedProgram join_stub(std::span<const uint8_t> stub, std::span<const uint8_t> 
   size_t tags = 0;
   const std::optional<size_t> fields = find_image_fields(stub, &tags);
   if (tags == 0) return {{}, "the stub has no self-extractor image fields"};
-  if (!fields) return {{}, "the stub holds the image-fields tag " + std::to_string(tags) + " times"};
-  if (*fields + sizeof(sfx::ImageFields) > stub.size()) return {{}, "the stub's image fields are cut short"};
+  if (!fields) return {{}, "the stub holds " + std::to_string(tags) + " sets of image fields"};
   if (stub.size() > UINT32_MAX) return {{}, "the stub is too large"};
   JoinedProgram joined{{stub.begin(), stub.end()}, {}};
   sfx::put_le32(&joined.bytes[*fields + sfx::IMAGE_FIELDS_TAG_SIZE], static_cast<uint32_t>(stub.size()));

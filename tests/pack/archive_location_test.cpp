@@ -55,8 +55,16 @@ TEST(StubJoin, WritesTheStubSizeIntoTheFieldsAndAppendsTheArchive) {
 TEST(StubJoin, RefusesAStubWithoutFieldsOrWithTwo) {
   EXPECT_NE(join_stub(Bytes(500, 0), {}).error, "");
   Bytes twice = stub_with_fields(700);
-  std::memcpy(&twice[400], sfx::IMAGE_FIELDS_TAG, sfx::IMAGE_FIELDS_TAG_SIZE);
+  std::copy_n(twice.begin() + 100, sizeof(sfx::ImageFields), twice.begin() + 400);
   EXPECT_NE(join_stub(twice, {}).error, "");
+}
+
+TEST(StubJoin, IgnoresTagBytesThatNoFallbackNameFollows) {
+  Bytes stub = stub_with_fields(700);
+  std::memcpy(&stub[400], sfx::IMAGE_FIELDS_TAG, sfx::IMAGE_FIELDS_TAG_SIZE);  // as in debug information
+  const JoinedProgram joined = join_stub(stub, {});
+  ASSERT_EQ(joined.error, "");
+  EXPECT_EQ(sfx::le32(&joined.bytes[100 + sfx::IMAGE_FIELDS_TAG_SIZE]), 700u);
 }
 
 TEST(ArchiveLocation, RawArchiveStartsAtZero) {
