@@ -108,6 +108,7 @@ HuffTableOutcome huff_window_read_table(HuffWindowState DOS_FAR* state, const ui
         return HUFF_TABLE_ENDS_ENTRY;
       }
       state->resume_a = static_cast<uint16_t>(width << 8);  // no byte kept yet
+      state->bit_buffer = 0;
       state->bit_count = 0;
       state->state_code = HUFF_AT_FIELDS;
       [[fallthrough]];
