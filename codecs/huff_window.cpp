@@ -66,11 +66,10 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
     return STEP_MORE;
   }
 
-  // Walks read a local copy of the tree.
-  const uint16_t words = state->table_words;
-  uint16_t tree[HUFF_MAX_TABLE_WORDS];
-  for (uint16_t i = 0; i < words; ++i) tree[i] = state->code_table[i];
-  const uint16_t root = static_cast<uint16_t>(words - 2);
+  // Walks read the table in the state block: a copy on the stack would take
+  // 1,258 of the DOS program's 1,536 stack bytes.
+  const uint16_t DOS_FAR* tree = state->code_table;
+  const uint16_t root = static_cast<uint16_t>(state->table_words - 2);
 
   const uint8_t DOS_FAR* in = input + taken;
   uint16_t in_left = static_cast<uint16_t>(*input_count - taken);

@@ -1,11 +1,14 @@
 #include "decode_driver.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace huff_window_test {
 
 std::unique_ptr<codecs::HuffWindowState> fresh_state() {
   auto state = std::make_unique<codecs::HuffWindowState>();
+  // The block holds whatever the previous entry left; only init may matter.
+  std::memset(static_cast<void*>(state.get()), 0xA5, sizeof(codecs::HuffWindowState));
   codecs::huff_window_init(state.get());
   return state;
 }

@@ -29,7 +29,7 @@ DecodeRun decode_in_steps(const std::vector<uint8_t>& stream, const std::vector<
 DecodeRun decode_whole(const std::vector<uint8_t>& stream);
 
 // A state record on the heap, sized exactly, so that a sanitizer sees any
-// access past it.
+// access past it, filled with garbage and then initialised.
 std::unique_ptr<codecs::HuffWindowState> fresh_state();
 
 }  // namespace huff_window_test
