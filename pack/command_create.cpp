@@ -146,6 +146,9 @@ int create_archive(const CreateOptions& options) {
     if (!error.empty()) return fail("cannot create " + options.out + ": " + error);
     const PackedData packed = pack_data(data, options.method);
     if (!packed.error.empty()) return fail("cannot create " + options.out + ": " + input.source.string() + ": " + packed.error);
+    for (const std::string& warning : packed.warnings) {
+      std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", input.source.string().c_str(), warning.c_str());
+    }
 
     EntryFields fields{packed.method, input.name, input.stored_path, dos_stamp_of_seconds(modified), 0,
                        static_cast<uint32_t>(data.size()), {}};

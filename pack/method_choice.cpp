@@ -18,9 +18,9 @@ PackedData packed_with(uint8_t method, std::span<const uint8_t> data) {
   std::vector<uint8_t> stream = encode(method, data);
   const Expansion check = expand_entry(method, stream);
   if (check.status != ExpansionStatus::EXPANDED || !std::equal(data.begin(), data.end(), check.bytes.begin(), check.bytes.end())) {
-    return {method, {}, "method " + std::to_string(method) + " produced a stream that does not expand to the file"};
+    return {method, {}, "method " + std::to_string(method) + " produced a stream that does not expand to the file", {}};
   }
-  return {method, std::move(stream), {}};
+  return {method, std::move(stream), {}, {}};
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ bool parse_method_request(const std::string& text, MethodRequest& request) {
 PackedData pack_data(std::span<const uint8_t> data, MethodRequest request) {
   switch (request) {
     case MethodRequest::STORED:
-      return {sfx::METHOD_STORED, {data.begin(), data.end()}, {}};
+      return {sfx::METHOD_STORED, {data.begin(), data.end()}, {}, {}};
     case MethodRequest::LZW_RLE:
       return packed_with(sfx::METHOD_LZW_RLE, data);
     case MethodRequest::HUFF_WINDOW:
@@ -45,11 +45,15 @@ PackedData pack_data(std::span<const uint8_t> data, MethodRequest request) {
     case MethodRequest::AUTO:
       break;
   }
-  PackedData best{sfx::METHOD_STORED, {data.begin(), data.end()}, {}};
+  PackedData best{sfx::METHOD_STORED, {data.begin(), data.end()}, {}, {}};
   for (uint8_t method : {sfx::METHOD_LZW_RLE, sfx::METHOD_HUFF_WINDOW}) {
     PackedData candidate = packed_with(method, data);
-    if (!candidate.error.empty()) return candidate;
-    if (candidate.bytes.size() < best.bytes.size()) best = std::move(candidate);
+    if (!candidate.error.empty()) {
+      best.warnings.push_back(candidate.error + "; not used");
+    } else if (candidate.bytes.size() < best.bytes.size()) {
+      candidate.warnings = std::move(best.warnings);
+      best = std::move(candidate);
+    }
   }
   return best;
 }

@@ -18,11 +18,13 @@ bool parse_method_request(const std::string& text, MethodRequest& request);
 struct PackedData {
   uint8_t method;
   std::vector<uint8_t> bytes;
-  std::string error;  // set when an encoder's stream does not expand back to the data
+  std::string error;  // set when the method asked for does not expand back to the data
+  std::vector<std::string> warnings;  // candidates of AUTO left out for the same reason
 };
 
 // Every compressed candidate is expanded again with the extractor's decoder
-// and kept only when it gives back the data exactly.
+// and kept only when it gives back the data exactly: a method asked for by
+// name fails, AUTO leaves the candidate out with a warning.
 PackedData pack_data(std::span<const uint8_t> data, MethodRequest request);
 
 }  // namespace pack

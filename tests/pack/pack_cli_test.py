@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Whole runs of meldor-pack and of the self-extractors it builds.
+
+Usage: pack_cli_test.py --build BUILD [unittest names...]"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BUILD = None
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+def pack(*args, stdin=b"", cwd=None):
+    return subprocess.run([os.path.join(BUILD, "meldor-pack")] + [str(a) for a in args], input=stdin,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd, timeout=120)
+
+
+def write(path, data, mtime=None):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))
+
+
+def tree(root):
+    """Relative path (upper case, '/' separated) -> (bytes, mtime) of every file."""
+    files = {}
+    for top, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(top, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, root).upper()] = (f.read(), int(os.stat(path).st_mtime))
+    return files
+
+
+def sample_input(root):
+    """A small package: text, binary and empty files in nested folders, odd-second and pre-1980 dates."""
+    base = int(time.mktime((1995, 12, 31, 23, 59, 58, 0, 0, -1)))
+    write(os.path.join(root, "readme.txt"), b"Read me first.\r\n" * 40, base)
+    write(os.path.join(root, "DATA", "level.bin"), bytes(range(256)) * 30, base - 3600)
+    write(os.path.join(root, "DATA", "empty.dat"), b"", base)
+    write(os.path.join(root, "DATA", "DEEP", "odd.txt"), b"odd second\r\n", base + 1)
+    write(os.path.join(root, "old.txt"), b"older than DOS\r\n", int(time.mktime((1975, 5, 5, 5, 5, 5, 0, 0, -1))))
+    return {"README.TXT": base, "DATA/LEVEL.BIN": base - 3600, "DATA/EMPTY.DAT": base,
+            "DATA/DEEP/ODD.TXT": base + 2, "OLD.TXT": int(time.mktime((1980, 1, 1, 0, 0, 0, 0, 0, -1)))}
+
+
+class Workspace(unittest.TestCase):
+    def setUp(self):
+        os.environ["TZ"] = "UTC"
+        time.tzset()
+        self.root = tempfile.mkdtemp(prefix="meldor-pack-test-")
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def assertOk(self, run):
+        self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace") + run.stdout.decode(errors="replace"))
+
+    def assertSameTree(self, source, dates, extracted):
+        got = tree(extracted)
+        want = {name: data for name, (data, _) in tree(source).items()}
+        self.assertEqual(sorted(got), sorted(want))
+        for name, (data, mtime) in got.items():
+            self.assertEqual(data, want[name], name)
+            self.assertEqual(mtime, dates[name], name)
+
+
+class SelfExtractor(Workspace):
+    def test_meldor_extracts_every_file_with_date_and_path(self):
+        dates = sample_input(self.path("in"))
+        write(self.path("comment.txt"), b"Sample disk\nSecond line\n")
+        self.assertOk(pack("create", "--comment-file", self.path("comment.txt"), self.path("SETUP.EXE"),
+                           self.path("in")))
+        self.assertTrue(os.access(self.path("SETUP.EXE"), os.X_OK))
+        os.mkdir(self.path("run"))
+        run = subprocess.run([self.path("SETUP.EXE"), "/P", "DEST"], input=b"Y", stdout=subprocess.PIPE,
+                             cwd=self.path("run"), timeout=60)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertTrue(run.stdout.startswith(b"Sample disk\r\nSecond line\r\nContinue? [Y/N]:Y\r\n"), run.stdout)
+        self.assertEqual(run.stdout.count(b"Finished. "), 5, run.stdout)
+        self.assertSameTree(self.path("in"), dates, self.path("run", "DEST"))
+
+    def test_demo_script_runs_to_finished(self):
+        env = dict(os.environ, TMPDIR=self.root)
+        run = subprocess.run(["bash", os.path.join(EXAMPLES, "demo.sh"), BUILD], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        comment = open(os.path.join(EXAMPLES, "comment.txt"), "rb").read().splitlines()[0]
+        self.assertIn(comment + b"\r\n", run.stdout)
+        self.assertIn(b"Continue? [Y/N]:Y", run.stdout)
+        package_files = sum(len(names) for _, _, names in os.walk(os.path.join(EXAMPLES, "package")))
+        self.assertEqual(run.stdout.count(b"Finished. "), package_files, run.stdout)
+        self.assertNotIn(b"CRC mismatch", run.stdout)
+
+
+class RoundTrip(Workspace):
+    def test_create_list_test_extract(self):
+        dates = sample_input(self.path("in"))
+        write(self.path("note.txt"), b"about the level\n")
+        for method in ("auto", "stored", "10", "11"):
+            with self.subTest(method=method):
+                archive = self.path("out-%s.arc" % method)
+                self.assertOk(pack("create", "--raw", "--method", method, "--entry-comment",
+                                   "data/level.bin=" + self.path("note.txt"), archive, self.path("in")))
+                listing = pack("list", archive)
+                self.assertOk(listing)
+                text = listing.stdout.decode()
+                for name in ("README.TXT", "DATA\\LEVEL.BIN", "DATA\\DEEP\\ODD.TXT", "OLD.TXT"):
+                    self.assertIn(name, text)
+                self.assertIn("about the level", text)
+                self.assertIn("1995-12-31 23:59:58", text)
+                self.assertIn("5 entries", text)
+                self.assertOk(pack("test", archive))
+                out = self.path("x-" + method)
+                self.assertOk(pack("extract", archive, "-d", out))
+                self.assertSameTree(self.path("in"), dates, out)
+
+    def test_auto_method_keeps_the_smallest(self):
+        write(self.path("in", "TEXT.TXT"), b"the same line of text again and again\r\n" * 500)
+        write(self.path("in", "NOISE.BIN"), os.urandom(4000))
+        self.assertOk(pack("create", "--raw", self.path("auto.arc"), self.path("in")))
+        lines = {line.split()[0]: line.split() for line in pack("list", self.path("auto.arc")).stdout.decode().splitlines()
+                 if line.split() and line.split()[0] in ("TEXT.TXT", "NOISE.BIN")}
+        self.assertEqual(lines["NOISE.BIN"][1], "stored")
+        self.assertIn(lines["TEXT.TXT"][1], ("10", "11"))
+        packed = int(lines["TEXT.TXT"][2])
+        for method in ("10", "11"):
+            self.assertOk(pack("create", "--raw", "--method", method, self.path("m.arc"), self.path("in", "TEXT.TXT")))
+            forced = pack("list", self.path("m.arc")).stdout.decode().splitlines()[1].split()
+            self.assertLessEqual(packed, int(forced[2]), method)
+
+    def test_extract_overwrite_choices_and_selection(self):
+        sample_input(self.path("in"))
+        archive = self.path("a.arc")
+        self.assertOk(pack("create", "--raw", archive, self.path("in")))
+        write(self.path("x", "README.TXT"), b"mine")
+        self.assertOk(pack("extract", archive, "-d", self.path("x"), "-n"))
+        self.assertEqual(open(self.path("x", "README.TXT"), "rb").read(), b"mine")
+        answered_no = pack("extract", archive, "-d", self.path("x"), "README.TXT", stdin=b"n\n")
+        self.assertOk(answered_no)
+        self.assertIn(b"Overwrite it?", answered_no.stderr)
+        self.assertEqual(open(self.path("x", "README.TXT"), "rb").read(), b"mine")
+        self.assertOk(pack("extract", archive, "-d", self.path("x"), "-o", "readme.txt"))
+        self.assertEqual(open(self.path("x", "README.TXT"), "rb").read(), b"Read me first.\r\n" * 40)
+        self.assertOk(pack("extract", archive, "-d", self.path("y"), "DATA\\DEEP\\ODD.TXT"))
+        self.assertEqual(sorted(tree(self.path("y"))), ["DATA/DEEP/ODD.TXT"])
+        self.assertNotEqual(pack("extract", archive, "-d", self.path("z"), "NOSUCH.TXT").returncode, 0)
+
+    def test_extract_refuses_unsafe_paths(self):
+        def entry(name, data=b"x"):
+            crc = 0
+            for b in data:
+                crc ^= b
+                for _ in range(8):
+                    crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+            return struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x21, 0, crc, len(data)) + data
+
+        def path_record(number, text):
+            return struct.pack("<BBHI", 0xFE, 2, number, len(text)) + text
+
+        archive = (entry(b"GOOD.TXT") + entry(b"EVIL.TXT") + entry(b"CON") + entry(b"ABS.TXT") + b"\x1a\x00" +
+                   path_record(2, b"..\\..\\") + path_record(4, b"\\TMP\\") + b"\xfe\x00")
+        write(self.path("evil.arc"), archive)
+        run = pack("extract", self.path("evil.arc"), "-d", self.path("x", "y"))
+        self.assertNotEqual(run.returncode, 0)
+        out = run.stdout.decode()
+        for name in ("..\\..\\EVIL.TXT", "CON", "\\TMP\\ABS.TXT"):
+            self.assertIn("refused  " + name, out)
+        self.assertEqual(sorted(tree(self.root)), ["EVIL.ARC", "X/Y/GOOD.TXT"])
+
+
+class Refusals(Workspace):
+    def assertNoOut(self, run, out):
+        self.assertNotEqual(run.returncode, 0)
+        self.assertFalse(os.path.exists(out))
+        self.assertEqual([n for n in os.listdir(os.path.dirname(out)) if n.startswith(os.path.basename(out))], [])
+
+    def test_bad_names_listed_together_and_no_out(self):
+        sample_input(self.path("in"))
+        for bad in ("toolongname.txt", "two.dots.txt", "aux.txt", "sp ace.txt"):
+            write(self.path("in", "DATA", bad), b"x")
+        write(self.path("in", "badsubdirectory", "FINE.TXT"), b"x")
+        out = self.path("OUT.EXE")
+        run = pack("create", "--raw", out, self.path("in"))
+        self.assertNoOut(run, out)
+        error = run.stderr.decode()
+        for bad in ("toolongname.txt", "two.dots.txt", "aux.txt", "sp ace.txt", "badsubdirectory"):
+            self.assertIn(bad, error)
+        self.assertEqual(error.count("meldor-pack:"), 1, error)
+
+    def test_too_large_and_unreadable_inputs_leave_no_out(self):
+        write(self.path("in", "FINE.TXT"), b"fine")
+        with open(self.path("in", "HUGE.BIN"), "wb") as f:
+            f.truncate(30081024)  # one byte above the format's limit
+        os.symlink(self.path("nowhere"), self.path("in", "GONE.TXT"))
+        out = self.path("OUT.EXE")
+        run = pack("create", "--raw", out, self.path("in"), self.path("missing.txt"))
+        self.assertNoOut(run, out)
+        error = run.stderr.decode()
+        for name in ("HUGE.BIN", "30081024", "GONE.TXT", "missing.txt"):
+            self.assertIn(name, error)
+        with open(self.path("in", "HUGE.BIN"), "wb") as f:
+            f.truncate(30081023)  # at the limit: accepted
+        os.remove(self.path("in", "GONE.TXT"))
+        self.assertOk(pack("create", "--raw", "--method", "stored", out, self.path("in")))
+
+    def test_stub_without_fields(self):
+        write(self.path("in", "FINE.TXT"), b"fine")
+        write(self.path("stub"), b"MZ" + b"\0" * 600)
+        out = self.path("OUT.EXE")
+        self.assertNoOut(pack("create", "--stub", self.path("stub"), out, self.path("in")), out)
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        self.assertNoOut(pack("join", self.path("stub"), self.path("a.arc"), "-o", out), out)
+
+
+class Foreign(Workspace):
+    def make_archive(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        return open(self.path("a.arc"), "rb").read()
+
+    def test_mz_self_extractor_found_by_its_header(self):
+        archive = self.make_archive()
+        size = 1500  # 3 pages, 476 bytes in the last
+        program = b"MZ" + struct.pack("<HH", size % 512, (size + 511) // 512) + b"\0" * (size - 6)
+        write(self.path("OTHER.EXE"), program + archive)
+        listing = pack("list", self.path("OTHER.EXE"))
+        self.assertOk(listing)
+        self.assertIn(b"DATA\\DEEP\\ODD.TXT", listing.stdout)
+        self.assertOk(pack("test", self.path("OTHER.EXE")))
+        write(self.path("WRONG.EXE"), program + b"garbage" + archive)
+        wrong = pack("list", self.path("WRONG.EXE"))
+        self.assertNotEqual(wrong.returncode, 0)
+        self.assertIn(b"MZ header", wrong.stderr)
+
+    def test_damaged_archive_reported_by_test_and_list(self):
+        archive = bytearray(self.make_archive())
+        readme = archive.find(b"README.TXT")
+        level = archive.find(b"LEVEL.BIN")
+        archive[readme - 2 + 29] ^= 0xFF  # the first data byte of README.TXT
+        damaged = bytes(archive[:level - 2]) + b"junk!" + bytes(archive[level - 2:])
+        write(self.path("bad.arc"), damaged)
+        tested = pack("test", self.path("bad.arc"))
+        self.assertNotEqual(tested.returncode, 0)
+        self.assertIn(b"BAD  README.TXT", tested.stdout)
+        listing = pack("list", self.path("bad.arc"))
+        self.assertNotEqual(listing.returncode, 0)
+        self.assertIn(b"Warning!  Encountered bad archive header!", listing.stdout)
+        self.assertIn(b"Skipped 5 bytes.", listing.stdout)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    args, rest = parser.parse_known_args()
+    BUILD = os.path.abspath(args.build)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
