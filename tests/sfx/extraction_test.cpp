@@ -7,6 +7,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "codecs/encoders.h"
+#include "sfx/archive_format.h"
 #include "sfx_run.h"
 
 using test_support::ArchiveBuilder;
@@ -280,6 +282,40 @@ TEST(Extraction, UnsafeNamesAndPathsAreRefused) {
                                                        destination.substr(0, destination.size() - 1) + "/SAFE.TXT"}))
         << c.name << " " << c.path;
   }
+}
+
+// One state block serves every compressed entry in turn: nothing of one
+// entry's decoding may reach the next.
+TEST(Extraction, EntriesOfEveryMethodShareTheStateBlock) {
+  const Bytes text = bytes_of("the quick brown fox jumps over the lazy dog; the quick brown fox again. ");
+  const Bytes noise = pattern(70000, 9);
+  Bytes repeated;
+  for (int i = 0; i < 400; ++i) repeated.insert(repeated.end(), text.begin(), text.end());
+  struct Item {
+    std::string name;
+    uint8_t method;
+    Bytes data;
+  };
+  const Item items[] = {
+      {"E11.BIN", sfx::METHOD_HUFF_WINDOW, {}},      {"T11.TXT", sfx::METHOD_HUFF_WINDOW, repeated},
+      {"N10.BIN", sfx::METHOD_LZW_RLE, noise},       {"T10.TXT", sfx::METHOD_LZW_RLE, repeated},
+      {"N11.BIN", sfx::METHOD_HUFF_WINDOW, noise},   {"ONE11.BIN", sfx::METHOD_HUFF_WINDOW, {0x41}},
+      {"S.BIN", sfx::METHOD_STORED, noise},          {"ONE10.BIN", sfx::METHOD_LZW_RLE, {0x90}},
+  };
+  ArchiveBuilder archive;
+  std::string output;
+  for (const auto& item : items) {
+    Bytes encoded = item.data;
+    if (item.method == sfx::METHOD_LZW_RLE) encoded = codecs::lzw_rle_encode(item.data.data(), item.data.size());
+    if (item.method == sfx::METHOD_HUFF_WINDOW) {
+      encoded = codecs::huff_window_encode(item.data.data(), item.data.size());
+    }
+    archive.encoded(item.name, item.method, encoded, item.data);
+  }
+  SfxRun sfx;
+  const auto outcome = sfx.run(archive.end_marker().bytes(), {"OUT"});
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+  for (const auto& item : items) EXPECT_EQ(sfx.read("OUT/" + item.name), item.data) << item.name;
 }
 
 }  // namespace
