@@ -19,6 +19,14 @@ uint16_t paragraphs_for(uint16_t bytes) { return static_cast<uint16_t>((bytes + 
 
 uint32_t current_position(uint16_t handle) { return dos::seek(handle, 0, dos::SEEK_FROM_CURRENT).position; }
 
+// Opens the program's own file. A run that cannot read its archive has
+// extracted nothing, so it never ends with exit code 0, whatever DOS said.
+uint16_t open_own_file(const char DOS_FAR* name) {
+  const uint16_t handle = open_for_reading(name);
+  if (handle == OPEN_FAILED) ctx.exit_level = EXIT_DOS_ERROR;
+  return handle;
+}
+
 }  // namespace
 
 void sfx_main() {
@@ -49,13 +57,13 @@ void run_archive(const char DOS_FAR* destination) {
   ctx.output_size = output.size;
 
   const char DOS_FAR* name = own_file_name();
-  ctx.entry_handle = open_for_reading(name);
+  ctx.entry_handle = open_own_file(name);
   if (ctx.entry_handle == OPEN_FAILED) return;
   dos::seek(ctx.entry_handle, archive_offset(), dos::SEEK_FROM_START);
 
   locate_record_area();
 
-  ctx.entry_handle = open_for_reading(name);
+  ctx.entry_handle = open_own_file(name);
   if (ctx.entry_handle == OPEN_FAILED) return;
 
   uint32_t next_pos = archive_offset();

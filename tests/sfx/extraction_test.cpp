@@ -61,6 +61,24 @@ TEST(Extraction, WorkedExampleBytesGiveTheFileWithItsDate) {
   EXPECT_EQ(dos_stamp(sfx.file("ABC.TXT")), std::make_pair(uint16_t{0x1C69}, uint16_t{0x41EA}));
 }
 
+TEST(Extraction, MissingOwnFileEndsTheRunWithADosErrorLevel) {
+  SfxRun sfx;
+  sfx.config.version = {2, 0};  // opens MELDOR.EXE in the current folder, which is not there
+  const auto outcome = sfx.run(ArchiveBuilder().stored("A.TXT", bytes_of("a")).end_marker().bytes());
+  EXPECT_EQ(outcome.output, "Could not open MELDOR.EXE\r\n");
+  EXPECT_EQ(outcome.exit_code, 7);
+  EXPECT_TRUE(sfx.listing().empty());
+}
+
+TEST(Extraction, TooLittleMemoryEndsTheRunBeforeTheArchiveIsOpened) {
+  SfxRun sfx;
+  sfx.config.free_block_target = dos::host::FreeBlockTarget{877, 1024, {2514}};
+  const auto outcome = sfx.run(ArchiveBuilder().stored("A.TXT", bytes_of("a")).end_marker().bytes());
+  EXPECT_EQ(outcome.output, "Insufficient Memory\r\n");
+  EXPECT_EQ(outcome.exit_code, 2);
+  EXPECT_TRUE(sfx.listing().empty());
+}
+
 TEST(Extraction, EmptyArchiveAndEndMarkerAtTheEndOfTheFile) {
   SfxRun sfx;
   auto outcome = sfx.run(ArchiveBuilder().end_marker().bytes());
