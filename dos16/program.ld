@@ -8,6 +8,6 @@ SECTIONS
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
   .bss (NOLOAD) : ALIGN(4) { __bss_start = .; *(.bss .bss.* COMMON) __bss_end = .; }
-  .stack (NOLOAD) : ALIGN(16) { . += __stack_size; __stack_top = .; }
+  .stack (NOLOAD) : ALIGN(16) { __stack_bottom = .; . += __stack_size; __stack_top = .; }
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) }
 }

@@ -3,7 +3,8 @@
 // DOS enters with CS:IP and SS:SP from the MZ header, DS and ES holding the
 // program segment prefix. The entry copies the command tail out of the PSP,
 // makes DS, ES and SS equal to CS (one segment for code, data and stack, all
-// inside the program's first 16 KB), clears the BSS and calls start_program.
+// inside the program's first 16 KB), clears the BSS and the stack (so that
+// the stack's depth can be measured) and calls dos16_start_program.
 #include "dos/services.h"
 #include "dos/startup.h"
 #include "dos16/startup_hooks.h"
@@ -28,7 +29,7 @@ _start:
   movw %cs, %ax
   movw %ax, %es
   movl $__bss_start, %edi
-  movl $__bss_end, %ecx
+  movl $__stack_top, %ecx
   subl %edi, %ecx
   xorb %al, %al
   rep stosb
@@ -74,13 +75,12 @@ int split_command_tail(char** argv) {
 
 void dos16_start_program() {
   if (dos16::prepare_far_memory && !dos16::prepare_far_memory()) {
-    static const char message[] = "Needs a 386 in real mode, without a memory manager\r\n";
+    static const char message[] = "Needs real mode\r\n";
     dos::write_file(dos::STDOUT_HANDLE, reinterpret_cast<const uint8_t DOS_FAR*>(dos::far_from_near(message)), sizeof(message) - 1);
     dos::exit_process(255);
   }
   static char* argv[dos16::MAX_ARGUMENTS + 1];
   const int argc = split_command_tail(argv);
   const int code = program_main(argc, argv);
-  if (dos16::flush_standard_output) dos16::flush_standard_output();
   dos::exit_process(static_cast<uint8_t>(code));
 }

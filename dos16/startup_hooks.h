@@ -7,7 +7,4 @@ namespace dos16 {
 // false when the processor runs under a memory manager and cannot.
 bool prepare_far_memory() __attribute__((weak));
 
-// Writes out what standard output holds back, before the process ends.
-void flush_standard_output() __attribute__((weak));
-
 }  // namespace dos16

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Runs every acceptance case against a DOS self-extractor made from
+MELDOR.EXE, in DOSBox, and compares standard output, the exit code and every
+file and directory left behind, as tests/vectors/run_vector.py does for the
+host program. Two differences come from DOSBox, not from the program:
+
+- DOSBox does not echo keys that function 01h reads from a redirected
+  standard input, so the keys echoed after each " [Y/N]:" are taken out of
+  the expected output (every other byte is compared);
+- DOSBox 0.74 accepts function 57h (set a file's date and time) and does
+  nothing, so the date and time of extracted files are not compared; files
+  the run leaves untouched must keep theirs.
+
+usage: run_dosbox_vectors.py BUILD_DIR CASE.json..."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
+sys.path.insert(0, HERE)
+
+import dosbox_session  # noqa: E402
+from run_vector import lay_out, survey  # noqa: E402
+
+PROMPT = b" [Y/N]:"
+ANSWERS = b"YyNn"
+
+
+def without_echoed_keys(stdout, keys):
+    """The expected output less the keys that ask_yes_no echoed: after each
+    prompt, the keys up to and including the answer."""
+    out, rest, pos = bytearray(), bytearray(keys), 0
+    while True:
+        at = stdout.find(PROMPT, pos)
+        if at < 0:
+            out += stdout[pos:]
+            break
+        at += len(PROMPT)
+        out += stdout[pos:at]
+        pos = at
+        while rest:
+            key = rest.pop(0)
+            if stdout[pos] != key:
+                raise ValueError("expected output does not echo key %r at %d" % (chr(key), pos))
+            pos += 1
+            if key in ANSWERS:
+                break
+    if rest:
+        raise ValueError("keys left over: %r" % bytes(rest))
+    return bytes(out)
+
+
+def run_case(build, case_file):
+    with open(case_file) as f:
+        case = json.load(f)
+    keys = case["keys"].encode("latin-1")
+    root = tempfile.mkdtemp(prefix="meldor-dosbox-")
+    try:
+        work, programs = os.path.join(root, "work"), os.path.join(root, "programs")
+        os.mkdir(work)
+        os.mkdir(programs)
+        subprocess.run([os.path.join(build, "meldor-pack"), "join", os.path.join(build, "dos", "MELDOR.EXE"),
+                        os.path.join(os.path.dirname(case_file), case["archive"]),
+                        "-o", os.path.join(programs, "SETUP.EXE")], check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(programs, "KEYS.TXT"), "wb") as f:
+            f.write(keys)
+        lay_out(work, case)
+        before, _ = survey(work)
+        tail = (" " + case["tail"]) if case["tail"] else ""
+        [code] = dosbox_session.run(work, programs, [r"D:\SETUP.EXE%s < D:\KEYS.TXT > D:\OUT.TXT" % tail])
+        with open(os.path.join(programs, "OUT.TXT"), "rb") as f:
+            stdout = f.read()
+
+        expected = case["expected"]
+        failures = []
+        want_stdout = without_echoed_keys(bytes.fromhex(expected["stdout_hex"]), keys)
+        if stdout != want_stdout:
+            failures.append("standard output differs:\n  expected %r\n  got      %r" % (want_stdout, stdout))
+        if code != expected["exit_code"]:
+            failures.append("exit code %r, expected %d" % (code, expected["exit_code"]))
+        files, dirs = survey(work)
+        want_files = {name.upper(): spec for name, spec in expected["files"].items()}
+        for name in sorted(set(files) | set(want_files)):
+            got, want = files.get(name), want_files.get(name)
+            if got is None or want is None:
+                failures.append("file %s: %s" % (name, "missing" if got is None else "not expected"))
+                continue
+            untouched = before.get(name) == want
+            for field in ("size", "sha256", "readonly") + (("date", "time") if untouched else ()):
+                if got[field] != want[field]:
+                    failures.append("file %s: %s is %r, expected %r" % (name, field, got[field], want[field]))
+        want_dirs = sorted(d.upper() for d in expected["dirs"])
+        if dirs != want_dirs:
+            failures.append("directories %r, expected %r" % (dirs, want_dirs))
+        return failures
+    finally:
+        for top, subdirs, names in os.walk(root):
+            for n in subdirs + names:
+                os.chmod(os.path.join(top, n), 0o755)
+        shutil.rmtree(root)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    failed = 0
+    for case_file in sys.argv[2:]:
+        name = os.path.splitext(os.path.basename(case_file))[0]
+        failures = run_case(build, os.path.abspath(case_file))
+        print("%s %s" % ("FAIL" if failures else "ok  ", name))
+        for failure in failures:
+            print("    " + failure)
+        failed += bool(failures)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
