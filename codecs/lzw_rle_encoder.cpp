@@ -1,6 +1,7 @@
 // Method 10 encoder: greedy longest-match LZW over the run-length layer's
 // bytes, running the decoder's own dictionary rules after every code so that
 // layouts, widths, replacements and usage counters match code by code.
+#include <array>
 #include <cassert>
 #include <memory>
 
@@ -48,11 +49,11 @@ void put_code(BitWriter& bits, const LzwCoding& coding, int16_t code) {
   }
 }
 
-// The decoder's dictionary plus an index from (prefix, suffix) to the entry
-// that holds that pair, kept in step with every store and replacement.
+// The decoder's dictionary plus a hash index over the (prefix, suffix) pair
+// of every assigned entry, kept in step with every store and replacement.
 class Dictionary {
  public:
-  Dictionary() : state_(std::make_unique<LzwRleState>()), children_(CODE_VALUES * 256, 0) {
+  Dictionary() : state_(std::make_unique<LzwRleState>()) {
     lzw_rle_init(state_.get());
     lzw_load_coding(coding_, state_.get());
   }
@@ -60,33 +61,46 @@ class Dictionary {
   const LzwCoding& coding() const { return coding_; }
 
   // The entry that extends the string of `code` by `byte`, or 0.
-  uint16_t child(int16_t code, uint8_t byte) const { return children_[key(code, byte)]; }
+  uint16_t child(int16_t code, uint8_t byte) const {
+    for (uint16_t i = heads_[bucket(code, byte)]; i != 0; i = next_[i]) {
+      if (state_->prefix[i] == code && state_->suffix[i] == byte) return i;
+    }
+    return 0;
+  }
 
   // What the decoder does to an entry on the chain of an expanded code.
   void mark_used(uint16_t index) { state_->usage[index] = LZW_USAGE_USED; }
 
-  // The update after every code but the first.
+  // The update after every code but the first. An entry whose prefix chain
+  // comes to lead back to itself is reachable from no literal and so is never sent.
   void add(int16_t prev_code, int16_t code, uint8_t first_byte) {
     bool replacing = coding_.last_index == LZW_LAST_INDEX;
     uint16_t slot = lzw_take_slot(coding_, state_.get(), code);
-    if (replacing) {
-      uint16_t& old_key = children_[key(state_->prefix[slot], state_->suffix[slot])];
-      if (old_key == slot) old_key = 0;
-    }
+    if (replacing) unlink(slot);
     lzw_store_entry(state_.get(), slot, prev_code, first_byte);
-    // A pair held already keeps its older entry. An entry whose prefix chain
-    // now leads back to itself is reachable from no literal and so is never sent.
-    uint16_t& new_key = children_[key(prev_code, first_byte)];
-    if (new_key == 0) new_key = slot;
+    uint16_t& head = heads_[bucket(prev_code, first_byte)];
+    next_[slot] = head;
+    head = slot;
   }
 
  private:
-  static constexpr size_t CODE_VALUES = 256 + LZW_LAST_INDEX + 1;
-  static size_t key(int16_t code, uint8_t byte) { return static_cast<size_t>(code + 256) << 8 | byte; }
+  static constexpr unsigned BUCKET_BITS = 13;
+
+  static uint32_t bucket(int16_t code, uint8_t byte) {
+    uint32_t pair = static_cast<uint32_t>(code + 256) << 8 | byte;
+    return (pair * 2654435761u) >> (32 - BUCKET_BITS);
+  }
+
+  void unlink(uint16_t slot) {
+    uint16_t* link = &heads_[bucket(state_->prefix[slot], state_->suffix[slot])];
+    while (*link != slot) link = &next_[*link];
+    *link = next_[slot];
+  }
 
   std::unique_ptr<LzwRleState> state_;
   LzwCoding coding_;
-  std::vector<uint16_t> children_;
+  std::array<uint16_t, 1u << BUCKET_BITS> heads_{};
+  std::array<uint16_t, LZW_LAST_INDEX + 1> next_{};
 };
 
 }  // namespace

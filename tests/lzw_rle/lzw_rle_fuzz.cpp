@@ -1,0 +1,65 @@
+// Fuzzes the method 10 decoder with arbitrary streams and arbitrary splits of
+// input and output, and the encoder with arbitrary data.
+//
+// Input: five header bytes, then the body.
+//   [0] bit 0: 0 = the body is a stream, 1 = the body is data to encode;
+//       bits 1-4: the body is repeated 1 to 16 times (long enough to fill the
+//       dictionary)
+//   [1] what the state block holds before lzw_rle_init in the split decode
+//   [2] largest input block of the split decode: 1 + [2]^2
+//   [3] largest output space of the split decode: 1 + 16 * [3]
+//   [4] seed of the split sizes
+// The split decode must give the bytes of the whole-block decode (and, for
+// encoded data, the data itself); no step may stall.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "codecs/encoders.h"
+#include "lzw_rle_stepping.h"
+
+namespace {
+
+using lzw_rle_test::Decoded;
+using lzw_rle_test::StepPlan;
+
+constexpr size_t HEADER_SIZE = 5;
+constexpr size_t OUTPUT_LIMIT = 1 << 15;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < HEADER_SIZE) return 0;
+  const bool encode = data[0] & 1;
+  const int repeats = 1 + ((data[0] >> 1) & 15);
+  std::vector<uint8_t> body;
+  for (int i = 0; i < repeats; ++i) body.insert(body.end(), data + HEADER_SIZE, data + size);
+
+  StepPlan whole = lzw_rle_test::fixed_plan(65024, 4096);
+  unsigned max_block = 1 + data[2] * data[2];
+  StepPlan split = lzw_rle_test::random_plan(data[4], static_cast<uint16_t>(max_block > 65024 ? 65024 : max_block),
+                                             static_cast<uint16_t>(1 + 16 * data[3]));
+  split.stale_fill = data[1];
+
+  if (encode) {
+    std::vector<uint8_t> stream = codecs::lzw_rle_encode(body.data(), body.size());
+    Decoded one = lzw_rle_test::decode_stream(stream, whole);
+    Decoded many = lzw_rle_test::decode_stream(stream, split);
+    check(one.complete && one.bytes == body);
+    check(many.complete && many.bytes == body);
+    return 0;
+  }
+
+  whole.output_limit = split.output_limit = OUTPUT_LIMIT;
+  Decoded one = lzw_rle_test::decode_stream(body, whole);
+  Decoded many = lzw_rle_test::decode_stream(body, split);
+  check(!one.stalled && !many.stalled);
+  size_t common = one.bytes.size() < many.bytes.size() ? one.bytes.size() : many.bytes.size();
+  check(std::equal(one.bytes.begin(), one.bytes.begin() + common, many.bytes.begin()));
+  if (one.complete && many.complete) check(one.bytes.size() == many.bytes.size());
+  return 0;
+}
