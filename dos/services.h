@@ -72,7 +72,6 @@ constexpr uint16_t FIND_DTA_SIZE = 43;
 // Standard handles.
 constexpr uint16_t STDIN_HANDLE = 0;
 constexpr uint16_t STDOUT_HANDLE = 1;
-constexpr uint16_t STDERR_HANDLE = 2;
 
 // Device information word of 44h subfunction 00h.
 enum DeviceInfo : uint16_t {

@@ -51,6 +51,8 @@ struct MachineConfig {
   std::string own_path;
   // Console: when set, standard output (function 02h, writes to handles 1
   // and 2) and the screen go to strings, and the keys are read from `keys`.
+  // As with real input, a key awaited after the end of the keys reads as 'N',
+  // so that a question never waits for ever.
   bool capture_console = false;
   std::string keys;
   // Bytes the disk still takes: a write beyond them stores only the rest.
