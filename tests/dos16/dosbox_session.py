@@ -40,6 +40,8 @@ def run(work, programs, commands, preamble=(), memsize_mb=16, timeout=60):
     config = "\n".join([
         "[sdl]", "output=surface",
         "[dosbox]", "memsize=%d" % memsize_mb,
+        # Conventional memory only, so that memory shortages are the same in every run.
+        "[dos]", "xms=false", "ems=false", "umb=false",
         "[cpu]", "core=normal", "cycles=max",
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false",

@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Bad input for the DOS self-extractor made from MELDOR.EXE, in DOSBox:
+
+- archives cut short at many points: standard output, exit code and files
+  must be those of the host program on the same archive;
+- a missing own file (DOSBox reporting DOS 2.11, so the program opens
+  MELDOR.EXE in the current folder, which is not there);
+- too little memory (HOG.EXE leaves 4,000 paragraphs free: after the
+  program's block and the state block, less than the 878 paragraphs the
+  input buffer needs);
+- a full disk (a 360 KB FAT12 floppy image, an entry of 400,000 bytes).
+
+Every run must end (DOSBox is stopped after a time limit, which counts as a
+failure) and leave no output file behind where the data was not written.
+
+usage: run_dosbox_bad_input.py BUILD_DIR VECTORS_DIR"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
+sys.path.insert(0, HERE)
+
+import dosbox_session  # noqa: E402
+from run_vector import survey  # noqa: E402
+
+BAR = b" " + b"\xb0" * 10 + b"\x08" * 10
+IMAGE_FIELDS_TAG = b"MELDSFX\x1b"
+
+
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def stored_entry(name, data):
+    header = struct.pack("<BB13sIHHHI", 0x1A, 2, name.encode(), len(data), 0x1C69, 0x41EA, crc16(data), len(data))
+    return header + data
+
+
+def fat12_floppy_360k():
+    """An empty FAT12 image of a 360 KB floppy disk."""
+    sector = bytearray(512)
+    sector[0:3] = b"\xEB\x3C\x90"
+    sector[3:11] = b"MELDOR  "
+    sector[11:30] = struct.pack("<HBHBHHBHHH", 512, 2, 1, 2, 112, 720, 0xFD, 2, 9, 2)
+    sector[54:62] = b"FAT12   "
+    sector[510:512] = b"\x55\xAA"
+    fat = b"\xFD\xFF\xFF" + bytes(509) + bytes(512)
+    return bytes(sector) + fat + fat + bytes(512 * (720 - 5))
+
+
+class Run:
+    def __init__(self, build):
+        self.build = build
+        self.root = tempfile.mkdtemp(prefix="meldor-dosbox-bad-")
+        self.work = os.path.join(self.root, "work")
+        self.programs = os.path.join(self.root, "programs")
+        os.mkdir(self.work)
+        os.mkdir(self.programs)
+
+    @staticmethod
+    def join(stub, archive_bytes, out):
+        """The stub with `archive_bytes` appended and archive_offset filled in,
+        as meldor-pack join makes it (which refuses archives that are cut
+        short, the very input wanted here)."""
+        program = bytearray(open(stub, "rb").read())
+        fields = program.index(IMAGE_FIELDS_TAG) + len(IMAGE_FIELDS_TAG)
+        program[fields:fields + 4] = struct.pack("<I", len(program))
+        with open(out, "wb") as f:
+            f.write(program + archive_bytes)
+        os.chmod(out, 0o755)
+
+    def dos(self, archive_bytes, tail, before=(), preamble=(), drive="C:"):
+        """Runs the DOS self-extractor; returns (stdout, exit code)."""
+        self.join(os.path.join(self.build, "dos", "MELDOR.EXE"), archive_bytes,
+                  os.path.join(self.programs, "SETUP.EXE"))
+        commands = list(before) + [drive, r"D:\SETUP.EXE %s > D:\OUT.TXT" % tail]
+        codes = dosbox_session.run(self.work, self.programs, commands, preamble=preamble)
+        out_path = os.path.join(self.programs, "OUT.TXT")
+        stdout = open(out_path, "rb").read() if os.path.exists(out_path) else None
+        return stdout, codes[-1]
+
+    def host(self, archive_bytes, tail, work):
+        program = os.path.join(self.root, "SETUP")
+        self.join(os.path.join(self.build, "meldor"), archive_bytes, program)
+        run = subprocess.run([program] + tail.split(), cwd=work, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                             timeout=60)
+        return run.stdout, run.returncode
+
+    def close(self):
+        shutil.rmtree(self.root)
+
+
+def without_dates(files):
+    return {name: (spec["size"], spec["sha256"]) for name, spec in files.items()}
+
+
+def cut_archives(build, vectors):
+    failures = []
+    whole = open(os.path.join(vectors, "worked_example.archive"), "rb").read()
+    for length in (0, 1, 2, 20, 29, 30, 31, 32, 33, 40, 47, 59):
+        cut = whole[:length]
+        run = Run(build)
+        try:
+            host_work = os.path.join(run.root, "host")
+            os.mkdir(host_work)
+            want = run.host(cut, "/N /P", host_work)
+            got = run.dos(cut, "/N /P")
+            if got != want:
+                failures.append("archive cut to %d bytes: DOS gave %r, the host %r" % (length, got, want))
+            if without_dates(survey(run.work)[0]) != without_dates(survey(host_work)[0]):
+                failures.append("archive cut to %d bytes: the files differ from the host's" % length)
+        finally:
+            run.close()
+    return failures
+
+
+def expect(what, got, want, run):
+    failures = []
+    if got != want:
+        failures.append("%s: got %r, expected %r" % (what, got, want))
+    if survey(run.work)[0]:
+        failures.append("%s: files left behind: %r" % (what, sorted(survey(run.work)[0])))
+    return failures
+
+
+def missing_own_file(build):
+    run = Run(build)
+    try:
+        got = run.dos(stored_entry("A.TXT", b"abc") + b"\x1A\x00", "/N", preamble=["ver set 2 11"])
+        return expect("missing own file", got, (b"Could not open MELDOR.EXE\r\n", 7), run)
+    finally:
+        run.close()
+
+
+def too_little_memory(build):
+    run = Run(build)
+    try:
+        shutil.copy(os.path.join(build, "tests", "dos16", "HOG.EXE"), run.programs)
+        got = run.dos(stored_entry("A.TXT", b"abc") + b"\x1A\x00", "/N", before=[r"D:\HOG.EXE 4000"])
+        return expect("too little memory", got, (b"Insufficient Memory\r\n", 2), run)
+    finally:
+        run.close()
+
+
+def full_disk(build):
+    run = Run(build)
+    try:
+        image = os.path.join(run.root, "floppy.img")
+        with open(image, "wb") as f:
+            f.write(fat12_floppy_360k())
+        data = bytes((i * 131 + (i >> 9)) & 0xFF for i in range(400000))
+        stdout, code = run.dos(stored_entry("BIG.BIN", data) + b"\x1A\x00", "/N",
+                               preamble=["imgmount a \"%s\" -t floppy" % image], drive="A:")
+        failures = []
+        head = b"Expanding BIG.BIN" + BAR
+        tail = b"Disk full or write error\r\n"
+        if stdout is None or not stdout.startswith(head) or not stdout.endswith(tail) \
+                or set(stdout[len(head):-len(tail)]) - {0xDB}:
+            failures.append("full disk: output %r" % stdout)
+        if code != 7:
+            failures.append("full disk: exit code %r, expected 7" % code)
+        with open(image, "rb") as f:
+            root_directory = f.read()[512 * 5:512 * 12]
+        names = [root_directory[i:i + 11] for i in range(0, len(root_directory), 32)
+                 if root_directory[i] not in (0, 0xE5)]
+        if names:
+            failures.append("full disk: left on the disk: %r" % names)
+        return failures
+    finally:
+        run.close()
+
+
+def main():
+    build, vectors = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    failed = 0
+    for name, test in (("cut archives", lambda: cut_archives(build, vectors)),
+                       ("missing own file", lambda: missing_own_file(build)),
+                       ("too little memory", lambda: too_little_memory(build)),
+                       ("full disk", lambda: full_disk(build))):
+        failures = test()
+        print("%s %s" % ("FAIL" if failures else "ok  ", name))
+        for failure in failures:
+            print("    " + failure)
+        failed += bool(failures)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
