@@ -78,7 +78,9 @@ Result find_first(const char DOS_FAR* path, uint16_t attributes) {
   struct stat info;
   if (stat(target.path.c_str(), &info) != 0) {
     const uint16_t error = host::dos_error(errno, target.path);
-    return {true, error == ERROR_FILE_NOT_FOUND ? static_cast<uint16_t>(ERROR_NO_MORE_FILES) : error};
+    // The directory was searched and holds no such name.
+    if (error == ERROR_FILE_NOT_FOUND) return {true, ERROR_NO_MORE_FILES};
+    return {true, error};
   }
   if (host::dos_attributes(info) & ATTR_SEARCH_SPECIFIC & ~attributes) {
     return {true, ERROR_NO_MORE_FILES};

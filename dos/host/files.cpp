@@ -42,7 +42,7 @@ Result open_handle(const std::string& host_path, int flags, mode_t mode, uint8_t
 }
 
 // Directories and, for writing, read-only files cannot be opened.
-uint16_t refusal(const std::string& host_path, bool for_writing) {
+uint16_t open_refusal(const std::string& host_path, bool for_writing) {
   struct stat info;
   if (stat(host_path.c_str(), &info) != 0) return 0;
   if (S_ISDIR(info.st_mode)) return ERROR_ACCESS_DENIED;
@@ -92,7 +92,8 @@ Result truncate_at_position(int fd) {
 Result create_file(const char DOS_FAR* path, uint16_t attribute) {
   const host::HostPath target = host::host_path(path);
   if (target.error != 0) return failure(target.error);
-  if (const uint16_t error = refusal(target.path, true)) return failure(error);
+  const uint16_t refused = open_refusal(target.path, true);
+  if (refused != 0) return failure(refused);
   const mode_t mode = (attribute & ATTR_READ_ONLY) ? READ_ONLY_FILE_MODE : NEW_FILE_MODE;
   return open_handle(target.path, O_RDWR | O_CREAT | O_TRUNC, mode, ACCESS_READ_WRITE);
 }
@@ -102,7 +103,8 @@ Result open_file(const char DOS_FAR* path, uint8_t access_mode) {
   if (access > ACCESS_READ_WRITE) return failure(ERROR_INVALID_ACCESS);
   const host::HostPath target = host::host_path(path);
   if (target.error != 0) return failure(target.error);
-  if (const uint16_t error = refusal(target.path, access != ACCESS_READ)) return failure(error);
+  const uint16_t refused = open_refusal(target.path, access != ACCESS_READ);
+  if (refused != 0) return failure(refused);
   const int flags = access == ACCESS_READ ? O_RDONLY : access == ACCESS_WRITE ? O_WRONLY : O_RDWR;
   return open_handle(target.path, flags, 0, access);
 }
@@ -150,9 +152,10 @@ SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method) {
   const OpenFile* file = machine().handles.find(handle);
   if (file == nullptr) return {true, ERROR_INVALID_HANDLE, 0};
   if (method > SEEK_FROM_END) return {true, ERROR_INVALID_FUNCTION, 0};
-  const off_t distance = method == SEEK_FROM_START ? static_cast<off_t>(offset)
-                                                   : static_cast<off_t>(static_cast<int32_t>(offset));
-  const int whence = method == SEEK_FROM_START ? SEEK_SET : method == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
+  const bool from_start = method == SEEK_FROM_START;
+  const off_t distance = from_start ? static_cast<off_t>(offset)
+                                    : static_cast<off_t>(static_cast<int32_t>(offset));
+  const int whence = from_start ? SEEK_SET : method == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
   const off_t position = lseek(file->fd, distance, whence);
   if (position < 0) {
     // A device has no position: DOS reports 0.

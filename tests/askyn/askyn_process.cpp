@@ -19,7 +19,9 @@ std::string read_all(int fd) {
   std::string data;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+    data.append(buffer, static_cast<size_t>(got));
+  }
   return data;
 }
 
@@ -69,7 +71,9 @@ AskynRun run_askyn(const std::vector<std::string>& words, const std::string& key
   if (pipe(keys_pipe) != 0 || pipe(output_pipe) != 0) return {-1, "", ""};
   int master = -1;
   int slave = -1;
-  if (with_terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {-1, "", ""};
+  if (with_terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    return {-1, "", ""};
+  }
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -77,7 +81,8 @@ AskynRun run_askyn(const std::vector<std::string>& words, const std::string& key
     if (with_terminal) ioctl(slave, TIOCSCTTY, 0);
     dup2(stdin_fd != -1 ? stdin_fd : keys_pipe[0], STDIN_FILENO);
     dup2(output_pipe[1], STDOUT_FILENO);
-    for (const int fd : {keys_pipe[0], keys_pipe[1], output_pipe[0], output_pipe[1], master, slave}) {
+    const int inherited[] = {keys_pipe[0], keys_pipe[1], output_pipe[0], output_pipe[1], master, slave};
+    for (const int fd : inherited) {
       if (fd > STDERR_FILENO) close(fd);
     }
     exec_askyn(words);

@@ -10,7 +10,9 @@ namespace {
 
 using Files = ScratchDirectory;
 
-const uint8_t* bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+const uint8_t* bytes(const std::string& text) {
+  return reinterpret_cast<const uint8_t*>(text.data());
+}
 
 uint16_t create(const char* path) {
   const dos::Result created = dos::create_file(path, dos::ATTR_NORMAL);
@@ -19,7 +21,8 @@ uint16_t create(const char* path) {
 }
 
 void write_text(uint16_t handle, const std::string& text) {
-  const dos::Result written = dos::write_file(handle, bytes(text), static_cast<uint16_t>(text.size()));
+  const dos::Result written =
+      dos::write_file(handle, bytes(text), static_cast<uint16_t>(text.size()));
   ASSERT_FALSE(written.failed);
   ASSERT_EQ(written.value, text.size());
 }

@@ -15,7 +15,9 @@ using dos::host::MachineConfig;
 std::string command_tail_in_psp() {
   const uint8_t* psp = dos::far_pointer(dos::get_psp());
   std::string tail;
-  for (const uint8_t* c = psp + dos::PSP_COMMAND_TAIL; *c != '\r'; ++c) tail += static_cast<char>(*c);
+  for (const uint8_t* c = psp + dos::PSP_COMMAND_TAIL; *c != '\r'; ++c) {
+    tail += static_cast<char>(*c);
+  }
   EXPECT_EQ(psp[dos::PSP_COMMAND_TAIL_LENGTH], tail.size());
   return tail;
 }
