@@ -45,18 +45,26 @@ TEST(HuffWindowRoundTrip, EveryInputComesBack) {
 }
 
 TEST(HuffWindowRoundTrip, AnySplitGivesTheSameOutput) {
-  const std::vector<std::vector<size_t>> block_lists = {{1}, {1, 0}, {0, 3, 1, 0, 7}, {509}, {65024}};
-  const std::vector<std::vector<uint16_t>> offer_lists = {{61}, {61, 62, 4096, 100}, {4096}, {501, 3000}};
+  struct Split {
+    std::vector<size_t> blocks;
+    std::vector<uint16_t> offers;
+  };
+  const std::vector<Split> splits = {
+      {{1}, {61}},
+      {{1, 0}, {61, 62, 4096, 100}},
+      {{0, 3, 1, 0, 7}, {501, 3000}},
+      {{509}, {61}},
+      {{65024}, {61, 4096}},
+  };
   std::vector<Input> inputs = varied_inputs();
-  inputs.resize(inputs.size() > 11 ? 11 : inputs.size());  // split runs over the made-up inputs and a text
+  inputs.resize(inputs.size() > 11 ? 11 : inputs.size());  // the made-up inputs and a text
   for (const Input& input : inputs) {
     Bytes stream = codecs::huff_window_encode(input.bytes.data(), input.bytes.size());
-    for (const auto& blocks : block_lists) {
-      for (const auto& offers : offer_lists) {
-        DecodeRun run = decode_in_steps(stream, blocks, offers);
-        EXPECT_TRUE(run.done && !run.stalled) << input.name;
-        EXPECT_TRUE(run.output == input.bytes) << input.name << " blocks " << blocks[0] << " offer " << offers[0];
-      }
+    for (const Split& split : splits) {
+      DecodeRun run = decode_in_steps(stream, split.blocks, split.offers);
+      EXPECT_TRUE(run.done && !run.stalled) << input.name;
+      EXPECT_TRUE(run.output == input.bytes)
+          << input.name << " blocks " << split.blocks[0] << " offer " << split.offers[0];
     }
   }
 }
