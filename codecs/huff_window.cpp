@@ -1,3 +1,5 @@
+// Method 11 decoding: walks of the code tree, matches with their distances,
+// and the nine points at which a step stops and later resumes.
 #include "codecs/huff_window.h"
 
 #include "codecs/huff_window_code_table.h"

@@ -4,7 +4,7 @@ namespace codecs {
 namespace {
 
 constexpr uint16_t LEAF_FLAG = 0x8000;
-constexpr uint16_t HIGHEST_SYMBOL = HUFF_END_SYMBOL + 60 - 2;  // the length symbol of 60: 314
+constexpr uint16_t HIGHEST_SYMBOL = HUFF_LENGTH_BIAS + 60;  // the length symbol of 60: 314
 constexpr uint8_t MAX_FIELD_WIDTH = 16;
 constexpr uint8_t SPACE = 0x20;
 
