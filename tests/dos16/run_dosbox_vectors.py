@@ -11,8 +11,14 @@ host program. Two differences come from DOSBox, not from the program:
   nothing, so the date and time of extracted files are not compared; files
   the run leaves untouched must keep theirs.
 
-usage: run_dosbox_vectors.py BUILD_DIR CASE.json..."""
+With --leave-paragraphs N, HOG.EXE first leaves only N paragraphs of
+memory free, so that the buffers come out small and the data crosses many
+block boundaries; only cases whose output does not depend on the buffer
+sizes run then.
 
+usage: run_dosbox_vectors.py [--leave-paragraphs N] BUILD_DIR CASE.json..."""
+
+import argparse
 import json
 import os
 import shutil
@@ -55,9 +61,7 @@ def without_echoed_keys(stdout, keys):
     return bytes(out)
 
 
-def run_case(build, case_file):
-    with open(case_file) as f:
-        case = json.load(f)
+def run_case(build, case_file, case, leave_paragraphs):
     keys = case["keys"].encode("latin-1")
     root = tempfile.mkdtemp(prefix="meldor-dosbox-")
     try:
@@ -72,7 +76,11 @@ def run_case(build, case_file):
         lay_out(work, case)
         before, _ = survey(work)
         tail = (" " + case["tail"]) if case["tail"] else ""
-        [code] = dosbox_session.run(work, programs, [r"D:\SETUP.EXE%s < D:\KEYS.TXT > D:\OUT.TXT" % tail])
+        commands = [r"D:\SETUP.EXE%s < D:\KEYS.TXT > D:\OUT.TXT" % tail]
+        if leave_paragraphs is not None:
+            shutil.copy(os.path.join(build, "tests", "dos16", "HOG.EXE"), programs)
+            commands.insert(0, r"D:\HOG.EXE %d" % leave_paragraphs)
+        code = dosbox_session.run(work, programs, commands)[-1]
         with open(os.path.join(programs, "OUT.TXT"), "rb") as f:
             stdout = f.read()
 
@@ -106,11 +114,21 @@ def run_case(build, case_file):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--leave-paragraphs", type=int)
+    parser.add_argument("build")
+    parser.add_argument("cases", nargs="+")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
     failed = 0
-    for case_file in sys.argv[2:]:
+    for case_file in args.cases:
         name = os.path.splitext(os.path.basename(case_file))[0]
-        failures = run_case(build, os.path.abspath(case_file))
+        with open(case_file) as f:
+            case = json.load(f)
+        if args.leave_paragraphs is not None and case["depends_on_buffer_size"]:
+            print("skip %s (its output depends on the buffer sizes)" % name)
+            continue
+        failures = run_case(build, os.path.abspath(case_file), case, args.leave_paragraphs)
         print("%s %s" % ("FAIL" if failures else "ok  ", name))
         for failure in failures:
             print("    " + failure)
