@@ -121,6 +121,9 @@ uint8_t expand_entry_data() {
         produced = space < MAX_STEP_OUTPUT ? space : MAX_STEP_OUTPUT;
         produced_at = output + pending;
         done = decoder_step(input + input_pos, &consumed, output + pending, &produced, final);
+        // A step that neither consumes nor produces would be called forever:
+        // the entry ends there and its CRC tells the outcome.
+        if (consumed == 0 && produced == 0) done = 1;
         pending = static_cast<uint16_t>(pending + produced);
         input_pos = static_cast<uint16_t>(input_pos + consumed);
       }
