@@ -17,20 +17,8 @@ struct Registers {
   bool carry;
 };
 
-inline void int21(Registers& r) {
-  asm volatile(
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movw %%si, %%ds\n\t"
-      "movw %%di, %%es\n\t"
-      "int $0x21\n\t"
-      "movw %%es, %%di\n\t"
-      "popw %%es\n\t"
-      "popw %%ds"
-      : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.ds), "+D"(r.es), "=@ccc"(r.carry)
-      :
-      : "memory");
-}
+// One copy for all services: the call sequence is longer than a call.
+void int21(Registers& r);
 
 // Registers for a call that takes DS:DX, pointing at `far_data`.
 inline Registers with_ds_dx(uint16_t ax, const volatile void* far_data) {
