@@ -3,8 +3,8 @@
 //
 // Input: five header bytes, then the body.
 //   [0] bit 0: 0 = the body is a stream, 1 = the body is data to encode;
-//       bits 1-4: the body is repeated 1 to 16 times (long enough to fill the
-//       dictionary)
+//       bits 1-3: n, the body is repeated 2^n times (up to 128, enough
+//       codes to fill the dictionary)
 //   [1] what the state block holds before lzw_rle_init in the split decode
 //   [2] largest input block of the split decode: 1 + [2]^2
 //   [3] largest output space of the split decode: 1 + 16 * [3]
@@ -24,7 +24,7 @@ using lzw_rle_test::Decoded;
 using lzw_rle_test::StepPlan;
 
 constexpr size_t HEADER_SIZE = 5;
-constexpr size_t OUTPUT_LIMIT = 1 << 15;
+constexpr size_t OUTPUT_LIMIT = 1 << 20;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -35,7 +35,7 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < HEADER_SIZE) return 0;
   const bool encode = data[0] & 1;
-  const int repeats = 1 + ((data[0] >> 1) & 15);
+  const int repeats = 1 << ((data[0] >> 1) & 7);
   std::vector<uint8_t> body;
   for (int i = 0; i < repeats; ++i) body.insert(body.end(), data + HEADER_SIZE, data + size);
 
