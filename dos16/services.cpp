@@ -115,11 +115,20 @@ Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time) {
 uint16_t get_psp() { return call(0x6200).bx; }
 
 void write_screen_char(uint8_t c) {
-  // Video BIOS teletype output on page 0: writes at the cursor, advances,
-  // wraps and scrolls, and interprets bell, backspace, CR and LF.
-  uint16_t ax = static_cast<uint16_t>(0x0E00 | c);
-  uint16_t bx = 0x0007;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "cx", "dx", "memory");
+  // Video BIOS teletype output on the active page (function 0Fh gives it in
+  // BH): writes at the cursor, advances, wraps and scrolls, and interprets
+  // bell, backspace, CR and LF.
+  const uint16_t character = c;
+  asm volatile(
+      "movb $0x0F, %%ah\n\t"
+      "int $0x10\n\t"
+      "movw %[character], %%ax\n\t"
+      "movb $0x0E, %%ah\n\t"
+      "movb $0x07, %%bl\n\t"
+      "int $0x10"
+      :
+      : [character] "S"(character)
+      : "ax", "bx", "cx", "dx", "memory");
 }
 
 }  // namespace dos
