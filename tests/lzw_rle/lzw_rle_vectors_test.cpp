@@ -2,6 +2,8 @@
 // references, the run-length stage, damaged chains and the first replacement.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "codecs/lzw_rle.h"
 #include "codecs/lzw_rle_state.h"
 #include "lzw_rle_code_writer.h"
