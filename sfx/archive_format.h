@@ -77,7 +77,10 @@ struct ImageFields {
 };
 static_assert(sizeof(ImageFields) == IMAGE_FIELDS_TAG_SIZE + 17, "archive_offset and fallback_name are 17 bytes");
 
-constexpr char IMAGE_FIELDS_TAG[IMAGE_FIELDS_TAG_SIZE + 1] = "MELDSFX\x1B";
+// Defined in its own file, which only the joiner links: a constant here would
+// put the tag's bytes into the debug information of every program that reads
+// this header, and the joiner must find exactly one copy in a stub.
+extern const char IMAGE_FIELDS_TAG[IMAGE_FIELDS_TAG_SIZE + 1];
 
 // The validity rule that every entry header read must pass.
 bool header_is_valid(const EntryHeader& header);
