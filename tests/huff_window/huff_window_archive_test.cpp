@@ -14,6 +14,7 @@ namespace {
 
 using namespace huff_window_test;
 using Bytes = std::vector<uint8_t>;
+using test_support::sha256_hex;
 
 const std::string VECTORS = MELDOR_VECTORS_DIR;
 

@@ -20,6 +20,7 @@ namespace lzw_rle_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using test_support::sha256_hex;
 
 Bytes read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

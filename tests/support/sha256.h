@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace lzw_rle_test {
+namespace test_support {
 
 std::string sha256_hex(const std::vector<uint8_t>& data);
 
-}  // namespace lzw_rle_test
+}  // namespace test_support

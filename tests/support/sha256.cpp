@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-namespace lzw_rle_test {
+namespace test_support {
 namespace {
 
 constexpr std::array<uint32_t, 64> ROUND_CONSTANTS = {
@@ -65,4 +65,4 @@ std::string sha256_hex(const std::vector<uint8_t>& data) {
   return hex;
 }
 
-}  // namespace lzw_rle_test
+}  // namespace test_support
