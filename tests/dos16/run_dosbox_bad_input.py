@@ -102,7 +102,7 @@ class Run:
 
 
 def without_dates(files):
-    return {name: (spec["size"], spec["sha256"]) for name, spec in files.items()}
+    return {name: (file["size"], file["sha256"]) for name, file in files.items()}
 
 
 def cut_archives(build, vectors):

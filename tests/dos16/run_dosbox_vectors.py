@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
 sys.path.insert(0, HERE)
 
 import dosbox_session  # noqa: E402
-from run_vector import lay_out, survey  # noqa: E402
+from run_vector import compare_outcome, lay_out, remove_tree, survey  # noqa: E402
 
 PROMPT = b" [Y/N]:"
 ANSWERS = b"YyNn"
@@ -84,33 +84,14 @@ def run_case(build, case_file, case, leave_paragraphs):
         with open(os.path.join(programs, "OUT.TXT"), "rb") as f:
             stdout = f.read()
 
-        expected = case["expected"]
-        failures = []
-        want_stdout = without_echoed_keys(bytes.fromhex(expected["stdout_hex"]), keys)
-        if stdout != want_stdout:
-            failures.append("standard output differs:\n  expected %r\n  got      %r" % (want_stdout, stdout))
-        if code != expected["exit_code"]:
-            failures.append("exit code %r, expected %d" % (code, expected["exit_code"]))
-        files, dirs = survey(work)
-        want_files = {name.upper(): spec for name, spec in expected["files"].items()}
-        for name in sorted(set(files) | set(want_files)):
-            got, want = files.get(name), want_files.get(name)
-            if got is None or want is None:
-                failures.append("file %s: %s" % (name, "missing" if got is None else "not expected"))
-                continue
-            untouched = before.get(name) == want
-            for field in ("size", "sha256", "readonly") + (("date", "time") if untouched else ()):
-                if got[field] != want[field]:
-                    failures.append("file %s: %s is %r, expected %r" % (name, field, got[field], want[field]))
-        want_dirs = sorted(d.upper() for d in expected["dirs"])
-        if dirs != want_dirs:
-            failures.append("directories %r, expected %r" % (dirs, want_dirs))
-        return failures
+        want_stdout = without_echoed_keys(bytes.fromhex(case["expected"]["stdout_hex"]), keys)
+        # Dates are compared only for files the run must leave untouched.
+        def untouched(name, want):
+            return name in before and all(before[name][field] == want[field] for field in before[name])
+
+        return compare_outcome(stdout, code, work, case["expected"], want_stdout, dates_compared=untouched)
     finally:
-        for top, subdirs, names in os.walk(root):
-            for n in subdirs + names:
-                os.chmod(os.path.join(top, n), 0o755)
-        shutil.rmtree(root)
+        remove_tree(root)
 
 
 def main():

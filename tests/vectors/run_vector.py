@@ -40,14 +40,14 @@ def host_path(root, dos_path):
 def lay_out(work, case):
     for directory in case.get("existing_dirs", []):
         os.makedirs(host_path(work, directory), exist_ok=True)
-    for name, spec in case.get("existing_files", {}).items():
+    for name, existing in case.get("existing_files", {}).items():
         path = host_path(work, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
-            f.write(bytes.fromhex(spec["data_hex"]))
-        stamp = dos_to_epoch(spec["date"], spec["time"])
+            f.write(bytes.fromhex(existing["data_hex"]))
+        stamp = dos_to_epoch(existing["date"], existing["time"])
         os.utime(path, (stamp, stamp))
-        if spec.get("readonly"):
+        if existing.get("readonly"):
             os.chmod(path, 0o444)
 
 
@@ -71,6 +71,43 @@ def survey(work):
                 "readonly": not (info.st_mode & stat.S_IWUSR),
             }
     return files, sorted(dirs)
+
+
+def compare_outcome(stdout, exit_code, work, expected, want_stdout=None, dates_compared=lambda name, want: True):
+    """What differs between a run's standard output, exit code and working
+    folder and the case's expectation, one text per difference. A harness
+    may expect other output (`want_stdout`) or leave out the dates of some
+    files (`dates_compared`)."""
+    failures = []
+    if want_stdout is None:
+        want_stdout = bytes.fromhex(expected["stdout_hex"])
+    if stdout != want_stdout:
+        failures.append("standard output differs:\n  expected %r\n  got      %r" % (want_stdout, stdout))
+    if exit_code != expected["exit_code"]:
+        failures.append("exit code %r, expected %d" % (exit_code, expected["exit_code"]))
+    files, dirs = survey(work)
+    want_files = {name.upper(): want for name, want in expected["files"].items()}
+    for name in sorted(set(files) | set(want_files)):
+        got, want = files.get(name), want_files.get(name)
+        if got is None or want is None:
+            failures.append("file %s: %s" % (name, "missing" if got is None else "not expected"))
+            continue
+        fields = ("size", "sha256", "readonly") + (("date", "time") if dates_compared(name, want) else ())
+        for field in fields:
+            if got[field] != want[field]:
+                failures.append("file %s: %s is %r, expected %r" % (name, field, got[field], want[field]))
+    want_dirs = sorted(d.upper() for d in expected["dirs"])
+    if dirs != want_dirs:
+        failures.append("directories %r, expected %r" % (dirs, want_dirs))
+    return failures
+
+
+def remove_tree(root):
+    """Removes a run's folder, read-only files included."""
+    for top, subdirs, names in os.walk(root):
+        for n in subdirs + names:
+            os.chmod(os.path.join(top, n), 0o755)
+    shutil.rmtree(root)
 
 
 def main():
@@ -97,34 +134,12 @@ def main():
         lay_out(work, case)
         run = subprocess.run([program] + case["tail"].split(), cwd=work, input=case["keys"].encode("latin-1"),
                              stdout=subprocess.PIPE, timeout=60)
-        expected = case["expected"]
-        failures = []
-        if run.stdout != bytes.fromhex(expected["stdout_hex"]):
-            failures.append("standard output differs:\n  expected %r\n  got      %r"
-                            % (bytes.fromhex(expected["stdout_hex"]), run.stdout))
-        if run.returncode != expected["exit_code"]:
-            failures.append("exit code %d, expected %d" % (run.returncode, expected["exit_code"]))
-        files, dirs = survey(work)
-        want_files = {name.upper(): spec for name, spec in expected["files"].items()}
-        for name in sorted(set(files) | set(want_files)):
-            got, want = files.get(name), want_files.get(name)
-            if got is None or want is None:
-                failures.append("file %s: %s" % (name, "missing" if got is None else "not expected"))
-                continue
-            for field in ("size", "sha256", "date", "time", "readonly"):
-                if got[field] != want[field]:
-                    failures.append("file %s: %s is %r, expected %r" % (name, field, got[field], want[field]))
-        want_dirs = sorted(d.upper() for d in expected["dirs"])
-        if dirs != want_dirs:
-            failures.append("directories %r, expected %r" % (dirs, want_dirs))
+        failures = compare_outcome(run.stdout, run.returncode, work, case["expected"])
         for failure in failures:
             print(failure)
         return 1 if failures else 0
     finally:
-        for top, subdirs, names in os.walk(root):
-            for n in subdirs + names:
-                os.chmod(os.path.join(top, n), 0o755)
-        shutil.rmtree(root)
+        remove_tree(root)
 
 
 if __name__ == "__main__":
