@@ -7,15 +7,15 @@
 #include "codecs/lzw_rle.h"
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
+#include "sfx/extraction.h"
+#include "sfx/start_up.h"
 
 namespace pack {
 namespace {
 
-// Sizes the extractor uses when memory is plentiful.
-constexpr size_t INPUT_BLOCK = 65024;
-constexpr uint16_t OUTPUT_BUFFER = 65024;
-constexpr uint16_t FLUSH_MARGIN = 500;
-constexpr uint16_t MAX_STEP_OUTPUT = 4096;
+// The buffer sizes the extractor uses when memory is plentiful.
+constexpr uint16_t OUTPUT_BUFFER = sfx::BUFFER_MAX_PARAGRAPHS * 16;
+constexpr size_t INPUT_BLOCK = OUTPUT_BUFFER;
 constexpr uint8_t STALE_STATE_BYTE = 0xA5;
 constexpr size_t OUTPUT_LIMIT = 2 * static_cast<size_t>(sfx::MAX_ORIGINAL_SIZE);
 
@@ -52,8 +52,8 @@ Expansion run_decoder(std::span<const uint8_t> compressed, Init init, Step step)
     const uint16_t final = (got == 0 || read_total == compressed.size()) ? 1 : 0;
     auto left = static_cast<uint16_t>(got);
     do {
-      if (OUTPUT_BUFFER - pending <= FLUSH_MARGIN) pending = 0;
-      const uint16_t offered = std::min<uint16_t>(OUTPUT_BUFFER - pending, MAX_STEP_OUTPUT);
+      if (OUTPUT_BUFFER - pending <= sfx::OUTPUT_FLUSH_MARGIN) pending = 0;
+      const uint16_t offered = std::min<uint16_t>(OUTPUT_BUFFER - pending, sfx::MAX_STEP_OUTPUT);
       uint16_t consumed = left;
       uint16_t produced = offered;
       const size_t old_size = out.size();
