@@ -31,7 +31,9 @@ class SfxRun {
 
   SfxOutcome run(const Bytes& archive, const std::vector<std::string>& arguments = {}, const std::string& keys = "");
 
-  // The folder the extractor runs in, and a file in it by relative host path.
+  // The run's own folder (its own file and the working folder), the folder
+  // the extractor runs in, and a file in it by relative host path.
+  const std::filesystem::path& root() const { return root_; }
   const std::filesystem::path& work() const { return work_; }
   std::filesystem::path file(const std::string& relative) const { return work_ / relative; }
   Bytes read(const std::string& relative) const;
