@@ -55,6 +55,8 @@ class ArchiveWalker {
   HeaderRead read_entry_header(bool quiet);
   void read_record_header();
   bool recover_record_header();
+  bool skip_record_data(uint32_t count);
+  void store_path(ScannedEntry* entry);
   void apply_entry_records(ScannedEntry* entry);
   std::string read_comment();
 
@@ -104,9 +106,19 @@ void ArchiveWalker::read_record_header() {
     if (record_.marker != sfx::RECORD_MARKER && !recover_record_header()) break;
     if (record_.type == sfx::RECORD_END) break;
     if (record_.type == sfx::RECORD_COMMENT || record_.type == sfx::RECORD_PATH) return;
-    records_.seek(records_.pos() + sfx::le32(record_.length));
+    if (!skip_record_data(sfx::le32(record_.length))) break;
   }
   sfx::put_le16(record_.entry, sfx::NO_RECORD);
+}
+
+// Moves over `count` bytes of the record area. A count that would carry the
+// position past 4 GB is not skipped (false), and the area ends there, so
+// that the walk never goes back and repeats itself.
+bool ArchiveWalker::skip_record_data(uint32_t count) {
+  const uint32_t here = records_.pos();
+  if (here + count < here) return false;
+  records_.seek(here + count);
+  return true;
 }
 
 // Scans for the next record marker with seven bytes after it; false when the
@@ -143,16 +155,25 @@ std::string ArchiveWalker::read_comment() {
   return shown;
 }
 
+// Keeps the first 79 bytes of the path and passes over the rest of a longer
+// one; a rest too long to skip leaves the position where it is.
+void ArchiveWalker::store_path(ScannedEntry* entry) {
+  const uint32_t length = sfx::le32(record_.length);
+  const uint32_t wanted = std::min<uint32_t>(length, MAX_STORED_PATH);
+  char path[MAX_STORED_PATH];
+  const uint32_t got = records_.read(reinterpret_cast<uint8_t*>(path), wanted);
+  if (entry) entry->stored_path.assign(path, std::find(path, path + got, '\0'));
+  if (length > wanted) skip_record_data(length - wanted);
+}
+
+// Entry number NO_RECORD is never applied: the area's end carries it.
 void ArchiveWalker::apply_entry_records(ScannedEntry* entry) {
-  while (sfx::le16(record_.entry) == entry_number_) {
+  while (sfx::le16(record_.entry) == entry_number_ && entry_number_ != sfx::NO_RECORD) {
     if (record_.type == sfx::RECORD_COMMENT) {
       std::string comment = read_comment();
       (entry ? entry->comments : scan_.archive_comments).push_back(std::move(comment));
     } else {
-      const uint16_t wanted = std::min<uint16_t>(static_cast<uint16_t>(sfx::le32(record_.length)), MAX_STORED_PATH);
-      char path[MAX_STORED_PATH];
-      const uint32_t got = records_.read(reinterpret_cast<uint8_t*>(path), wanted);
-      if (entry) entry->stored_path.assign(path, std::find(path, path + got, '\0'));
+      store_path(entry);
     }
     read_record_header();
   }

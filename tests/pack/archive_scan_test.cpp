@@ -95,6 +95,66 @@ TEST(ArchiveScan, UnknownRecordTypesAreSkippedAndDamagedRecordsRecovered) {
   EXPECT_EQ(scan.damage[0].skipped, 4u);
 }
 
+// A length that would carry the position past 4 GB ends the area, as in the
+// extractor, instead of wrapping round onto the same bytes for ever.
+TEST(ArchiveScan, RecordLengthPastFourGigabytesEndsTheArea) {
+  for (uint32_t length : {0xFFFFFFF8u, 0xFFFFFFF0u}) {  // back onto this record, back before it
+    Bytes skipped = record(3, 0, "");
+    sfx::put_le32(&skipped[4], length);
+    const Bytes archive = concat({empty_entry("X.TXT"), END_MARKER, skipped, record(2, 1, "P\\"), CLOSING});
+    const ArchiveScan scan = scan_archive(archive, 0);
+    ASSERT_EQ(scan.entries.size(), 1u) << length;
+    EXPECT_EQ(scan.entries[0].stored_path, "") << length;
+    EXPECT_TRUE(scan.damage.empty()) << length;
+  }
+}
+
+// A path longer than 79 bytes keeps its first 79 and the rest of its data is
+// passed over, record headers inside it included.
+TEST(ArchiveScan, LongPathKeepsSeventyNineBytesAndSkipsTheRest) {
+  const std::string kept = std::string(78, 'A') + "\\";
+  const Bytes inside = record(1, 2, "not a record");
+  const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO"), END_MARKER,
+                                record(2, 1, kept + std::string(inside.begin(), inside.end())),
+                                record(1, 2, "for two"), CLOSING});
+  const ArchiveScan scan = scan_archive(archive, 0);
+  ASSERT_EQ(scan.entries.size(), 2u);
+  EXPECT_EQ(scan.entries[0].stored_path, kept);
+  EXPECT_EQ(scan.entries[1].comments, std::vector<std::string>{"for two"});
+  EXPECT_TRUE(scan.damage.empty());
+}
+
+// Only the low half of a length is not the length: 64 KB and 10 bytes still
+// ask for the full 79.
+TEST(ArchiveScan, PathLengthAboveSixtyFourKilobytesReadsSeventyNineBytes) {
+  Bytes path = record(2, 1, std::string(100, 'B'));
+  sfx::put_le32(&path[4], 0x1000A);
+  const Bytes archive = concat({empty_entry("ONE"), END_MARKER, path});
+  const ArchiveScan scan = scan_archive(archive, 0);
+  ASSERT_EQ(scan.entries.size(), 1u);
+  EXPECT_EQ(scan.entries[0].stored_path, std::string(79, 'B'));
+}
+
+// Entry number 0xFFFF marks the end of the record area and is never applied:
+// a record that carries it stays unread, and the walk goes on past it.
+TEST(ArchiveScan, EntryNumberNoRecordIsNeverApplied) {
+  constexpr size_t COUNT = 0x10001;
+  Bytes archive;
+  archive.reserve(COUNT * sfx::ENTRY_HEADER_SIZE + 64);
+  for (size_t at = 0; at < COUNT; ++at) {
+    const Bytes entry = empty_entry("E.TXT");
+    archive.insert(archive.end(), entry.begin(), entry.end());
+  }
+  archive = concat({archive, END_MARKER, record(2, 0xFFFE, "LAST\\"), record(2, sfx::NO_RECORD, "NONE\\"), CLOSING});
+  const ArchiveScan scan = scan_archive(archive, 0);
+  ASSERT_EQ(scan.entries.size(), COUNT);
+  EXPECT_EQ(scan.entries[0xFFFD].stored_path, "LAST\\");
+  EXPECT_EQ(scan.entries[0xFFFE].stored_path, "");
+  EXPECT_EQ(scan.entries[0xFFFE].number, sfx::NO_RECORD);
+  EXPECT_EQ(scan.entries[0x10000].stored_path, "");
+  EXPECT_TRUE(scan.damage.empty());
+}
+
 TEST(ArchiveScan, CommentZeroByteHidesTheRestOfItsPiece) {
   const Bytes archive = concat({END_MARKER, record(1, 0, std::string("shown\0hidden", 12)), CLOSING});
   const ArchiveScan scan = scan_archive(archive, 0);
