@@ -12,6 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t MAX_STORED_PATH = 79;
+// Entries are numbered from 1, and their records' numbers must stay below
+// NO_RECORD, which the extractor never applies.
+constexpr size_t MAX_ENTRIES = sfx::NO_RECORD - 1u;
 
 class InputCollector {
  public:
@@ -85,6 +88,10 @@ InputSet collect_inputs(const std::vector<std::string>& inputs) {
   InputSet set;
   InputCollector collector(set);
   for (const std::string& input : inputs) collector.add_input(input);
+  if (set.files.size() > MAX_ENTRIES) {
+    set.problems.push_back(std::to_string(set.files.size()) + " files, more than the " + std::to_string(MAX_ENTRIES) +
+                           " entries an archive can hold");
+  }
   return set;
 }
 

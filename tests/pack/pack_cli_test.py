@@ -216,6 +216,18 @@ class Refusals(Workspace):
         os.remove(self.path("in", "GONE.TXT"))
         self.assertOk(pack("create", "--raw", "--method", "stored", out, self.path("in")))
 
+    def test_more_entries_than_entry_numbers_refused(self):
+        os.makedirs(self.path("in"))
+        for number in range(65535):
+            open(self.path("in", "F%05d.TXT" % number), "wb").close()
+        out = self.path("OUT.ARC")
+        run = pack("create", "--raw", out, self.path("in"))
+        self.assertNoOut(run, out)
+        self.assertIn(b"65535 files, more than the 65534 entries", run.stderr)
+        os.remove(self.path("in", "F00000.TXT"))
+        self.assertOk(pack("create", "--raw", "--method", "stored", out, self.path("in")))
+        self.assertIn(b"65534 entries", pack("list", out).stdout)
+
     def test_stub_without_fields(self):
         write(self.path("in", "FINE.TXT"), b"fine")
         write(self.path("stub"), b"MZ" + b"\0" * 600)
