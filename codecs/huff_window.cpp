@@ -86,6 +86,13 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
   uint16_t extra = 0;
   uint8_t point = state->state_code;
   uint16_t result = STEP_MORE;
+  // Padding bits at the top of `bits`, added where the data ran out inside a
+  // match. A valid stream ends before a walk reaches them; a damaged one ends
+  // there, so that padding cannot feed matches without end. Only stops 5 and
+  // 6 can hold padding (the others happen before the data has ended); they
+  // keep its count in resume_b.
+  uint16_t padding = 0;
+  if (point == HUFF_AFTER_LITERAL || point == HUFF_AT_MATCH_SPACE) padding = state->resume_b;
 
   switch (point) {
     case HUFF_IN_WALK:
@@ -110,7 +117,11 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
     node = root;
   walk:
     for (;;) {
-      if (bit_count == 0) {
+      if (bit_count <= padding) {
+        if (padding != 0) {
+          result = STEP_DONE;
+          goto finish;
+        }
         if (in_left >= 2) {
           bits = static_cast<uint16_t>(in[0] | (in[1] << 8));
           in += 2;
@@ -140,6 +151,7 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
       output[produced++] = static_cast<uint8_t>(word);
       if (produced == space) {
         point = HUFF_AFTER_LITERAL;
+        state->resume_b = padding;
         goto stop;
       }
       continue;
@@ -159,18 +171,22 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
         point = HUFF_AT_MATCH_PEEK;
         state->resume_a = length;
         goto stop;
+      } else {
+        padding += 8;  // at the end of the data the bits above are zero padding
       }
-      bit_count += 8;  // at the end of the data the bits above are zero padding
+      bit_count += 8;
     }
   match_space:
     if (space - produced <= length) {
       point = HUFF_AT_MATCH_SPACE;
       state->resume_a = length;
+      state->resume_b = padding;
       goto stop;
     }
     upper = DISTANCE_PEEK[bits & 0xFF];
     bits >>= DISTANCE_CODE_LENGTHS[upper];
     bit_count -= DISTANCE_CODE_LENGTHS[upper];
+    if (padding > bit_count) padding = bit_count;
     extra = extra_bits_at(start_position + produced);
 
   match_extra:
@@ -183,6 +199,8 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
         state->resume_a = upper;
         state->resume_b = static_cast<uint16_t>(length | (extra << 8));
         goto stop;
+      } else {
+        padding += 8;
       }
       bit_count += 8;
     }
@@ -190,6 +208,7 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
       const uint16_t distance = static_cast<uint16_t>((upper << extra) + (bits & ((1u << extra) - 1)) + 1);
       bits >>= extra;
       bit_count -= extra;
+      if (padding > bit_count) padding = bit_count;
 
       uint8_t DOS_FAR* to = output + produced;
       uint16_t left = length;

@@ -74,6 +74,7 @@ HuffTableOutcome read_fields(HuffWindowState DOS_FAR* state, const uint8_t DOS_F
     *taken = used + 1;
   }
   state->state_code = HUFF_AFTER_LITERAL;
+  state->resume_b = 0;  // no padding bits held yet
   return HUFF_TABLE_COMPLETE;
 }
 

@@ -17,8 +17,8 @@ enum HuffResumePoint : uint8_t {
   HUFF_AT_WIDTH = 2,         // before the width byte; resume_b: fields left
   HUFF_AT_FIELDS = 3,        // inside the fields; resume_a: kept bytes | W << 8, resume_b: fields left
   HUFF_IN_WALK = 4,          // inside a walk, bits used up; resume_a: node reached
-  HUFF_AFTER_LITERAL = 5,    // a literal used up the output space
-  HUFF_AT_MATCH_SPACE = 6,   // a length read, not enough output space; resume_a: L
+  HUFF_AFTER_LITERAL = 5,    // a literal used up the output space; resume_b: padding bits held
+  HUFF_AT_MATCH_SPACE = 6,   // a length read, not enough output space; resume_a: L, resume_b: padding bits held
   HUFF_AT_MATCH_PEEK = 7,    // a length read, no byte for the look-ahead; resume_a: L
   HUFF_AT_MATCH_EXTRA = 8,   // u read, no byte for the extra bits; resume_a: u, resume_b: L | k << 8
 };

@@ -129,10 +129,14 @@ TEST(HuffWindowStop, InputEndingInsideAMatchStopsAtPoints7And8) {
   for (size_t cut = 0; cut <= c.stream.size(); ++cut) {
     auto state = fresh_state();
     StepResult first = step_once(state.get(), Bytes(c.stream.begin(), c.stream.begin() + cut), 0);
-    seen[state->state_code] = true;
-    StepResult second = step_once(state.get(), Bytes(c.stream.begin() + cut, c.stream.end()), 1);
     Bytes all = first.output;
-    all.insert(all.end(), second.output.begin(), second.output.end());
+    // The whole stream reaches the end symbol in the first step, after which
+    // no step is called.
+    if (first.result != codecs::STEP_DONE) {
+      seen[state->state_code] = true;
+      StepResult second = step_once(state.get(), Bytes(c.stream.begin() + cut, c.stream.end()), 1);
+      all.insert(all.end(), second.output.begin(), second.output.end());
+    }
     EXPECT_EQ(all, c.data) << cut;
   }
   EXPECT_TRUE(seen[codecs::HUFF_AT_MATCH_PEEK] || seen[codecs::HUFF_AT_MATCH_EXTRA]);
@@ -146,6 +150,28 @@ TEST(HuffWindowStop, FinalInputPadsAMatchThatEndsTheStream) {
     DecodeRun run = decode_in_steps(c.stream, {1}, {61});
     EXPECT_TRUE(run.done);
     EXPECT_EQ(run.output, c.data) << distance;
+  }
+}
+
+TEST(HuffWindowStop, DamagedDataCannotFeedMatchesFromPaddingWithoutEnd) {
+  // A tree whose all-zero path is a length symbol (length 60 after "1", and
+  // six 0 bits give 257): 68 matches of 60 at distance 1, then six zero bits
+  // and no end symbol. From 4,036 bytes on, each match's look-ahead and extra
+  // bits take exactly the padding bits that the next match consumes, so
+  // without a bound the padding would feed matches for ever.
+  const Bytes stream = {
+      0x0C, 0x00, 0x09, 0x0D, 0xA1, 0x00, 0x78, 0x22, 0xC0, 0x09, 0x01, 0x86, 0x06, 0x9A, 0x20, 0x30, 0x1A, 0x21, 0x08,
+      0x02, 0x81, 0x40, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x40, 0x80, 0x00, 0x01, 0x02, 0x04,
+      0x08, 0x10, 0x20, 0x40, 0x80, 0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x00, 0x01, 0x04, 0x10, 0x40, 0x00,
+      0x01, 0x04, 0x10, 0x40, 0x00, 0x01, 0x04, 0x10, 0x40, 0x00, 0x01, 0x04, 0x10, 0x40, 0x00, 0x01, 0x04, 0x10, 0x40,
+      0x00, 0x01, 0x04, 0x10, 0x40, 0x00, 0x01, 0x04, 0x10, 0x40, 0x00, 0x01, 0x04, 0x10, 0x40, 0x00, 0x01, 0x00};
+  for (const auto& [blocks, offers] :
+       {std::pair<std::vector<size_t>, std::vector<uint16_t>>{{65024}, {4096}}, {{1, 0}, {61}}, {{7}, {61, 500}}}) {
+    DecodeRun run = decode_in_steps(stream, blocks, offers, 1 << 20);
+    EXPECT_TRUE(run.done);
+    // The 68 matches, and at most one more fed by padding.
+    EXPECT_GE(run.output.size(), 68u * 60);
+    EXPECT_LE(run.output.size(), 69u * 60);
   }
 }
 
