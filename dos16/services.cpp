@@ -26,13 +26,37 @@ Result call_with_path(uint16_t ax, const char DOS_FAR* path, uint16_t cx = 0) {
   return result_of(r);
 }
 
+// DOS's character input cannot tell that a redirected standard input has
+// ended: it waits for the keyboard, or hands back the last byte again. Keys
+// from a file are therefore read as bytes, and the end of the file answers
+// N, as on the host.
+constexpr uint8_t KEY_AT_END_OF_INPUT = 'N';
+
+bool standard_input_is_file() {
+  const Result info = get_device_information(STDIN_HANDLE);
+  return !info.failed && !(info.value & DEVICE_IS_DEVICE);
+}
+
+uint8_t key_from_file() {
+  uint8_t key;
+  const Result got = read_file(STDIN_HANDLE, &key, 1);
+  return (got.failed || got.value == 0) ? KEY_AT_END_OF_INPUT : key;
+}
+
 }  // namespace
 
-uint8_t read_char_echo() { return static_cast<uint8_t>(call(0x0100).ax); }
+uint8_t read_char_echo() {
+  if (!standard_input_is_file()) return static_cast<uint8_t>(call(0x0100).ax);
+  const uint8_t key = key_from_file();
+  write_char(key);
+  return key;
+}
 
 void write_char(uint8_t c) { call(0x0200, 0, 0, c); }
 
-uint8_t read_char_direct() { return static_cast<uint8_t>(call(0x0700).ax); }
+uint8_t read_char_direct() {
+  return standard_input_is_file() ? key_from_file() : static_cast<uint8_t>(call(0x0700).ax);
+}
 
 void set_dta(uint8_t DOS_FAR* dta) {
   Registers r = dos16::with_ds_dx(0x1A00, dta);

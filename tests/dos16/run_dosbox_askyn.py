@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """ASKYN.EXE in DOSBox with its keys from a redirected standard input: the
-exit code (through IF ERRORLEVEL) for y, Y, n, N and for answers after
-ignored keys (an extended key among them), and standard output, which must
+exit code (through IF ERRORLEVEL) for y, Y, n, N, for answers after
+ignored keys (an extended key among them) and for input that ends before
+an answer (no), and standard output, which must
 be the host askyn's bytes for the same words and keys. (The echo goes to
 the screen, which neither run captures.)
 
@@ -24,6 +25,8 @@ CASES = [
     ("Install now?", b"N", 3),
     ("", b"x7Y", 2),
     ("/Q Overwrite  the\tfiles?", b"\r \x00Hn", 3),
+    ("Go?", b"", 3),
+    ("Go?", b"abc", 3),
 ]
 
 

@@ -2,14 +2,12 @@
 """Runs every acceptance case against a DOS self-extractor made from
 MELDOR.EXE, in DOSBox, and compares standard output, the exit code and every
 file and directory left behind, as tests/vectors/run_vector.py does for the
-host program. Two differences come from DOSBox, not from the program:
-
-- DOSBox does not echo keys that function 01h reads from a redirected
-  standard input, so the keys echoed after each " [Y/N]:" are taken out of
-  the expected output (every other byte is compared);
-- DOSBox 0.74 accepts function 57h (set a file's date and time) and does
-  nothing, so the date and time of extracted files are not compared; files
-  the run leaves untouched must keep theirs.
+host program, byte for byte. (The DOS services read keys from a redirected
+standard input as bytes and echo them themselves, because DOSBox's character
+input neither echoes them nor tells the end of the file.) One difference comes
+from DOSBox, not from the program: DOSBox 0.74 accepts function 57h (set a
+file's date and time) and does nothing, so the date and time of extracted
+files are not compared; files the run leaves untouched must keep theirs.
 
 With --leave-paragraphs N, HOG.EXE first leaves only N paragraphs of
 memory free, so that the buffers come out small and the data crosses many
@@ -32,33 +30,6 @@ sys.path.insert(0, HERE)
 
 import dosbox_session  # noqa: E402
 from run_vector import compare_outcome, lay_out, remove_tree, survey  # noqa: E402
-
-PROMPT = b" [Y/N]:"
-ANSWERS = b"YyNn"
-
-
-def without_echoed_keys(stdout, keys):
-    """The expected output less the keys that ask_yes_no echoed: after each
-    prompt, the keys up to and including the answer."""
-    out, rest, pos = bytearray(), bytearray(keys), 0
-    while True:
-        at = stdout.find(PROMPT, pos)
-        if at < 0:
-            out += stdout[pos:]
-            break
-        at += len(PROMPT)
-        out += stdout[pos:at]
-        pos = at
-        while rest:
-            key = rest.pop(0)
-            if stdout[pos] != key:
-                raise ValueError("expected output does not echo key %r at %d" % (chr(key), pos))
-            pos += 1
-            if key in ANSWERS:
-                break
-    if rest:
-        raise ValueError("keys left over: %r" % bytes(rest))
-    return bytes(out)
 
 
 def run_case(build, case_file, case, leave_paragraphs):
@@ -84,12 +55,11 @@ def run_case(build, case_file, case, leave_paragraphs):
         with open(os.path.join(programs, "OUT.TXT"), "rb") as f:
             stdout = f.read()
 
-        want_stdout = without_echoed_keys(bytes.fromhex(case["expected"]["stdout_hex"]), keys)
         # Dates are compared only for files the run must leave untouched.
         def untouched(name, want):
             return name in before and all(before[name][field] == want[field] for field in before[name])
 
-        return compare_outcome(stdout, code, work, case["expected"], want_stdout, dates_compared=untouched)
+        return compare_outcome(stdout, code, work, case["expected"], dates_compared=untouched)
     finally:
         remove_tree(root)
 
