@@ -48,28 +48,32 @@ bool has_fallback_name(std::span<const uint8_t> image, size_t tag_pos) {
 
 }  // namespace
 
-std::optional<size_t> find_image_fields(std::span<const uint8_t> image, size_t* count) {
+std::vector<size_t> find_image_fields(std::span<const uint8_t> image) {
   const std::span<const uint8_t> tag(reinterpret_cast<const uint8_t*>(sfx::IMAGE_FIELDS_TAG),
                                      sfx::IMAGE_FIELDS_TAG_SIZE);
-  std::optional<size_t> found;
-  size_t seen = 0;
-  for (auto at = image.begin();;) {
+  std::vector<size_t> found;
+  for (auto at = image.begin();; ++at) {
     at = std::search(at, image.end(), tag.begin(), tag.end());
     if (at == image.end()) break;
     const auto pos = static_cast<size_t>(at - image.begin());
-    if (has_fallback_name(image, pos) && ++seen == 1) found = pos;
-    ++at;
+    if (has_fallback_name(image, pos)) found.push_back(pos);
   }
-  if (count) *count = seen;
-  return seen == 1 ? found : std::nullopt;
+  return found;
 }
 
 ArchiveLocation locate_archive(std::span<const uint8_t> file) {
   if (!file.empty() && file[0] == sfx::ENTRY_MARKER) return {0, {}};
 
-  const std::optional<size_t> fields = find_image_fields(file);
-  if (fields) {
-    const uint32_t offset = sfx::le32(&file[*fields + sfx::IMAGE_FIELDS_TAG_SIZE]);
+  // The program's own fields come first; the archive behind it may hold more
+  // copies of the tag (a kit that ships the extractor), whose offsets do not
+  // lead to a header.
+  const std::vector<size_t> fields = find_image_fields(file);
+  for (const size_t at : fields) {
+    const uint32_t offset = sfx::le32(&file[at + sfx::IMAGE_FIELDS_TAG_SIZE]);
+    if (valid_header_at(file, offset)) return {offset, {}};
+  }
+  if (!fields.empty()) {
+    const uint32_t offset = sfx::le32(&file[fields.front() + sfx::IMAGE_FIELDS_TAG_SIZE]);
     if (offset == 0) return {0, "a self-extractor program with no archive joined to it"};
     if (offset > file.size()) return {0, "the archive offset in the program lies past the end of the file"};
     return {offset, {}};

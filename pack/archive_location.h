@@ -5,22 +5,23 @@
 
 #include <stdint.h>
 
-#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace pack {
 
-// Position of the image fields in `image`: the tag followed by
-// archive_offset and a zero-terminated fallback name. nullopt when no such
-// fields or more than one are found (`count` tells which).
-std::optional<size_t> find_image_fields(std::span<const uint8_t> image, size_t* count = nullptr);
+// Positions of the image fields in `image`, in file order: each a tag
+// followed by archive_offset and a zero-terminated fallback name.
+std::vector<size_t> find_image_fields(std::span<const uint8_t> image);
 
 struct ArchiveLocation {
   uint32_t offset;
   std::string error;  // empty when the archive was found
 };
 
+// In a self-extractor, the first fields whose archive_offset leads to a valid
+// header give the archive; when none does, the first fields' offset stands.
 ArchiveLocation locate_archive(std::span<const uint8_t> file);
 
 }  // namespace pack

@@ -67,6 +67,22 @@ TEST(StubJoin, IgnoresTagBytesThatNoFallbackNameFollows) {
   EXPECT_EQ(sfx::le32(&joined.bytes[100 + sfx::IMAGE_FIELDS_TAG_SIZE]), 700u);
 }
 
+// A kit that ships the extractor holds the fields again inside its archive;
+// the program's own, first in the file and leading to a header, give the
+// archive, whatever offset the copy carries.
+TEST(ArchiveLocation, FieldsInsideTheArchiveDoNotHideTheProgramsOwn) {
+  const Bytes archive = testing::vector_file("worked_example.archive");
+  for (uint32_t copy_offset : {0u, 700u, 5u}) {  // unjoined, the same archive, no header there
+    Bytes shipped = stub_with_fields(300);
+    sfx::put_le32(&shipped[100 + sfx::IMAGE_FIELDS_TAG_SIZE], copy_offset);
+    const JoinedProgram joined = join_stub(stub_with_fields(700), concat(archive, shipped));
+    ASSERT_EQ(joined.error, "");
+    const ArchiveLocation location = locate_archive(joined.bytes);
+    EXPECT_EQ(location.error, "") << copy_offset;
+    EXPECT_EQ(location.offset, 700u) << copy_offset;
+  }
+}
+
 TEST(ArchiveLocation, RawArchiveStartsAtZero) {
   const ArchiveLocation location = locate_archive(testing::vector_file("paths_nested.archive"));
   EXPECT_EQ(location.error, "");

@@ -92,6 +92,17 @@ class SelfExtractor(Workspace):
         self.assertEqual(run.stdout.count(b"Finished. "), 5, run.stdout)
         self.assertSameTree(self.path("in"), dates, self.path("run", "DEST"))
 
+    def test_kit_that_ships_the_extractor_reads_back(self):
+        os.makedirs(self.path("in"))
+        shutil.copy(os.path.join(BUILD, "meldor"), self.path("in", "MELDOR.EXE"))
+        self.assertOk(pack("create", "--method", "stored", self.path("KIT.EXE"), self.path("in")))
+        listing = pack("list", self.path("KIT.EXE"))
+        self.assertOk(listing)
+        self.assertIn(b"MELDOR.EXE", listing.stdout)
+        self.assertOk(pack("test", self.path("KIT.EXE")))
+        self.assertOk(pack("extract", self.path("KIT.EXE"), "-d", self.path("x")))
+        self.assertEqual(open(self.path("x", "MELDOR.EXE"), "rb").read(), open(os.path.join(BUILD, "meldor"), "rb").read())
+
     def test_demo_script_runs_to_finished(self):
         env = dict(os.environ, TMPDIR=self.root)
         run = subprocess.run(["bash", os.path.join(EXAMPLES, "demo.sh"), BUILD], stdin=subprocess.DEVNULL,
