@@ -97,6 +97,26 @@ void print_entry_line(const std::string& name, uint8_t method, uint64_t packed, 
               ratio_text(packed, original).c_str());
 }
 
+struct PackedInput {
+  std::vector<uint8_t> data;
+  int64_t modified = 0;
+  PackedData result{};
+  std::string error;  // empty when the file was read and packed
+};
+
+PackedInput pack_input(const InputFile& input, MethodRequest method) {
+  PackedInput packed;
+  packed.data = read_whole_file(input.source, packed.error);
+  if (!packed.error.empty()) return packed;
+  if (!file_modified_seconds(input.source, packed.modified)) {
+    packed.error = "cannot read the date of " + input.source.string();
+    return packed;
+  }
+  packed.result = pack_data(packed.data, method);
+  if (!packed.result.error.empty()) packed.error = input.source.string() + ": " + packed.result.error;
+  return packed;
+}
+
 int create_archive(const CreateOptions& options) {
   InputSet inputs = collect_inputs(options.inputs);
   std::vector<std::string>& problems = inputs.problems;
@@ -139,28 +159,25 @@ int create_archive(const CreateOptions& options) {
   for (const InputFile& input : inputs.files) {
     const std::string name = input.stored_path + input.name;
     progress.show(done, name);
-    std::string error;
-    const std::vector<uint8_t> data = read_whole_file(input.source, error);
-    int64_t modified = 0;
-    if (error.empty() && !file_modified_seconds(input.source, modified)) error = "cannot read the date of " + input.source.string();
-    if (!error.empty()) return fail("cannot create " + options.out + ": " + error);
-    const PackedData packed = pack_data(data, options.method);
-    if (!packed.error.empty()) return fail("cannot create " + options.out + ": " + input.source.string() + ": " + packed.error);
-    for (const std::string& warning : packed.warnings) {
+    const PackedInput packed = pack_input(input, options.method);
+    progress.clear();
+    if (!packed.error.empty()) return fail("cannot create " + options.out + ": " + packed.error);
+    for (const std::string& warning : packed.result.warnings) {
       std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", input.source.string().c_str(), warning.c_str());
     }
+    const std::vector<uint8_t>& data = packed.data;
 
-    EntryFields fields{packed.method, input.name, input.stored_path, dos_stamp_of_seconds(modified), 0,
+    EntryFields fields{packed.result.method, input.name, input.stored_path, dos_stamp_of_seconds(packed.modified), 0,
                        static_cast<uint32_t>(data.size()), {}};
     for (size_t at = 0; at < data.size(); at += 0xFFFF) {
       const size_t count = std::min<size_t>(0xFFFF, data.size() - at);
       fields.crc = sfx::crc16_update(fields.crc, static_cast<uint16_t>(count), data.data() + at);
     }
     if (const auto found = entry_comments.find(name); found != entry_comments.end()) fields.comments = found->second;
-    writer.add_entry(fields, packed.bytes);
-    print_entry_line(name, packed.method, packed.bytes.size(), data.size());
+    writer.add_entry(fields, packed.result.bytes);
+    print_entry_line(name, packed.result.method, packed.result.bytes.size(), data.size());
     done += data.size();
-    total_packed += packed.bytes.size();
+    total_packed += packed.result.bytes.size();
   }
 
   const std::vector<uint8_t> archive = writer.finish();

@@ -8,8 +8,11 @@ namespace pack {
 
 Progress::Progress(uint64_t total) : enabled_(stderr_is_terminal()), total_(total) {}
 
-Progress::~Progress() {
-  if (drawn_) std::fputs("\r\033[K", stderr);
+void Progress::clear() {
+  if (!drawn_) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  drawn_ = false;
 }
 
 void Progress::show(uint64_t done, const std::string& label) {

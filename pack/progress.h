@@ -11,12 +11,13 @@ namespace pack {
 class Progress {
  public:
   explicit Progress(uint64_t total);
-  ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
   // `done` bytes of the total are finished; `label` names the current item.
   void show(uint64_t done, const std::string& label);
+  // Erases the line, so that other output starts at the left edge.
+  void clear();
 
  private:
   const bool enabled_;

@@ -5,6 +5,7 @@ Usage: pack_cli_test.py --build BUILD [unittest names...]"""
 
 import argparse
 import os
+import pty
 import shutil
 import struct
 import subprocess
@@ -20,6 +21,49 @@ EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 def pack(*args, stdin=b"", cwd=None):
     return subprocess.run([os.path.join(BUILD, "meldor-pack")] + [str(a) for a in args], input=stdin,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd, timeout=120)
+
+
+def pack_on_terminal(*args):
+    """Runs meldor-pack with standard output and error on a terminal; returns what it wrote there."""
+    leader, follower = pty.openpty()
+    run = subprocess.Popen([os.path.join(BUILD, "meldor-pack")] + [str(a) for a in args], stdin=subprocess.DEVNULL,
+                           stdout=follower, stderr=follower)
+    os.close(follower)
+    shown = b""
+    while True:
+        try:
+            piece = os.read(leader, 4096)
+        except OSError:  # the terminal closes when the program ends
+            break
+        if not piece:
+            break
+        shown += piece
+    os.close(leader)
+    run.wait(timeout=120)
+    return run.returncode, shown
+
+
+def screen_lines(shown):
+    """The lines a terminal shows for `shown`: carriage return, line feed and erase to the end of the line."""
+    lines, column = [[]], 0
+    at = 0
+    while at < len(shown):
+        if shown.startswith(b"\x1b[K", at):
+            del lines[-1][column:]
+            at += 3
+            continue
+        byte = shown[at:at + 1]
+        if byte == b"\r":
+            column = 0
+        elif byte == b"\n":
+            lines.append([])
+            column = 0
+        else:
+            line = lines[-1]
+            line[column:column + 1] = [byte]
+            column += 1
+        at += 1
+    return [b"".join(line) for line in lines if line]
 
 
 def write(path, data, mtime=None):
@@ -137,6 +181,15 @@ class RoundTrip(Workspace):
                 out = self.path("x-" + method)
                 self.assertOk(pack("extract", archive, "-d", out))
                 self.assertSameTree(self.path("in"), dates, out)
+
+    def test_progress_is_erased_before_each_file_line(self):
+        sample_input(self.path("in"))
+        piped = pack("create", "--raw", self.path("a.arc"), self.path("in"))
+        self.assertOk(piped)
+        code, shown = pack_on_terminal("create", "--raw", self.path("a.arc"), self.path("in"))
+        self.assertEqual(code, 0, shown)
+        self.assertIn(b"% DATA\\LEVEL.BIN", shown)  # the progress was drawn
+        self.assertEqual(screen_lines(shown), piped.stdout.splitlines())
 
     def test_auto_method_keeps_the_smallest(self):
         write(self.path("in", "TEXT.TXT"), b"the same line of text again and again\r\n" * 500)
