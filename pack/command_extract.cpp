@@ -59,13 +59,19 @@ int parse_extract_options(const Arguments& args, ExtractOptions& options) {
   return 0;
 }
 
+// The stored path and name joined as they stand, as the extractor joins
+// them (path "SUB" and name X.TXT give SUBX.TXT), under `folder`, with each
+// backslash a host separator.
 fs::path host_path(const fs::path& folder, const ScannedEntry& entry) {
+  const std::string joined = archive_name(entry);
   fs::path path = folder;
   size_t start = 0;
-  for (size_t end; (end = entry.stored_path.find('\\', start)) != std::string::npos; start = end + 1) {
-    if (end > start) path /= entry.stored_path.substr(start, end - start);
+  for (size_t end = 0; end != std::string::npos; start = end + 1) {
+    end = joined.find('\\', start);
+    const std::string component = joined.substr(start, end - start);  // to the end when no backslash follows
+    if (!component.empty()) path /= component;
   }
-  return path / entry.name;
+  return path;
 }
 
 bool may_overwrite(const fs::path& path, Overwrite overwrite) {

@@ -66,6 +66,20 @@ def screen_lines(shown):
     return [b"".join(line) for line in lines if line]
 
 
+def stored_entry(name, data=b"x"):
+    """An entry header of method stored with its data."""
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x21, 0, crc, len(data)) + data
+
+
+def path_record(number, text):
+    return struct.pack("<BBHI", 0xFE, 2, number, len(text)) + text
+
+
 def write(path, data, mtime=None):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -223,18 +237,8 @@ class RoundTrip(Workspace):
         self.assertNotEqual(pack("extract", archive, "-d", self.path("z"), "NOSUCH.TXT").returncode, 0)
 
     def test_extract_refuses_unsafe_paths(self):
-        def entry(name, data=b"x"):
-            crc = 0
-            for b in data:
-                crc ^= b
-                for _ in range(8):
-                    crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-            return struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x21, 0, crc, len(data)) + data
-
-        def path_record(number, text):
-            return struct.pack("<BBHI", 0xFE, 2, number, len(text)) + text
-
-        archive = (entry(b"GOOD.TXT") + entry(b"EVIL.TXT") + entry(b"CON") + entry(b"ABS.TXT") + b"\x1a\x00" +
+        archive = (stored_entry(b"GOOD.TXT") + stored_entry(b"EVIL.TXT") + stored_entry(b"CON") + stored_entry(b"ABS.TXT") +
+                   b"\x1a\x00" +
                    path_record(2, b"..\\..\\") + path_record(4, b"\\TMP\\") + b"\xfe\x00")
         write(self.path("evil.arc"), archive)
         run = pack("extract", self.path("evil.arc"), "-d", self.path("x", "y"))
@@ -243,6 +247,19 @@ class RoundTrip(Workspace):
         for name in ("..\\..\\EVIL.TXT", "CON", "\\TMP\\ABS.TXT"):
             self.assertIn("refused  " + name, out)
         self.assertEqual(sorted(tree(self.root)), ["EVIL.ARC", "X/Y/GOOD.TXT"])
+
+
+    def test_extract_joins_stored_path_and_name_as_they_stand(self):
+        archive = (stored_entry(b"X.TXT", b"one") + stored_entry(b"Y.TXT", b"two") + stored_entry(b"Z.TXT", b"three") +
+                   b"\x1a\x00" + path_record(1, b"SUB") + path_record(2, b"A\\B") + path_record(3, b"A\\C\\") + b"\xfe\x00")
+        write(self.path("joined.arc"), archive)
+        listing = pack("list", self.path("joined.arc"))
+        self.assertOk(listing)
+        for name in (b"SUBX.TXT", b"A\\BY.TXT", b"A\\C\\Z.TXT"):
+            self.assertIn(name, listing.stdout)
+        self.assertOk(pack("extract", self.path("joined.arc"), "-d", self.path("x")))
+        self.assertEqual({name: data for name, (data, _) in tree(self.path("x")).items()},
+                         {"SUBX.TXT": b"one", "A/BY.TXT": b"two", "A/C/Z.TXT": b"three"})
 
 
 class Refusals(Workspace):
