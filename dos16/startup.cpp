@@ -9,15 +9,32 @@
 #include "dos/startup.h"
 #include "dos16/startup_hooks.h"
 
+#if defined(DOS16_SPLIT_ARGUMENTS)
 namespace dos16 {
 
 constexpr uint16_t COMMAND_TAIL_BYTES = 128;  // PSP 80h to FFh: length byte, text, CR
 constexpr int MAX_ARGUMENTS = COMMAND_TAIL_BYTES / 2 + 1;
 
 }  // namespace dos16
+#endif
+
+// A program built with DOS16_SPLIT_ARGUMENTS gets the words of its command
+// tail as argc and argv; the others (the extractor reads the tail from the
+// program segment prefix itself) get none and spare the copy and the table.
+#if defined(DOS16_SPLIT_ARGUMENTS)
+#define DOS16_COPY_COMMAND_TAIL \
+  "  movw $0x80, %si\n"        \
+  "  movl $dos16_command_tail, %edi\n" \
+  "  movl $128, %ecx\n"        \
+  "  rep movsb\n"
+#else
+#define DOS16_COPY_COMMAND_TAIL ""
+#endif
 
 extern "C" {
+#if defined(DOS16_SPLIT_ARGUMENTS)
 uint8_t dos16_command_tail[dos16::COMMAND_TAIL_BYTES];
+#endif
 [[noreturn]] void dos16_start_program();
 }
 
@@ -33,10 +50,7 @@ _start:
   subl %edi, %ecx
   xorb %al, %al
   rep stosb
-  movw $0x80, %si
-  movl $dos16_command_tail, %edi
-  movl $128, %ecx
-  rep movsb
+)" DOS16_COPY_COMMAND_TAIL R"(
   movw %cs, %ax
   movw %ax, %ds
   cli
@@ -46,6 +60,7 @@ _start:
   calll dos16_start_program
 )");
 
+#if defined(DOS16_SPLIT_ARGUMENTS)
 namespace {
 
 bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
@@ -72,6 +87,7 @@ int split_command_tail(char** argv) {
 }
 
 }  // namespace
+#endif
 
 void dos16_start_program() {
   if (dos16::prepare_far_memory && !dos16::prepare_far_memory()) {
@@ -79,8 +95,12 @@ void dos16_start_program() {
     dos::write_file(dos::STDOUT_HANDLE, reinterpret_cast<const uint8_t DOS_FAR*>(dos::far_from_near(message)), sizeof(message) - 1);
     dos::exit_process(255);
   }
+#if defined(DOS16_SPLIT_ARGUMENTS)
   static char* argv[dos16::MAX_ARGUMENTS + 1];
   const int argc = split_command_tail(argv);
   const int code = program_main(argc, argv);
+#else
+  const int code = program_main(0, nullptr);
+#endif
   dos::exit_process(static_cast<uint8_t>(code));
 }
