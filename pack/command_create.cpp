@@ -34,7 +34,9 @@ struct CreateOptions {
 };
 
 // Returns 0 when the options were understood, else the usage exit code.
-int parse_create_options(const Arguments& args, CreateOptions& options) {
+int parse_create_options(const Arguments& all_args, CreateOptions& options) {
+  const ArgumentParts parts = split_at_end_of_options(all_args);
+  const Arguments& args = parts.options;
   std::vector<std::string> positional;
   for (size_t at = 0; at < args.size();) {
     const std::string arg = args[at];
@@ -61,13 +63,14 @@ int parse_create_options(const Arguments& args, CreateOptions& options) {
       }
     } else if (match == OptionMatch::MISSING_VALUE) {
       return usage_error(arg + " wants a value");
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (is_option(arg)) {
       return usage_error("unknown option " + arg + " for create");
     } else {
       positional.push_back(arg);
       ++at;
     }
   }
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
   if (options.raw && options.stub) return usage_error("--raw and --stub exclude each other");
   if (positional.size() < 2) return usage_error("create wants OUT and at least one INPUT");
   options.out = positional.front();

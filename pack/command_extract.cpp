@@ -28,7 +28,9 @@ struct ExtractOptions {
   std::set<std::string> names;  // in capitals with backslashes; empty selects all
 };
 
-int parse_extract_options(const Arguments& args, ExtractOptions& options) {
+int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
+  const ArgumentParts parts = split_at_end_of_options(all_args);
+  const Arguments& args = parts.options;
   std::vector<std::string> positional;
   for (size_t at = 0; at < args.size();) {
     std::string value;
@@ -40,13 +42,14 @@ int parse_extract_options(const Arguments& args, ExtractOptions& options) {
     } else if (args[at] == "-o" || args[at] == "-n") {
       options.overwrite = args[at] == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
       ++at;
-    } else if (args[at].size() > 1 && args[at][0] == '-') {
+    } else if (is_option(args[at])) {
       return usage_error("unknown option " + args[at] + " for extract");
     } else {
       positional.push_back(args[at]);
       ++at;
     }
   }
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
   if (positional.empty()) return usage_error("extract wants an ARCHIVE");
   options.archive = positional.front();
   for (size_t at = 1; at < positional.size(); ++at) {

@@ -8,14 +8,19 @@
 
 namespace pack {
 
-int run_join(const Arguments& args) {
+int run_join(const Arguments& all_args) {
+  const ArgumentParts parts = split_at_end_of_options(all_args);
+  const Arguments& args = parts.options;
   std::vector<std::string> positional;
   std::string out;
   for (size_t at = 0; at < args.size();) {
     const OptionMatch match = take_option_value(args, at, "-o", out);
     if (match == OptionMatch::MISSING_VALUE) return usage_error("-o wants a file");
-    if (match == OptionMatch::NOT_THIS) positional.push_back(args[at++]);
+    if (match == OptionMatch::TAKEN) continue;
+    if (is_option(args[at])) return usage_error("unknown option " + args[at] + " for join");
+    positional.push_back(args[at++]);
   }
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
   if (positional.size() != 2 || out.empty()) return usage_error("join wants STUB ARCHIVE -o OUT");
 
   std::string error;

@@ -37,8 +37,9 @@ void print_damage_before(const ArchiveScan& scan, size_t entry_index) {
 }  // namespace
 
 int run_list(const Arguments& args) {
-  if (args.size() != 1) return usage_error("list wants one ARCHIVE");
-  const ArchiveFile archive = open_archive(args[0]);
+  std::string path;
+  if (const int usage = take_archive_argument(args, "list", path)) return usage;
+  const ArchiveFile archive = open_archive(path);
   if (!archive.error.empty()) return fail(archive.error);
   const ArchiveScan& scan = archive.scan;
 
@@ -67,7 +68,7 @@ int run_list(const Arguments& args) {
   std::printf("%zu entries, %llu bytes packed into %llu (%s)\n", scan.entries.size(),
               static_cast<unsigned long long>(total_original), static_cast<unsigned long long>(total_packed),
               ratio_text(total_packed, total_original).c_str());
-  if (!scan.damage.empty()) return fail(args[0] + ": the archive is damaged");
+  if (!scan.damage.empty()) return fail(path + ": the archive is damaged");
   return EXIT_OK;
 }
 

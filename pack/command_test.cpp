@@ -10,8 +10,9 @@
 namespace pack {
 
 int run_test(const Arguments& args) {
-  if (args.size() != 1) return usage_error("test wants one ARCHIVE");
-  const ArchiveFile archive = open_archive(args[0]);
+  std::string path;
+  if (const int usage = take_archive_argument(args, "test", path)) return usage;
+  const ArchiveFile archive = open_archive(path);
   if (!archive.error.empty()) return fail(archive.error);
 
   size_t bad = 0;
@@ -29,7 +30,7 @@ int run_test(const Arguments& args) {
   }
   const size_t damage = archive.scan.damage.size();
   std::printf("%zu entries tested, %zu bad, %zu damaged headers\n", archive.scan.entries.size(), bad, damage);
-  if (bad != 0 || damage != 0) return fail(args[0] + ": the archive is damaged");
+  if (bad != 0 || damage != 0) return fail(path + ": the archive is damaged");
   return EXIT_OK;
 }
 

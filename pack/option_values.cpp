@@ -6,6 +6,23 @@
 
 namespace pack {
 
+ArgumentParts split_at_end_of_options(const Arguments& args) {
+  ArgumentParts parts;
+  size_t at = 0;
+  for (; at < args.size() && args[at] != "--"; ++at) parts.options.push_back(args[at]);
+  if (at < args.size()) parts.positional.assign(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
+  return parts;
+}
+
+bool is_option(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+bool asks_for_help(const Arguments& args) {
+  for (const std::string& arg : split_at_end_of_options(args).options) {
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
+}
+
 OptionMatch take_option_value(const Arguments& args, size_t& at, std::string_view name, std::string& value) {
   const std::string& arg = args[at];
   if (arg == name) {
@@ -20,6 +37,17 @@ OptionMatch take_option_value(const Arguments& args, size_t& at, std::string_vie
     return OptionMatch::TAKEN;
   }
   return OptionMatch::NOT_THIS;
+}
+
+int take_archive_argument(const Arguments& args, const std::string& command, std::string& archive) {
+  ArgumentParts parts = split_at_end_of_options(args);
+  for (const std::string& arg : parts.options) {
+    if (is_option(arg)) return usage_error("unknown option " + arg + " for " + command);
+  }
+  parts.options.insert(parts.options.end(), parts.positional.begin(), parts.positional.end());
+  if (parts.options.size() != 1) return usage_error(command + " wants one ARCHIVE");
+  archive = parts.options.front();
+  return 0;
 }
 
 int usage_error(const std::string& text) {

@@ -262,6 +262,40 @@ class RoundTrip(Workspace):
                          {"SUBX.TXT": b"one", "A/BY.TXT": b"two", "A/C/Z.TXT": b"three"})
 
 
+class CommandLine(Workspace):
+    def test_every_command_answers_help(self):
+        for command in ("create", "list", "test", "extract", "join"):
+            for flag in ("--help", "-h"):
+                with self.subTest(command=command, flag=flag):
+                    run = pack(command, flag)
+                    self.assertOk(run)
+                    self.assertTrue(run.stdout.startswith(b"Usage: meldor-pack " + command.encode() + b" "), run.stdout)
+                    self.assertEqual(run.stderr, b"")
+        self.assertIn(b"--entry-comment", pack("create", "--help").stdout)
+        whole = pack("--help")
+        self.assertOk(whole)
+        for command in ("create", "list", "test", "extract", "join"):
+            self.assertIn(b"\n  " + command.encode() + b" ", whole.stdout)
+
+    def test_double_dash_ends_the_options(self):
+        write(self.path("-DASH.TXT"), b"dash")
+        write(self.path("--HELP"), b"not a question")
+        self.assertOk(pack("create", "--raw", "--", "-OUT.ARC", "-DASH.TXT", "--HELP", cwd=self.root))
+        listing = pack("list", "--", "-OUT.ARC", cwd=self.root)
+        self.assertOk(listing)
+        self.assertIn(b"-DASH.TXT", listing.stdout)
+        self.assertIn(b"--HELP", listing.stdout)
+        self.assertOk(pack("test", "--", "-OUT.ARC", cwd=self.root))
+        self.assertOk(pack("extract", "-d", "x", "--", "-OUT.ARC", "-DASH.TXT", cwd=self.root))
+        self.assertEqual(sorted(tree(self.path("x"))), ["-DASH.TXT"])
+        shutil.copy(os.path.join(BUILD, "meldor"), self.path("-STUB"))
+        self.assertOk(pack("join", "-o", "J.EXE", "--", "-STUB", "-OUT.ARC", cwd=self.root))
+        self.assertOk(pack("test", "J.EXE", cwd=self.root))
+        for command in ("list", "test", "extract", "join"):
+            with self.subTest(command=command):
+                self.assertEqual(pack(command, "-OUT.ARC", cwd=self.root).returncode, 2)
+
+
 class Refusals(Workspace):
     def assertNoOut(self, run, out):
         self.assertNotEqual(run.returncode, 0)
