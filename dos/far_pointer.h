@@ -14,9 +14,6 @@
 
 namespace dos {
 
-using FarBytes = uint8_t DOS_FAR*;
-using ConstFarBytes = const uint8_t DOS_FAR*;
-
 // Pointer to byte `offset` of the memory that starts at paragraph `segment`.
 uint8_t DOS_FAR* far_pointer(uint16_t segment, uint16_t offset = 0);
 

@@ -30,6 +30,13 @@ uint16_t decoder_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8
                                   dos::far_record<codecs::HuffWindowState>(ctx.state_seg), final);
 }
 
+// flush_output, with its failure reported; false then.
+bool write_out(const uint8_t DOS_FAR* source, uint16_t pending) {
+  const uint16_t error = flush_output(source, pending);
+  if (error) report_dos_error(error);
+  return error == 0;
+}
+
 void decoder_init() {
   if (ctx.header.method == METHOD_LZW_RLE) {
     codecs::lzw_rle_init(dos::far_record<codecs::LzwRleState>(ctx.state_seg));
@@ -98,22 +105,14 @@ uint8_t expand_entry_data() {
       uint16_t produced;
       const uint8_t DOS_FAR* produced_at;
       if (stored) {
-        const uint16_t error = flush_output(input, block_left);
-        if (error) {
-          report_dos_error(error);
-          return 0;
-        }
+        if (!write_out(input, block_left)) return 0;
         consumed = produced = block_left;
         produced_at = input;
         done = final;
       } else {
         uint16_t space = static_cast<uint16_t>(ctx.output_size - pending);
         if (space <= OUTPUT_FLUSH_MARGIN) {
-          const uint16_t error = flush_output(output, pending);
-          if (error) {
-            report_dos_error(error);
-            return 0;
-          }
+          if (!write_out(output, pending)) return 0;
           pending = 0;
           space = ctx.output_size;
         }
@@ -140,11 +139,7 @@ uint8_t expand_entry_data() {
     if (ctx.exit_level == EXIT_CLEAN) ctx.exit_level = EXIT_CRC_MISMATCH;
     return 0;
   }
-  const uint16_t error = flush_output(output_source, pending);
-  if (error) {
-    report_dos_error(error);
-    return 0;
-  }
+  if (!write_out(output_source, pending)) return 0;
   console_write_line("Finished. ");
   return 1;
 }

@@ -17,13 +17,15 @@ uint16_t record_entry() { return le16(ctx.record.entry); }
 uint8_t DOS_FAR* record_bytes() { return reinterpret_cast<uint8_t DOS_FAR*>(dos::far_from_near(&ctx.record)); }
 
 // Moves record_handle forward over `count` bytes. A count that would carry
-// the position past 4 GB (damage) cannot be skipped, and the area ends, so
-// that the walk never goes backwards and repeats itself.
-bool skip_record_data(uint32_t count) {
+// the position past 4 GB (damage) lies beyond the end of any file: the handle
+// goes to the end, so the area ends there and the walk never goes backwards.
+void skip_record_data(uint32_t count) {
   const uint32_t here = record_position();
-  if (here + count < here) return false;
-  dos::seek(ctx.record_handle, here + count, dos::SEEK_FROM_START);
-  return true;
+  if (here + count < here) {
+    dos::seek(ctx.record_handle, 0, dos::SEEK_FROM_END);
+  } else {
+    dos::seek(ctx.record_handle, here + count, dos::SEEK_FROM_START);
+  }
 }
 
 // Reads `count` bytes of the record area; the number read, or -1 after a DOS
@@ -103,7 +105,7 @@ bool find_applicable_record() {
     if (ctx.record.marker != RECORD_MARKER && !resynchronise_record()) return false;
     if (ctx.record.type == RECORD_END) return false;
     if (ctx.record.type == RECORD_COMMENT || ctx.record.type == RECORD_PATH) return true;
-    if (!skip_record_data(le32(ctx.record.length))) return false;
+    skip_record_data(le32(ctx.record.length));
   }
 }
 

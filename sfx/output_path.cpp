@@ -45,12 +45,17 @@ bool is_parent_reference(const char* begin, const char* end) {
   return true;
 }
 
+// DOS takes these as wildcards: such a name would make the exists test ask
+// about some other file.
+bool is_wildcard(char c) { return c == '?' || c == '*'; }
+
 // The part of the output path that comes from the archive (stored path and
-// name) must stay inside the destination and name no device.
+// name) must stay inside the destination, name a file (an empty name would
+// name the folder it stands in) and name no device.
 bool archive_part_is_safe(const char* part, const char* name) {
-  if (is_separator(part[0])) return false;
+  if (is_separator(part[0]) || *name == 0) return false;
   for (const char* c = part; *c != 0; ++c) {
-    if (*c == ':') return false;
+    if (*c == ':' || is_wildcard(*c)) return false;
     if (c >= name && is_separator(*c)) return false;
   }
   const char* component = part;
