@@ -121,7 +121,7 @@ PackedInput pack_input(const InputFile& input, MethodRequest method) {
 }
 
 int create_archive(const CreateOptions& options) {
-  InputSet inputs = collect_inputs(options.inputs);
+  InputSet inputs = collect_inputs(options.inputs, options.out);
   std::vector<std::string>& problems = inputs.problems;
 
   std::map<std::string, std::vector<std::string>> entry_comments;

@@ -18,18 +18,31 @@ constexpr size_t MAX_ENTRIES = sfx::NO_RECORD - 1u;
 
 class InputCollector {
  public:
-  explicit InputCollector(InputSet& set) : set_(set) {}
+  InputCollector(InputSet& set, const fs::path& output) : set_(set), output_(canonical_or_empty(output)) {}
 
   void add_input(const fs::path& input);
 
  private:
+  static fs::path canonical_or_empty(const fs::path& path);
+  bool is_output(const fs::path& file) const;
   void add_directory(const fs::path& directory, const std::string& stored_path);
   void add_file(const fs::path& file, const std::string& stored_path);
   void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(file.string() + ": " + text); }
 
   InputSet& set_;
+  const fs::path output_;  // canonical; empty when it does not exist yet
   std::map<std::string, fs::path> archive_names_;  // stored path + name -> first source
 };
+
+fs::path InputCollector::canonical_or_empty(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(path, error);
+  return error ? fs::path() : canonical;
+}
+
+bool InputCollector::is_output(const fs::path& file) const {
+  return !output_.empty() && canonical_or_empty(file) == output_;
+}
 
 void InputCollector::add_input(const fs::path& input) {
   std::error_code error;
@@ -37,6 +50,7 @@ void InputCollector::add_input(const fs::path& input) {
   if (status.type() == fs::file_type::not_found) return problem(input, "no such file or directory");
   if (error) return problem(input, error.message());
   if (fs::is_directory(status)) return add_directory(input, "");
+  if (is_output(input)) return problem(input, "is the output file");
   add_file(input, "");
 }
 
@@ -50,7 +64,9 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   if (error) return problem(directory, "cannot be read: " + error.message());
   std::sort(files.begin(), files.end());
   std::sort(subdirectories.begin(), subdirectories.end());
-  for (const fs::path& file : files) add_file(file, stored_path);
+  for (const fs::path& file : files) {
+    if (!is_output(file)) add_file(file, stored_path);
+  }
   for (const fs::path& subdirectory : subdirectories) {
     const std::string name = dos_upper(subdirectory.filename().string());
     const std::string why = dos_name_problem(name);
@@ -84,9 +100,9 @@ void InputCollector::add_file(const fs::path& file, const std::string& stored_pa
 
 }  // namespace
 
-InputSet collect_inputs(const std::vector<std::string>& inputs) {
+InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& output) {
   InputSet set;
-  InputCollector collector(set);
+  InputCollector collector(set, output);
   for (const std::string& input : inputs) collector.add_input(input);
   if (set.files.size() > MAX_ENTRIES) {
     set.problems.push_back(std::to_string(set.files.size()) + " files, more than the " + std::to_string(MAX_ENTRIES) +

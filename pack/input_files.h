@@ -1,6 +1,7 @@
 // The files that `create` packs: each input file under its own name, each
 // input directory's files with stored paths for its subdirectories, checked
-// against the format's limits before anything is written.
+// against the format's limits before anything is written. The output file
+// is never one of them, so that a new kit does not pack the one before it.
 #pragma once
 
 #include <stdint.h>
@@ -20,9 +21,11 @@ struct InputFile {
 
 struct InputSet {
   std::vector<InputFile> files;
-  std::vector<std::string> problems;  // one line per offending file
+  std::vector<std::string> problems;  // one line per offending file or limit
 };
 
-InputSet collect_inputs(const std::vector<std::string>& inputs);
+// A directory's file that is `output` is left out; an input that names it is
+// a problem.
+InputSet collect_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& output);
 
 }  // namespace pack

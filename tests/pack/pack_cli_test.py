@@ -331,6 +331,18 @@ class Refusals(Workspace):
         os.remove(self.path("in", "GONE.TXT"))
         self.assertOk(pack("create", "--raw", "--method", "stored", out, self.path("in")))
 
+    def test_output_inside_an_input_is_not_packed(self):
+        sample_input(self.path("in"))
+        for run in (1, 2):
+            with self.subTest(run=run):
+                self.assertOk(pack("create", "--raw", self.path("in", "KIT.ARC"), self.path("in")))
+                listing = pack("list", self.path("in", "KIT.ARC"))
+                self.assertIn(b"5 entries", listing.stdout)
+                self.assertNotIn(b"KIT.ARC", listing.stdout)
+        named = pack("create", "--raw", self.path("in", "KIT.ARC"), self.path("in", "..", "in", "KIT.ARC"))
+        self.assertNotEqual(named.returncode, 0)
+        self.assertIn(b"is the output file", named.stderr)
+
     def test_more_entries_than_entry_numbers_refused(self):
         os.makedirs(self.path("in"))
         for number in range(65535):
