@@ -8,6 +8,7 @@
 #include "dos/host/dos_time.h"
 #include "dos/host/file_attributes.h"
 #include "dos/host/host_paths.h"
+#include "dos/host/little_endian.h"
 #include "dos/host/machine.h"
 
 namespace dos {
@@ -24,11 +25,6 @@ constexpr size_t DTA_NAME_LENGTH = 12;
 // Attributes that a file must be asked for to be found.
 constexpr uint16_t ATTR_SEARCH_SPECIFIC = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
 
-void put_word(uint8_t DOS_FAR* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
 std::string dos_name(const std::string& host_path) {
   std::string name = host_path.substr(host_path.find_last_of('/') + 1);
   name.resize(std::min(name.size(), DTA_NAME_LENGTH));
@@ -43,11 +39,11 @@ void fill_dta(uint8_t DOS_FAR* dta, const struct stat& info, const std::string& 
   std::fill_n(dta, FIND_DTA_SIZE, 0);
   const host::DosStamp stamp = host::dos_stamp(info.st_mtime);
   dta[DTA_ATTRIBUTE] = static_cast<uint8_t>(host::dos_attributes(info));
-  put_word(dta + DTA_TIME, stamp.time);
-  put_word(dta + DTA_DATE, stamp.date);
+  host::put_word(dta + DTA_TIME, stamp.time);
+  host::put_word(dta + DTA_DATE, stamp.date);
   const uint32_t size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
-  put_word(dta + DTA_SIZE, static_cast<uint16_t>(size));
-  put_word(dta + DTA_SIZE + 2, static_cast<uint16_t>(size >> 16));
+  host::put_word(dta + DTA_SIZE, static_cast<uint16_t>(size));
+  host::put_word(dta + DTA_SIZE + 2, static_cast<uint16_t>(size >> 16));
   const std::string name = dos_name(host_path);
   std::copy(name.begin(), name.end(), dta + DTA_NAME);
 }

@@ -58,10 +58,14 @@ ssize_t read_fully(int fd, uint8_t* buffer, uint16_t count) {
     if (got < 0) return total > 0 ? total : -1;
     if (got == 0) break;
     total = static_cast<uint16_t>(total + got);
-    if (isatty(fd)) break;
+    if (total < count && isatty(fd)) break;
   }
   return total;
 }
+
+// The errors of a write that found no more room: the disk, the user's quota
+// or the largest file size.
+bool disk_is_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Writes what the disk takes; a full disk ends the write without an error.
 ssize_t write_to_disk(int fd, const uint8_t* buffer, uint16_t count) {
@@ -72,7 +76,7 @@ ssize_t write_to_disk(int fd, const uint8_t* buffer, uint16_t count) {
   while (total < allowed) {
     const ssize_t written = write(fd, buffer + total, allowed - total);
     if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != ENOSPC && total == 0) return -1;
+    if (written < 0 && !disk_is_full(errno) && total == 0) return -1;
     if (written <= 0) break;
     total = static_cast<uint16_t>(total + written);
   }

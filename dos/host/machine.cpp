@@ -7,6 +7,7 @@
 
 #include "dos/host/fatal.h"
 #include "dos/host/host_dos.h"
+#include "dos/host/little_endian.h"
 #include "dos/host/program_segment.h"
 
 namespace dos::host {
@@ -33,11 +34,6 @@ uint32_t arena_paragraphs(const MachineConfig& config, uint32_t environment_para
                    target.program_block;
   for (const uint16_t block : target.allocations) total += block + 1u;
   return total + 1u + target.largest_free;
-}
-
-void write_word(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
 }
 
 }  // namespace
@@ -68,7 +64,7 @@ bool reset_machine(const MachineConfig& config) {
               environment.size());
 
   m.psp_segment = program_block.value;
-  write_word(m.arena.pointer(m.psp_segment, PSP_ENVIRONMENT_SEGMENT), environment_block.value);
+  put_word(m.arena.pointer(m.psp_segment, PSP_ENVIRONMENT_SEGMENT), environment_block.value);
   const std::string tail_text = tail.value_or("");
   *m.arena.pointer(m.psp_segment, PSP_COMMAND_TAIL_LENGTH) = static_cast<uint8_t>(tail_text.size());
   uint8_t* tail_bytes = m.arena.pointer(m.psp_segment, PSP_COMMAND_TAIL);

@@ -1,6 +1,7 @@
 // The process entry of the host programs: builds the emulated DOS machine
 // from the process and runs the program in it.
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ std::string own_executable_path(const char* started_as) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Console output is never an error, as on DOS: a closed output pipe must
+  // not end the program half-way through writing a file.
+  signal(SIGPIPE, SIG_IGN);
   dos::host::MachineConfig config;
   config.arguments.assign(argv + 1, argv + argc);
   config.own_path = own_executable_path(argv[0]);
