@@ -79,7 +79,7 @@ fs::path host_path(const fs::path& folder, const ScannedEntry& entry) {
 
 bool may_overwrite(const fs::path& path, Overwrite overwrite) {
   if (overwrite != Overwrite::ASK) return overwrite == Overwrite::ALWAYS;
-  std::fprintf(stderr, "%s exists.  Overwrite it? [y/N] ", path.string().c_str());
+  std::fprintf(stderr, "%s exists.  Overwrite it? [y/N] ", printable(path.string()).c_str());
   std::string answer;
   if (!std::getline(std::cin, answer)) {
     std::fprintf(stderr, "\n");
@@ -90,7 +90,7 @@ bool may_overwrite(const fs::path& path, Overwrite overwrite) {
 
 // Writes one entry; returns false when it was not written for a fault.
 bool extract_one(const ScannedEntry& entry, const ExtractOptions& options) {
-  const std::string name = archive_name(entry);
+  const std::string name = printable(archive_name(entry));
   const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name);
   if (!unsafe.empty()) {
     std::printf("refused  %s: %s\n", name.c_str(), unsafe.c_str());
@@ -104,7 +104,7 @@ bool extract_one(const ScannedEntry& entry, const ExtractOptions& options) {
   const fs::path path = host_path(options.folder, entry);
   std::error_code error;
   if (fs::exists(path, error) && !may_overwrite(path, options.overwrite)) {
-    std::printf("kept     %s\n", path.string().c_str());
+    std::printf("kept     %s\n", printable(path.string()).c_str());
     return true;
   }
   fs::create_directories(path.parent_path(), error);
@@ -122,7 +122,7 @@ bool extract_one(const ScannedEntry& entry, const ExtractOptions& options) {
     fail("cannot set the date of " + path.string());
     return false;
   }
-  std::printf("written  %s\n", path.string().c_str());
+  std::printf("written  %s\n", printable(path.string()).c_str());
   return true;
 }
 
@@ -148,7 +148,7 @@ int run_extract(const Arguments& args) {
     std::printf("BAD      %s header at offset %u is damaged\n", damage.in_records ? "record" : "entry", damage.pos);
   }
   for (const std::string& name : unmatched) {
-    std::printf("missing  %s: no such entry\n", name.c_str());
+    std::printf("missing  %s: no such entry\n", printable(name).c_str());
     sound = false;
   }
   if (!sound) return fail(options.archive + ": not every entry was extracted");

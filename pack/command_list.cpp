@@ -56,7 +56,7 @@ int run_list(const Arguments& args) {
     const ScannedEntry& entry = scan.entries[index];
     const uint32_t packed = sfx::le32(entry.header.compressed_size);
     const uint32_t original = sfx::le32(entry.header.original_size);
-    std::printf("%-40s %-7s %10u %10u %5s %-10s %-8s %04X\n", archive_name(entry).c_str(),
+    std::printf("%-40s %-7s %10u %10u %5s %-10s %-8s %04X\n", printable(archive_name(entry)).c_str(),
                 method_text(entry.header.method).c_str(), packed, original, ratio_text(packed, original).c_str(),
                 dos_date_text(sfx::le16(entry.header.date)).c_str(), dos_time_text(sfx::le16(entry.header.time)).c_str(),
                 sfx::le16(entry.header.crc));

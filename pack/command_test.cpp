@@ -18,10 +18,11 @@ int run_test(const Arguments& args) {
   size_t bad = 0;
   for (const ScannedEntry& entry : archive.scan.entries) {
     const CheckedEntry checked = check_entry(entry);
+    const std::string name = printable(archive_name(entry));
     if (checked.problem.empty()) {
-      std::printf("OK   %s\n", archive_name(entry).c_str());
+      std::printf("OK   %s\n", name.c_str());
     } else {
-      std::printf("BAD  %s: %s\n", archive_name(entry).c_str(), checked.problem.c_str());
+      std::printf("BAD  %s: %s\n", name.c_str(), checked.problem.c_str());
       ++bad;
     }
   }

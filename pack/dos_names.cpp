@@ -62,6 +62,9 @@ std::string unsafe_path_problem(std::string_view stored_path, std::string_view n
   for (char c : name) {
     if (is_separator(c)) return "directory separator in the name";
   }
+  for (const char c : full) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) return "control character in the path";
+  }
   size_t start = 0;
   while (start < full.size()) {
     size_t end = start;

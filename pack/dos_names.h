@@ -20,8 +20,8 @@ std::string dos_name_problem(std::string_view name);
 
 // Why an entry with this stored path and name must not be written; empty
 // when it is safe. Unsafe: an absolute path (leading backslash or slash), a
-// drive prefix, a ".." component, a separator inside the name, or a device
-// name anywhere in it.
+// drive prefix, a ".." component, a separator inside the name, a control
+// character (no DOS name holds one), or a device name anywhere in it.
 std::string unsafe_path_problem(std::string_view stored_path, std::string_view name);
 
 }  // namespace pack

@@ -10,6 +10,11 @@ namespace pack {
 // "stored", "10", "11", or "type N" for a method the extractor passes over.
 std::string method_text(uint8_t method);
 
+// Text from an archive as it may be printed: bytes outside printable ASCII
+// (ESC and the other controls first of all) shown as \xNN, so that a name
+// cannot drive the terminal.
+std::string printable(const std::string& text);
+
 // Compressed size as a percentage of the original, "100%" for empty data.
 std::string ratio_text(uint64_t compressed, uint64_t original);
 

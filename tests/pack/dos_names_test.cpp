@@ -40,6 +40,7 @@ TEST(SafePaths, TableOfPathsAndNames) {
       {"A\\..\\..\\", "X", false},    {"A\\", "..", false},            {"", "SUB\\ABC.TXT", false},
       {"", "SUB/ABC.TXT", false},     {"", "CON", false},              {"", "aux.txt", false},
       {"NUL\\", "ABC.TXT", false},    {"", "", false},                 {"A..B\\", "ABC.TXT", true},
+      {"", "A\x1b[2J.TXT", false},     {"P\a\\", "ABC.TXT", false},    {"", "A\x7f.TXT", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(unsafe_path_problem(c.path, c.name).empty(), c.safe) << "'" << c.path << "' + '" << c.name << "'";
