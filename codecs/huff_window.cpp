@@ -9,7 +9,6 @@
 namespace codecs {
 namespace {
 
-constexpr uint16_t LEAF_FLAG = 0x8000;
 constexpr uint16_t LAST_POSITION = 0xFFFF;
 constexpr uint32_t FULL_EXTRA_FROM = 8192;
 constexpr uint16_t FULL_EXTRA_BITS = 7;
@@ -143,10 +142,10 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
       word = tree[node + (bits & 1)];
       bits >>= 1;
       --bit_count;
-      if (word & LEAF_FLAG) break;
+      if (word & HUFF_LEAF_FLAG) break;
       node = word;
     }
-    word &= static_cast<uint16_t>(~LEAF_FLAG);
+    word &= static_cast<uint16_t>(~HUFF_LEAF_FLAG);
     if (word < HUFF_END_SYMBOL) {
       output[produced++] = static_cast<uint8_t>(word);
       if (produced == space) {

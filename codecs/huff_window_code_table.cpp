@@ -3,7 +3,6 @@
 namespace codecs {
 namespace {
 
-constexpr uint16_t LEAF_FLAG = 0x8000;
 constexpr uint16_t HIGHEST_SYMBOL = HUFF_LENGTH_BIAS + 60;  // the length symbol of 60: 314
 constexpr uint8_t MAX_FIELD_WIDTH = 16;
 constexpr uint8_t SPACE = 0x20;
@@ -16,7 +15,7 @@ bool convert_fields(uint16_t DOS_FAR* table, uint16_t words) {
     if (value >= words) {
       uint16_t symbol = value - words;
       if (symbol > HIGHEST_SYMBOL) return false;
-      table[i] = LEAF_FLAG | symbol;
+      table[i] = HUFF_LEAF_FLAG | symbol;
     } else if (value > words - 2) {
       return false;
     }

@@ -9,6 +9,9 @@
 
 namespace codecs {
 
+// Bit 15 of a code table word marks a leaf; the rest is its symbol.
+constexpr uint16_t HUFF_LEAF_FLAG = 0x8000;
+
 // Where a step stopped: 0 to 3 while the code table is read, 4 to 8 while
 // symbols are decoded.
 enum HuffResumePoint : uint8_t {
