@@ -122,6 +122,7 @@ PackedInput pack_input(const InputFile& input, MethodRequest method) {
 
 int create_archive(const CreateOptions& options) {
   InputSet inputs = collect_inputs(options.inputs, options.out);
+  for (const std::string& warning : inputs.warnings) std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
   std::vector<std::string>& problems = inputs.problems;
 
   std::map<std::string, std::vector<std::string>> entry_comments;

@@ -59,7 +59,13 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   std::vector<fs::path> subdirectories;
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    (it->is_directory(error) ? subdirectories : files).push_back(it->path());
+    if (!it->is_directory(error)) {
+      files.push_back(it->path());
+    } else if (it->is_symlink(error)) {
+      set_.warnings.push_back(it->path().string() + ": symbolic link to a directory, not followed");
+    } else {
+      subdirectories.push_back(it->path());
+    }
   }
   if (error) return problem(directory, "cannot be read: " + error.message());
   std::sort(files.begin(), files.end());

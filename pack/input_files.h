@@ -22,10 +22,13 @@ struct InputFile {
 struct InputSet {
   std::vector<InputFile> files;
   std::vector<std::string> problems;  // one line per offending file or limit
+  std::vector<std::string> warnings;  // what was left out without stopping create
 };
 
 // A directory's file that is `output` is left out; an input that names it is
-// a problem.
+// a problem. Symbolic links to directories inside an input directory are not
+// followed (a link to a folder above would repeat the tree for ever); each is
+// a warning.
 InputSet collect_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& output);
 
 }  // namespace pack

@@ -26,6 +26,7 @@ constexpr CommandHelp COMMANDS[] = {
                           stored, 10 or 11
     A directory's files go in with stored paths for its subdirectories. Names
     must be DOS names (8 characters, a dot, 3); they are written in capitals.
+    Symbolic links to directories inside an INPUT are not followed.
 )"},
     {"list", "list ARCHIVE",
      R"(    the entries, comments and any damage; ratio is the packed size as a

@@ -364,6 +364,16 @@ class Refusals(Workspace):
         self.assertNotEqual(named.returncode, 0)
         self.assertIn(b"is the output file", named.stderr)
 
+    def test_linked_directory_loop_is_not_followed(self):
+        sample_input(self.path("in"))
+        os.symlink("..", self.path("in", "DATA", "LOOP"))
+        run = pack("create", "--raw", self.path("a.arc"), self.path("in"))
+        self.assertOk(run)
+        warnings = run.stderr.decode().splitlines()
+        self.assertEqual(len(warnings), 1, warnings)
+        self.assertIn("LOOP: symbolic link to a directory, not followed", warnings[0])
+        self.assertIn(b"5 entries", pack("list", self.path("a.arc")).stdout)
+
     def test_more_entries_than_entry_numbers_refused(self):
         os.makedirs(self.path("in"))
         for number in range(65535):
