@@ -29,7 +29,9 @@ DosStamp dos_stamp(const CivilTime& civil);
 CivilTime civil_time(DosStamp stamp);
 
 // The stamp of a file modified at `unix_seconds`, in local time. An odd
-// second is rounded up, so an extracted file is never older than its source.
+// second is rounded up; with the source's time rounded up to a whole second
+// first (file_modified_seconds), an extracted file is never older than its
+// source, for times within the DOS range.
 DosStamp dos_stamp_of_seconds(int64_t unix_seconds);
 // The moment a stamp names, in local time.
 int64_t seconds_of_dos_stamp(DosStamp stamp);

@@ -31,7 +31,7 @@ int64_t local_seconds(const CivilTime& civil) {
 bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds) {
   struct stat info {};
   if (stat(file.c_str(), &info) != 0) return false;
-  seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+  seconds = static_cast<int64_t>(info.st_mtim.tv_sec) + (info.st_mtim.tv_nsec > 0 ? 1 : 0);
   return true;
 }
 

@@ -16,7 +16,8 @@ bool stderr_is_terminal();
 CivilTime local_civil_time(int64_t unix_seconds);
 int64_t local_seconds(const CivilTime& civil);
 
-// Modification time in whole seconds since 1970; false when it cannot be read.
+// Modification time in seconds since 1970, a fraction of a second rounded up
+// to the next whole one; false when it cannot be read.
 bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds);
 bool set_file_modified_seconds(const std::filesystem::path& file, int64_t seconds);
 

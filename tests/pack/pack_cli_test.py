@@ -205,6 +205,21 @@ class RoundTrip(Workspace):
         self.assertIn(b"% DATA\\LEVEL.BIN", shown)  # the progress was drawn
         self.assertEqual(screen_lines(shown), piped.stdout.splitlines())
 
+    def test_extracted_file_is_never_older_than_its_source(self):
+        base = int(time.mktime((1995, 6, 1, 12, 0, 0, 0, 0, -1)))  # an even second
+        cases = {"EVEN.TXT": (0, 0), "HALF.TXT": (500_000_000, 2), "ODD.TXT": (1_000_000_000, 2),
+                 "ODDPART.TXT": (1_250_000_000, 2), "LATE.TXT": (1_999_999_999, 2)}
+        for name, (offset_ns, _) in cases.items():
+            write(self.path("in", name), name.encode())
+            source_ns = base * 1_000_000_000 + offset_ns
+            os.utime(self.path("in", name), ns=(source_ns, source_ns))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        self.assertOk(pack("extract", self.path("a.arc"), "-d", self.path("x")))
+        for name, (offset_ns, rounded) in cases.items():
+            with self.subTest(name=name):
+                self.assertGreaterEqual(os.stat(self.path("x", name)).st_mtime_ns, os.stat(self.path("in", name)).st_mtime_ns)
+                self.assertEqual(os.stat(self.path("x", name)).st_mtime_ns, (base + rounded) * 1_000_000_000)
+
     def test_auto_method_keeps_the_smallest(self):
         write(self.path("in", "TEXT.TXT"), b"the same line of text again and again\r\n" * 500)
         write(self.path("in", "NOISE.BIN"), os.urandom(4000))
