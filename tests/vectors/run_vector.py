@@ -110,34 +110,47 @@ def remove_tree(root):
     shutil.rmtree(root)
 
 
-def main():
+def set_up_run(build, case_file, case, root):
+    """Joins the case's archive to the host extractor as root/SETUP.EXE and
+    lays out its existing files in root/work; returns both paths."""
+    program = os.path.join(root, "SETUP.EXE")
+    archive = os.path.join(os.path.dirname(case_file), case["archive"])
+    subprocess.run([os.path.join(build, "meldor-pack"), "join", os.path.join(build, "meldor"), archive,
+                    "-o", program], check=True, stdout=subprocess.DEVNULL)
+    work = os.path.join(root, "work")
+    os.mkdir(work)
+    lay_out(work, case)
+    return program, work
+
+
+def load_case(argv):
+    """The build folder and the case named on the command line."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="build folder with meldor and meldor-pack")
     parser.add_argument("--case", required=True, help="path of the case's .json file")
-    args = parser.parse_args()
-
+    args = parser.parse_args(argv)
     os.environ["TZ"] = "UTC"
     time.tzset()
     case_file = os.path.abspath(args.case)
     with open(case_file) as f:
         case = json.load(f)
-    archive = os.path.join(os.path.dirname(case_file), case["archive"])
-    build = os.path.abspath(args.build)
+    return os.path.abspath(args.build), case_file, case
 
+
+def report(failures):
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+def main():
+    build, case_file, case = load_case(sys.argv[1:])
     root = tempfile.mkdtemp(prefix="meldor-vector-")
     try:
-        program = os.path.join(root, "SETUP.EXE")
-        subprocess.run([os.path.join(build, "meldor-pack"), "join", os.path.join(build, "meldor"), archive,
-                        "-o", program], check=True, stdout=subprocess.DEVNULL)
-        work = os.path.join(root, "work")
-        os.mkdir(work)
-        lay_out(work, case)
+        program, work = set_up_run(build, case_file, case, root)
         run = subprocess.run([program] + case["tail"].split(), cwd=work, input=case["keys"].encode("latin-1"),
                              stdout=subprocess.PIPE, timeout=60)
-        failures = compare_outcome(run.stdout, run.returncode, work, case["expected"])
-        for failure in failures:
-            print(failure)
-        return 1 if failures else 0
+        return report(compare_outcome(run.stdout, run.returncode, work, case["expected"]))
     finally:
         remove_tree(root)
 
