@@ -276,6 +276,26 @@ class RoundTrip(Workspace):
         self.assertEqual({name: data for name, (data, _) in tree(self.path("x")).items()},
                          {"SUBX.TXT": b"one", "A/BY.TXT": b"two", "A/C/Z.TXT": b"three"})
 
+    def test_control_characters_in_names_are_shown_escaped(self):
+        archive = (stored_entry(b"A\x1b[31mB.TXT") + stored_entry(b"PLAIN.TXT") + b"\x1a\x00" +
+                   path_record(2, b"P\x07\\") + b"\xfe\x00")
+        write(self.path("esc.arc"), archive)
+        listing = pack("list", self.path("esc.arc"))
+        tested = pack("test", self.path("esc.arc"))
+        extracted = pack("extract", self.path("esc.arc"), "-d", self.path("x"))
+        for run in (listing, tested, extracted):
+            self.assertNotIn(b"\x1b", run.stdout + run.stderr)
+            self.assertNotIn(b"\x07", run.stdout + run.stderr)
+        self.assertOk(listing)
+        self.assertIn(b"A\\x1b[31mB.TXT", listing.stdout)
+        self.assertIn(b"P\\x07\\PLAIN.TXT", listing.stdout)
+        self.assertOk(tested)
+        self.assertIn(b"OK   A\\x1b[31mB.TXT", tested.stdout)
+        self.assertNotEqual(extracted.returncode, 0)
+        self.assertIn(b"refused  A\\x1b[31mB.TXT: control character", extracted.stdout)
+        self.assertIn(b"refused  P\\x07\\PLAIN.TXT: control character", extracted.stdout)
+        self.assertFalse(os.path.exists(self.path("x")))
+
 
 class CommandLine(Workspace):
     def test_every_command_answers_help(self):
@@ -309,27 +329,6 @@ class CommandLine(Workspace):
         for command in ("list", "test", "extract", "join"):
             with self.subTest(command=command):
                 self.assertEqual(pack(command, "-OUT.ARC", cwd=self.root).returncode, 2)
-
-
-    def test_control_characters_in_names_are_shown_escaped(self):
-        archive = (stored_entry(b"A\x1b[31mB.TXT") + stored_entry(b"PLAIN.TXT") + b"\x1a\x00" +
-                   path_record(2, b"P\x07\\") + b"\xfe\x00")
-        write(self.path("esc.arc"), archive)
-        listing = pack("list", self.path("esc.arc"))
-        tested = pack("test", self.path("esc.arc"))
-        extracted = pack("extract", self.path("esc.arc"), "-d", self.path("x"))
-        for run in (listing, tested, extracted):
-            self.assertNotIn(b"\x1b", run.stdout + run.stderr)
-            self.assertNotIn(b"\x07", run.stdout + run.stderr)
-        self.assertOk(listing)
-        self.assertIn(b"A\\x1b[31mB.TXT", listing.stdout)
-        self.assertIn(b"P\\x07\\PLAIN.TXT", listing.stdout)
-        self.assertOk(tested)
-        self.assertIn(b"OK   A\\x1b[31mB.TXT", tested.stdout)
-        self.assertNotEqual(extracted.returncode, 0)
-        self.assertIn(b"refused  A\\x1b[31mB.TXT: control character", extracted.stdout)
-        self.assertIn(b"refused  P\\x07\\PLAIN.TXT: control character", extracted.stdout)
-        self.assertFalse(os.path.exists(self.path("x")))
 
 
 class Refusals(Workspace):
