@@ -199,7 +199,8 @@ void ArchiveWalker::run(uint32_t archive_offset) {
     entry.number = entry_number_;
     entry.header_pos = read.header_pos;
     entry.header = header_;
-    entry.name.assign(header_.name, std::find(header_.name, header_.name + sfx::ENTRY_NAME_SIZE, '\0'));
+    // As the extractor does: up to the first zero, at most the 12 characters of a DOS name.
+    entry.name.assign(header_.name, std::find(header_.name, header_.name + sfx::ENTRY_NAME_SIZE - 1, '\0'));
     apply_entry_records(&entry);
     const uint32_t compressed_size = sfx::le32(header_.compressed_size);
     entry.data = entries_.peek(compressed_size);
