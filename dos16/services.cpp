@@ -2,6 +2,7 @@
 #include "dos/services.h"
 
 #include "dos16/dos_call.h"
+#include "dos16/startup_hooks.h"
 
 namespace dos {
 
@@ -136,7 +137,9 @@ Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time) {
   return result_of(call(0x5701, handle, time, date));
 }
 
-uint16_t get_psp() { return call(0x6200).bx; }
+// Kept from the program's entry rather than asked of DOS: 62h is not there
+// before DOS 3, and DOS 2 programs need their PSP too.
+uint16_t get_psp() { return dos16_psp_segment; }
 
 void write_screen_char(uint8_t c) {
   // Video BIOS teletype output on the active page (function 0Fh gives it in

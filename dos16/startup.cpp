@@ -32,6 +32,9 @@ constexpr int MAX_ARGUMENTS = COMMAND_TAIL_BYTES / 2 + 1;
 #endif
 
 extern "C" {
+// The program segment prefix, as DOS enters with it in DS: function 62h,
+// which would tell it later, came only with DOS 3.
+uint16_t dos16_psp_segment;
 #if defined(DOS16_SPLIT_ARGUMENTS)
 uint8_t dos16_command_tail[dos16::COMMAND_TAIL_BYTES];
 #endif
@@ -50,6 +53,7 @@ _start:
   subl %edi, %ecx
   xorb %al, %al
   rep stosb
+  movw %ds, %es:dos16_psp_segment
 )" DOS16_COPY_COMMAND_TAIL R"(
   movw %cs, %ax
   movw %ax, %ds

@@ -1,4 +1,5 @@
-// What the start-up code calls before program_main() when the program has it.
+// What the start-up code leaves for the rest of the program, and what it
+// calls before program_main() when the program has it.
 #pragma once
 
 namespace dos16 {
@@ -8,3 +9,6 @@ namespace dos16 {
 bool prepare_far_memory() __attribute__((weak));
 
 }  // namespace dos16
+
+// The segment of the program segment prefix, saved at the program's entry.
+extern "C" uint16_t dos16_psp_segment;
