@@ -1,8 +1,10 @@
 #include "dos16/dos_call.h"
 
+#include "dos16/startup_hooks.h"
+
 namespace dos16 {
 
-void int21(Registers& r) {
+__attribute__((noinline)) void int21(Registers& r) {
   asm volatile(
       "pushw %%ds\n\t"
       "pushw %%es\n\t"
@@ -15,6 +17,7 @@ void int21(Registers& r) {
       : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.ds), "+D"(r.es), "=@ccc"(r.carry)
       :
       : "memory");
+  if (widen_segment_limits) widen_segment_limits();
 }
 
 }  // namespace dos16

@@ -17,7 +17,9 @@ struct Registers {
   bool carry;
 };
 
-// One copy for all services: the call sequence is longer than a call.
+// One copy for all services (kept out of line: the call sequence is longer
+// than a call). After the call the segment limits are widened again where
+// the program uses far memory.
 void int21(Registers& r);
 
 // Registers for a call that takes DS:DX, pointing at `far_data`.

@@ -145,14 +145,19 @@ void write_screen_char(uint8_t c) {
   // Video BIOS teletype output on the active page (function 0Fh gives it in
   // BH): writes at the cursor, advances, wraps and scrolls, and interprets
   // bell, backspace, CR and LF.
+  // Some video BIOSes destroy BP and DS while they scroll: both are saved.
   const uint16_t character = c;
   asm volatile(
+      "pushl %%ebp\n\t"
+      "pushw %%ds\n\t"
       "movb $0x0F, %%ah\n\t"
       "int $0x10\n\t"
       "movw %[character], %%ax\n\t"
       "movb $0x0E, %%ah\n\t"
       "movb $0x07, %%bl\n\t"
-      "int $0x10"
+      "int $0x10\n\t"
+      "popw %%ds\n\t"
+      "popl %%ebp"
       :
       : [character] "S"(character)
       : "ax", "bx", "cx", "dx", "memory");
