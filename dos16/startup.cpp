@@ -46,6 +46,34 @@ asm(R"(
   .globl _start
 _start:
   cld
+  # The programs use 386 instructions. Before the first of them: an 8086
+  # keeps flag bits 12 to 15 set and a 286 in real mode keeps them clear;
+  # either gets a message and exit code 255 instead of a hang.
+  pushfw
+  popw %ax
+  movw %ax, %cx
+  orw $0xF000, %ax
+  pushw %ax
+  popfw
+  pushfw
+  popw %ax
+  pushw %cx
+  popfw
+  andw $0xF000, %ax
+  jz 1f
+  cmpw $0xF000, %ax
+  jne 2f
+1:
+  pushw %cs
+  popw %ds
+  movw $needs_386_message, %dx
+  movb $0x09, %ah
+  int $0x21
+  movw $0x4CFF, %ax
+  int $0x21
+needs_386_message:
+  .ascii "Needs a 386\r\n$"
+2:
   movw %cs, %ax
   movw %ax, %es
   movl $__bss_start, %edi
