@@ -65,3 +65,11 @@ def run(work, programs, commands, preamble=(), memsize_mb=16, timeout=60):
         path = os.path.join(programs, "RC%d.TXT" % n)
         codes.append(int(open(path).read().strip()) if os.path.exists(path) else None)
     return codes
+
+
+def report_case(name, failures):
+    """Prints a case's outcome and its failures; true when it failed."""
+    print("%s %s" % ("FAIL" if failures else "ok  ", name))
+    for failure in failures:
+        print("    " + failure)
+    return bool(failures)

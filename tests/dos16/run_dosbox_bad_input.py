@@ -188,11 +188,7 @@ def main():
                        ("missing own file", lambda: missing_own_file(build)),
                        ("too little memory", lambda: too_little_memory(build)),
                        ("full disk", lambda: full_disk(build))):
-        failures = test()
-        print("%s %s" % ("FAIL" if failures else "ok  ", name))
-        for failure in failures:
-            print("    " + failure)
-        failed += bool(failures)
+        failed += dosbox_session.report_case(name, test())
     return 1 if failed else 0
 
 

@@ -79,11 +79,8 @@ def main():
         if args.leave_paragraphs is not None and case["depends_on_buffer_size"]:
             print("skip %s (its output depends on the buffer sizes)" % name)
             continue
-        failures = run_case(build, os.path.abspath(case_file), case, args.leave_paragraphs)
-        print("%s %s" % ("FAIL" if failures else "ok  ", name))
-        for failure in failures:
-            print("    " + failure)
-        failed += bool(failures)
+        failed += dosbox_session.report_case(
+            name, run_case(build, os.path.abspath(case_file), case, args.leave_paragraphs))
     return 1 if failed else 0
 
 
