@@ -73,3 +73,13 @@ def report_case(name, failures):
     for failure in failures:
         print("    " + failure)
     return bool(failures)
+
+
+def session_folders(prefix):
+    """A fresh temporary folder holding the two that a session mounts: work
+    (C:, where the program runs) and programs (D:). Returns all three."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    work, programs = os.path.join(root, "work"), os.path.join(root, "programs")
+    os.mkdir(work)
+    os.mkdir(programs)
+    return root, work, programs

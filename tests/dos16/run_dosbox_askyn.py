@@ -12,7 +12,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox_session  # noqa: E402
@@ -32,11 +31,8 @@ CASES = [
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    root = tempfile.mkdtemp(prefix="askyn-dosbox-")
+    root, work, programs = dosbox_session.session_folders("askyn-dosbox-")
     try:
-        work, programs = os.path.join(root, "work"), os.path.join(root, "programs")
-        os.mkdir(work)
-        os.mkdir(programs)
         shutil.copy(os.path.join(build, "dos", "ASKYN.EXE"), programs)
         commands = []
         for n, (words, keys, _) in enumerate(CASES):

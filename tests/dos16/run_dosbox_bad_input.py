@@ -20,7 +20,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
@@ -62,11 +61,7 @@ def fat12_floppy_360k():
 class Run:
     def __init__(self, build):
         self.build = build
-        self.root = tempfile.mkdtemp(prefix="meldor-dosbox-bad-")
-        self.work = os.path.join(self.root, "work")
-        self.programs = os.path.join(self.root, "programs")
-        os.mkdir(self.work)
-        os.mkdir(self.programs)
+        self.root, self.work, self.programs = dosbox_session.session_folders("meldor-dosbox-bad-")
 
     @staticmethod
     def join(stub, archive_bytes, out):

@@ -7,7 +7,6 @@ usage: run_dosbox_probe.py BUILD_DIR"""
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox_session  # noqa: E402
@@ -15,11 +14,8 @@ import dosbox_session  # noqa: E402
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    root = tempfile.mkdtemp(prefix="farprobe-dosbox-")
+    root, work, programs = dosbox_session.session_folders("farprobe-dosbox-")
     try:
-        work, programs = os.path.join(root, "work"), os.path.join(root, "programs")
-        os.mkdir(work)
-        os.mkdir(programs)
         shutil.copy(os.path.join(build, "tests", "dos16", "FARPROBE.EXE"), programs)
         [code] = dosbox_session.run(work, programs, ["D:\\FARPROBE.EXE one  two\t/3 > D:\\OUT.TXT"])
         stdout = open(os.path.join(programs, "OUT.TXT"), "rb").read()

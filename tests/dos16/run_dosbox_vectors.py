@@ -22,7 +22,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
@@ -34,11 +33,8 @@ from run_vector import compare_outcome, lay_out, remove_tree, survey  # noqa: E4
 
 def run_case(build, case_file, case, leave_paragraphs):
     keys = case["keys"].encode("latin-1")
-    root = tempfile.mkdtemp(prefix="meldor-dosbox-")
+    root, work, programs = dosbox_session.session_folders("meldor-dosbox-")
     try:
-        work, programs = os.path.join(root, "work"), os.path.join(root, "programs")
-        os.mkdir(work)
-        os.mkdir(programs)
         subprocess.run([os.path.join(build, "meldor-pack"), "join", os.path.join(build, "dos", "MELDOR.EXE"),
                         os.path.join(os.path.dirname(case_file), case["archive"]),
                         "-o", os.path.join(programs, "SETUP.EXE")], check=True, stdout=subprocess.DEVNULL)
