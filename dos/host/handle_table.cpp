@@ -21,9 +21,10 @@ void ensure_standard_stream(int fd) {
 }
 }  // namespace
 
-void HandleTable::reset() {
-  for (uint16_t handle = 0; handle < files_.size(); ++handle) {
-    if (files_[handle]) remove(handle);
+void HandleTable::reset(FileSystem* back_end) {
+  for (std::optional<OpenFile>& file : files_) {
+    if (file && !file->standard && back_end != nullptr) back_end->close(file->file);
+    file.reset();
   }
   for (int fd = 0; fd < STANDARD_STREAMS; ++fd) {
     ensure_standard_stream(fd);
@@ -45,9 +46,6 @@ OpenFile* HandleTable::find(uint16_t handle) {
   return &*files_[handle];
 }
 
-void HandleTable::remove(uint16_t handle) {
-  if (!files_[handle]->standard) close(files_[handle]->fd);
-  files_[handle].reset();
-}
+void HandleTable::remove(uint16_t handle) { files_[handle].reset(); }
 
 }  // namespace dos::host

@@ -3,13 +3,14 @@
 // The host programs' start-up builds the machine from the process (see
 // startup.cpp). In-process tests of the core call reset_machine() with a
 // configuration of their own: memory size, DOS version, command line,
-// environment, a console captured into strings, a disk that fills up, and an
-// exit that does not end the test process.
+// environment, a console captured into strings, files in memory, a disk that
+// fills up, and an exit that does not end the test process.
 #pragma once
 
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "dos/services.h"
 
 namespace dos::host {
+
+class FileSystem;
 
 constexpr uint32_t PARAGRAPH_BYTES = 16;
 constexpr uint32_t DEFAULT_ARENA_PARAGRAPHS = 0xA000;  // 640 KB
@@ -55,6 +58,9 @@ struct MachineConfig {
   // so that a question never waits for ever.
   bool capture_console = false;
   std::string keys;
+  // Where files live: the host's own file system when null, or another back
+  // end (see file_system.h), such as the one in memory_file_system.h.
+  std::shared_ptr<FileSystem> file_system;
   // Bytes the disk still takes: a write beyond them stores only the rest.
   std::optional<uint64_t> disk_free_bytes;
   // Called by exit_process instead of ending the process; may throw.

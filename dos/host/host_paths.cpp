@@ -52,10 +52,9 @@ std::string parent_directory(const std::string& path) {
 
 }  // namespace
 
-HostPath host_path(const char* dos_path) {
+std::string host_path(const char* dos_path) {
   const std::string text(dos_path);
-  if (text.size() >= 2 && text[1] == ':') return {ERROR_INVALID_DRIVE, {}};
-  if (!text.empty() && text[0] == '/') return {0, text};
+  if (!text.empty() && text[0] == '/') return text;
 
   // `path` is always empty or ends in a slash where the next component goes.
   std::string path = !text.empty() && is_separator(text[0]) ? "/" : "";
@@ -69,7 +68,7 @@ HostPath host_path(const char* dos_path) {
     }
     start = end + 1;
   }
-  return {0, path};
+  return path;
 }
 
 uint16_t dos_error(int error_number, const std::string& path) {

@@ -1,4 +1,5 @@
-// DOS path names on the host file system, and host errors as DOS codes.
+// DOS path names on the host file system, and host errors as DOS codes:
+// the host back end's side of the names.
 #pragma once
 
 #include <stdint.h>
@@ -7,17 +8,11 @@
 
 namespace dos::host {
 
-struct HostPath {
-  uint16_t error;  // 0, or the DOS error code that the name alone causes
-  std::string path;
-};
-
-// Backslash and slash separate directories; a drive prefix such as C: names
-// no drive on the host (error 15). A path that starts with a slash is a host
-// path and taken as it stands. Other names are looked up component by
+// Backslash and slash separate directories. A path that starts with a slash
+// is a host path and taken as it stands. Other names are looked up component by
 // component, case-blind as on DOS; a component that does not exist is kept
 // as given, so that new files get the name the program chose.
-HostPath host_path(const char* dos_path);
+std::string host_path(const char* dos_path);
 
 // The DOS error code a DOS program would see for the host error `error_number`
 // of an operation on `path`.

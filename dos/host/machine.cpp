@@ -7,6 +7,7 @@
 
 #include "dos/host/fatal.h"
 #include "dos/host/host_dos.h"
+#include "dos/host/host_file_system.h"
 #include "dos/host/little_endian.h"
 #include "dos/host/program_segment.h"
 
@@ -73,7 +74,8 @@ bool reset_machine(const MachineConfig& config) {
   m.dta = m.arena.pointer(m.psp_segment, DEFAULT_DTA_OFFSET);
 
   m.version = config.version;
-  m.handles.reset();
+  m.handles.reset(m.file_system.get());
+  m.file_system = config.file_system ? config.file_system : host_file_system();
   m.console = Console{};
   m.console.captured = config.capture_console;
   m.console.keys = config.keys;

@@ -4,9 +4,11 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "dos/host/file_system.h"
 #include "dos/host/handle_table.h"
 #include "dos/host/memory_arena.h"
 #include "dos/services.h"
@@ -27,6 +29,7 @@ struct Machine {
   Version version = {5, 0};
   uint16_t psp_segment = 0;
   uint8_t DOS_FAR* dta = nullptr;
+  std::shared_ptr<FileSystem> file_system;
   HandleTable handles;
   Console console;
   std::optional<uint64_t> disk_free_bytes;

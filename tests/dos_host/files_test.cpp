@@ -1,14 +1,17 @@
-// File handles with DOS semantics over host files.
+// File handles with DOS semantics, on both back ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dos/services.h"
-#include "scratch_directory.h"
+#include "test_disk.h"
 
 namespace {
 
-using Files = ScratchDirectory;
+using Files = DiskTest;
+INSTANTIATE_ON_BOTH_BACK_ENDS(Files);
+using HostFiles = HostDiskTest;
 
 const uint8_t* bytes(const std::string& text) {
   return reinterpret_cast<const uint8_t*>(text.data());
@@ -27,7 +30,7 @@ void write_text(uint16_t handle, const std::string& text) {
   ASSERT_EQ(written.value, text.size());
 }
 
-TEST_F(Files, WriteSeekAndReadBack) {
+TEST_P(Files, WriteSeekAndReadBack) {
   const uint16_t handle = create("DATA.BIN");
   write_text(handle, "0123456789");
 
@@ -41,41 +44,41 @@ TEST_F(Files, WriteSeekAndReadBack) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got.value), "123456789");
   EXPECT_EQ(dos::read_file(handle, buffer, sizeof buffer).value, 0) << "end of file reads 0 bytes";
   EXPECT_FALSE(dos::close_file(handle).failed);
-  EXPECT_EQ(read_host_file("DATA.BIN"), "0123456789");
+  EXPECT_EQ(disk().read("DATA.BIN"), "0123456789");
 }
 
-TEST_F(Files, CreateTruncatesAnExistingFile) {
-  write_host_file("OLD.TXT", "old contents");
+TEST_P(Files, CreateTruncatesAnExistingFile) {
+  disk().write("OLD.TXT", "old contents");
   const uint16_t handle = create("OLD.TXT");
   write_text(handle, "new");
   dos::close_file(handle);
-  EXPECT_EQ(read_host_file("OLD.TXT"), "new");
+  EXPECT_EQ(disk().read("OLD.TXT"), "new");
 }
 
-TEST_F(Files, WriteOfNothingCutsTheFileAtItsPosition) {
+TEST_P(Files, WriteOfNothingCutsTheFileAtItsPosition) {
   const uint16_t handle = create("CUT.TXT");
   write_text(handle, "keep-drop");
   dos::seek(handle, 4, dos::SEEK_FROM_START);
   EXPECT_EQ(dos::write_file(handle, bytes(""), 0).value, 0);
   dos::close_file(handle);
-  EXPECT_EQ(read_host_file("CUT.TXT"), "keep");
+  EXPECT_EQ(disk().read("CUT.TXT"), "keep");
 }
 
-TEST_F(Files, NamesAreFoundCaseBlindAndNewNamesKeptAsGiven) {
-  std::filesystem::create_directories("INSTALL/Docs");
-  write_host_file("INSTALL/Docs/README.TXT", "found");
+TEST_P(Files, NamesAreFoundCaseBlindAndNewNamesKeptAsGiven) {
+  disk().make_directories("INSTALL/Docs");
+  disk().write("INSTALL/Docs/README.TXT", "found");
   const dos::Result opened = dos::open_file("install\\DOCS/readme.txt", 0);
   ASSERT_FALSE(opened.failed);
   uint8_t buffer[8];
   EXPECT_EQ(dos::read_file(opened.value, buffer, sizeof buffer).value, 5);
 
   dos::close_file(create("install\\docs\\New.Txt"));
-  EXPECT_TRUE(std::filesystem::exists("INSTALL/Docs/New.Txt"));
+  EXPECT_TRUE(disk().exists("INSTALL/Docs/New.Txt"));
 }
 
-TEST_F(Files, AnAbsoluteHostPathIsTakenAsItStands) {
-  write_host_file("OWN.EXE", "image");
-  const std::string own = (directory_ / "OWN.EXE").string();
+TEST_F(HostFiles, AnAbsoluteHostPathIsTakenAsItStands) {
+  disk().write("OWN.EXE", "image");
+  const std::string own = (std::filesystem::current_path() / "OWN.EXE").string();
   const dos::Result opened = dos::open_file(own.c_str(), 0);
   EXPECT_FALSE(opened.failed);
 }
@@ -89,13 +92,17 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.what << " (" << c.path << ")"; }
 
-class FileErrors : public ScratchDirectory, public ::testing::WithParamInterface<ErrorCase> {};
+class FileErrors : public ::testing::TestWithParam<std::tuple<BackEnd, ErrorCase>>, protected DiskFixture {
+ protected:
+  void SetUp() override { set_up(std::get<0>(GetParam())); }
+  void TearDown() override { tear_down(); }
+};
 
 TEST_P(FileErrors, OpenAndCreateReportTheDosCode) {
-  std::filesystem::create_directory("SUBDIR");
-  write_host_file("LOCKED.TXT", "x");
-  make_read_only("LOCKED.TXT");
-  const ErrorCase& c = GetParam();
+  disk().make_directories("SUBDIR");
+  disk().write("LOCKED.TXT", "x");
+  disk().make_read_only("LOCKED.TXT");
+  const ErrorCase& c = std::get<1>(GetParam());
 
   const dos::Result opened = dos::open_file(c.path, 0);
   if (c.open_error == 0) {
@@ -111,34 +118,63 @@ TEST_P(FileErrors, OpenAndCreateReportTheDosCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FileErrors,
-    ::testing::Values(ErrorCase{"drive prefix", "C:\\GAMES\\A.TXT", 15, 15},
+    ::testing::Combine(::testing::Values(BackEnd::host, BackEnd::memory), ::testing::Values(ErrorCase{"drive prefix", "C:\\GAMES\\A.TXT", 15, 15},
                       ErrorCase{"bare drive", "A:X", 15, 15},
                       ErrorCase{"missing directory", "NOWHERE\\A.TXT", 3, 3},
                       ErrorCase{"a directory", "SUBDIR", 5, 5},
                       ErrorCase{"read-only file (also as root)", "locked.txt", 0, 5},
-                      ErrorCase{"file as a directory", "LOCKED.TXT\\A", 3, 3}));
+                      ErrorCase{"file as a directory", "LOCKED.TXT\\A", 3, 3})));
 
-TEST_F(Files, OpeningAMissingFileGivesFileNotFound) {
+TEST_P(Files, SeeksBeforeTheStartFailAndPastTheEndGrowTheFileOnWriting) {
+  const uint16_t handle = create("SEEK.BIN");
+  write_text(handle, "0123456789");
+  const dos::SeekResult before_start = dos::seek(handle, static_cast<uint32_t>(-11), dos::SEEK_FROM_END);
+  EXPECT_TRUE(before_start.failed);
+  EXPECT_EQ(before_start.error, dos::ERROR_GENERAL_FAILURE);
+  EXPECT_EQ(dos::seek(handle, 0, dos::SEEK_FROM_CURRENT).position, 10u) << "a failed seek keeps the position";
+  EXPECT_EQ(dos::seek(handle, 12, dos::SEEK_FROM_START).position, 12u);
+  uint8_t buffer[4];
+  EXPECT_EQ(dos::read_file(handle, buffer, sizeof buffer).value, 0) << "nothing to read past the end";
+  write_text(handle, "X");
+  dos::close_file(handle);
+  EXPECT_EQ(disk().read("SEEK.BIN"), std::string("0123456789\0\0X", 13));
+}
+
+TEST_P(Files, DotAndDotDotNameTheFoldersOnThePath) {
+  disk().make_directories("A/B");
+  dos::close_file(create("A\\B\\..\\UP.TXT"));
+  dos::close_file(create("A\\.\\HERE.TXT"));
+  EXPECT_TRUE(disk().exists("A/UP.TXT"));
+  EXPECT_TRUE(disk().exists("A/HERE.TXT"));
+  uint8_t dta[dos::FIND_DTA_SIZE];
+  dos::set_dta(dta);
+  EXPECT_FALSE(dos::find_first("A\\B\\..", dos::ATTR_DIRECTORY).failed);
+  EXPECT_EQ(dta[21], dos::ATTR_DIRECTORY);
+  EXPECT_EQ(dos::make_directory("A\\B\\..").value, dos::ERROR_ACCESS_DENIED) << "exists already";
+  EXPECT_EQ(dos::create_file("A\\.", dos::ATTR_NORMAL).value, dos::ERROR_ACCESS_DENIED) << "a directory";
+}
+
+TEST_P(Files, OpeningAMissingFileGivesFileNotFound) {
   const dos::Result opened = dos::open_file("MISSING.TXT", 0);
   ASSERT_TRUE(opened.failed);
   EXPECT_EQ(opened.value, dos::ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(Files, ReadOnlyFilesRefuseWritingAndDeletion) {
-  write_host_file("LOCKED.TXT", "x");
-  make_read_only("LOCKED.TXT");
+TEST_P(Files, ReadOnlyFilesRefuseWritingAndDeletion) {
+  disk().write("LOCKED.TXT", "x");
+  disk().make_read_only("LOCKED.TXT");
   EXPECT_EQ(dos::open_file("LOCKED.TXT", 2).value, dos::ERROR_ACCESS_DENIED);
   const dos::Result deleted = dos::delete_file("LOCKED.TXT");
   EXPECT_TRUE(deleted.failed);
   EXPECT_EQ(deleted.value, dos::ERROR_ACCESS_DENIED);
-  EXPECT_EQ(read_host_file("LOCKED.TXT"), "x");
+  EXPECT_EQ(disk().read("LOCKED.TXT"), "x");
 
   const dos::Result read_only = dos::open_file("LOCKED.TXT", 0);
   ASSERT_FALSE(read_only.failed);
   EXPECT_EQ(dos::write_file(read_only.value, bytes("y"), 1).value, dos::ERROR_ACCESS_DENIED);
 }
 
-TEST_F(Files, CreatingWithTheReadOnlyAttributeStillGivesAWritableHandle) {
+TEST_P(Files, CreatingWithTheReadOnlyAttributeStillGivesAWritableHandle) {
   const dos::Result created = dos::create_file("NEW.TXT", dos::ATTR_READ_ONLY);
   ASSERT_FALSE(created.failed);
   write_text(created.value, "data");
@@ -146,23 +182,23 @@ TEST_F(Files, CreatingWithTheReadOnlyAttributeStillGivesAWritableHandle) {
   EXPECT_EQ(dos::create_file("NEW.TXT", dos::ATTR_NORMAL).value, dos::ERROR_ACCESS_DENIED);
 }
 
-TEST_F(Files, DeleteAndMakeDirectory) {
-  write_host_file("GONE.TXT", "x");
+TEST_P(Files, DeleteAndMakeDirectory) {
+  disk().write("GONE.TXT", "x");
   EXPECT_FALSE(dos::delete_file("gone.txt").failed);
-  EXPECT_FALSE(std::filesystem::exists("GONE.TXT"));
+  EXPECT_FALSE(disk().exists("GONE.TXT"));
   EXPECT_EQ(dos::delete_file("GONE.TXT").value, dos::ERROR_FILE_NOT_FOUND);
 
   EXPECT_FALSE(dos::make_directory("A").failed);
   EXPECT_FALSE(dos::make_directory("a\\B").failed);
-  EXPECT_TRUE(std::filesystem::is_directory("A/B"));
+  EXPECT_TRUE(disk().is_directory("A/B"));
   EXPECT_EQ(dos::make_directory("A").value, dos::ERROR_ACCESS_DENIED) << "exists already";
   EXPECT_EQ(dos::make_directory("X\\Y").value, dos::ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(dos::make_directory("C:").value, dos::ERROR_INVALID_DRIVE);
   EXPECT_EQ(dos::delete_file("A").value, dos::ERROR_ACCESS_DENIED) << "a directory";
 }
 
-TEST_F(Files, TheHandleTableHoldsTwentyHandles) {
-  write_host_file("F.TXT", "x");
+TEST_P(Files, TheHandleTableHoldsTwentyHandles) {
+  disk().write("F.TXT", "x");
   for (uint16_t expected = 3; expected < dos::host::HANDLE_TABLE_SIZE; ++expected) {
     const dos::Result opened = dos::open_file("F.TXT", 0);
     ASSERT_FALSE(opened.failed);
@@ -173,13 +209,13 @@ TEST_F(Files, TheHandleTableHoldsTwentyHandles) {
   EXPECT_EQ(one_too_many.value, dos::ERROR_TOO_MANY_OPEN_FILES);
   const dos::Result create_too_many = dos::create_file("G.TXT", dos::ATTR_NORMAL);
   EXPECT_EQ(create_too_many.value, dos::ERROR_TOO_MANY_OPEN_FILES);
-  EXPECT_FALSE(std::filesystem::exists("G.TXT")) << "nothing created without a handle";
+  EXPECT_FALSE(disk().exists("G.TXT")) << "nothing created without a handle";
 
   ASSERT_FALSE(dos::close_file(7).failed);
   EXPECT_EQ(dos::open_file("F.TXT", 0).value, 7);
 }
 
-TEST_F(Files, ClosedAndUnknownHandlesAreInvalid) {
+TEST_P(Files, ClosedAndUnknownHandlesAreInvalid) {
   const uint16_t handle = create("X.TXT");
   ASSERT_FALSE(dos::close_file(handle).failed);
   uint8_t buffer[1];
@@ -192,10 +228,10 @@ TEST_F(Files, ClosedAndUnknownHandlesAreInvalid) {
   }
 }
 
-TEST_F(Files, AFullDiskStoresWhatFitsAndReportsTheCount) {
+TEST_P(Files, AFullDiskStoresWhatFitsAndReportsTheCount) {
   dos::host::MachineConfig config;
   config.disk_free_bytes = 10;
-  dos::host::reset_machine(config);
+  reset(config);
   const uint16_t handle = create("BIG.BIN");
   const std::string data(8, 'a');
   EXPECT_EQ(dos::write_file(handle, bytes(data), 8).value, 8);
@@ -204,14 +240,14 @@ TEST_F(Files, AFullDiskStoresWhatFitsAndReportsTheCount) {
   EXPECT_EQ(short_write.value, 2);
   EXPECT_EQ(dos::write_file(handle, bytes(data), 8).value, 0);
   dos::close_file(handle);
-  EXPECT_EQ(std::filesystem::file_size("BIG.BIN"), 10u);
+  EXPECT_EQ(disk().read("BIG.BIN").size(), 10u);
 }
 
-TEST_F(Files, StandardHandlesAreTheConsole) {
+TEST_P(Files, StandardHandlesAreTheConsole) {
   dos::host::MachineConfig config;
   config.capture_console = true;
   config.keys = "yes";
-  dos::host::reset_machine(config);
+  reset(config);
   write_text(dos::STDOUT_HANDLE, "to the screen\r\n");
   EXPECT_EQ(dos::host::captured_output(), "to the screen\r\n");
   uint8_t buffer[8];
@@ -222,11 +258,14 @@ TEST_F(Files, StandardHandlesAreTheConsole) {
             dos::DEVICE_IS_DEVICE | dos::DEVICE_CONSOLE_OUTPUT);
 }
 
-TEST_F(Files, DeviceInformationTellsFilesFromDevices) {
+TEST_P(Files, DeviceInformationOfAFileNamesItsDrive) {
   const uint16_t file = create("F.TXT");
   const dos::Result file_info = dos::get_device_information(file);
   ASSERT_FALSE(file_info.failed);
-  EXPECT_EQ(file_info.value & dos::DEVICE_IS_DEVICE, 0);
+  EXPECT_EQ(file_info.value, 2) << "drive C:, not a device";
+}
+
+TEST_F(HostFiles, TheNullDeviceIsADevice) {
   const dos::Result null = dos::open_file("/dev/null", 0);
   ASSERT_FALSE(null.failed);
   EXPECT_EQ(dos::get_device_information(null.value).value, dos::DEVICE_IS_DEVICE | dos::DEVICE_NUL);

@@ -1,14 +1,17 @@
-// Find-first with its disk transfer area, and file dates in DOS words.
+// Find-first with its disk transfer area, and file dates in DOS words, on
+// both back ends; how the host file system keeps a date, on the host.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include "dos/services.h"
-#include "scratch_directory.h"
+#include "test_disk.h"
 
 namespace {
 
-using FindAndDate = ScratchDirectory;
+using FindAndDate = DiskTest;
+INSTANTIATE_ON_BOTH_BACK_ENDS(FindAndDate);
+using HostDates = HostDiskTest;
 
 constexpr uint16_t MASK_FILES = dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM;
 // 1994-03-09 08:15:20, as in the acceptance vectors.
@@ -17,7 +20,7 @@ constexpr uint16_t TIME_08_15_20 = (8 << 11) | (15 << 5) | 10;
 
 uint16_t word_at(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
-TEST_F(FindAndDate, SetDateAndTimeGivesTheFileThatLocalTime) {
+TEST_F(HostDates, SetDateAndTimeGivesTheFileThatLocalTime) {
   const dos::Result created = dos::create_file("STAMP.TXT", dos::ATTR_NORMAL);
   ASSERT_FALSE(created.failed);
   dos::write_file(created.value, reinterpret_cast<const uint8_t*>("abc"), 3);
@@ -29,12 +32,12 @@ TEST_F(FindAndDate, SetDateAndTimeGivesTheFileThatLocalTime) {
   EXPECT_EQ(info.st_mtime, 763200920) << "1994-03-09 08:15:20 UTC";
 }
 
-TEST_F(FindAndDate, FindFirstFillsTheDtaLikeDos) {
+TEST_P(FindAndDate, FindFirstFillsTheDtaLikeDos) {
   const dos::Result created = dos::create_file("Found.txt", dos::ATTR_NORMAL);
   dos::write_file(created.value, reinterpret_cast<const uint8_t*>("12345"), 5);
   dos::set_file_date_time(created.value, DATE_1994_03_09, TIME_08_15_20);
   dos::close_file(created.value);
-  make_read_only("Found.txt");
+  disk().make_read_only("Found.txt");
 
   uint8_t dta[dos::FIND_DTA_SIZE + 1];
   std::fill(std::begin(dta), std::end(dta), 0xEE);
@@ -48,8 +51,8 @@ TEST_F(FindAndDate, FindFirstFillsTheDtaLikeDos) {
   EXPECT_EQ(dta[dos::FIND_DTA_SIZE], 0xEE) << "nothing written past the 43 bytes";
 }
 
-TEST_F(FindAndDate, FindFirstWithMaskSevenNeverMatchesADirectory) {
-  std::filesystem::create_directory("SETUP");
+TEST_P(FindAndDate, FindFirstWithMaskSevenNeverMatchesADirectory) {
+  disk().make_directories("SETUP");
   uint8_t dta[dos::FIND_DTA_SIZE];
   dos::set_dta(dta);
   const dos::Result directory = dos::find_first("SETUP", MASK_FILES);
@@ -63,8 +66,8 @@ TEST_F(FindAndDate, FindFirstWithMaskSevenNeverMatchesADirectory) {
   EXPECT_EQ(dos::find_first("D:\\A.TXT", MASK_FILES).value, dos::ERROR_INVALID_DRIVE);
 }
 
-TEST_F(FindAndDate, DatesBefore1980AreShownAsItsFirstDay) {
-  write_host_file("OLD.TXT", "x");
+TEST_F(HostDates, DatesBefore1980AreShownAsItsFirstDay) {
+  disk().write("OLD.TXT", "x");
   const timespec epoch[2] = {{0, 0}, {0, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, "OLD.TXT", epoch, 0), 0);
   uint8_t dta[dos::FIND_DTA_SIZE];

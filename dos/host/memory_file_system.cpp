@@ -1,0 +1,255 @@
+#include "dos/host/memory_file_system.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "dos/host/fatal.h"
+
+namespace dos::host {
+
+namespace {
+
+constexpr uint16_t FILES_DRIVE = 2;  // files live on drive C:, as on the host
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::string upper_case(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  }
+  return name;
+}
+
+std::vector<std::string> components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = start;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+DosStamp now() { return dos_stamp(time(nullptr)); }
+
+void list_below(const MemoryFileSystem::Node& directory, const std::string& prefix,
+                std::vector<std::pair<std::string, const MemoryFileSystem::Node*>>& out) {
+  for (const auto& [key, child] : directory.children) {
+    const std::string path = prefix + child->name;
+    out.emplace_back(path, child.get());
+    if (child->directory) list_below(*child, path + "\\", out);
+  }
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : root_(std::make_shared<Node>()), current_{root_.get()} {
+  root_->directory = true;
+}
+
+MemoryFileSystem::Located MemoryFileSystem::locate(const std::string& path) {
+  const std::vector<std::string> parts = components(path);
+  const bool from_root = !path.empty() && is_separator(path[0]);
+  if (parts.empty() && !from_root) return {ERROR_FILE_NOT_FOUND, nullptr, {}, nullptr};
+  std::vector<Node*> trail = from_root ? std::vector<Node*>{root_.get()} : current_;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part == "..") {
+      if (trail.size() > 1) trail.pop_back();
+      continue;
+    }
+    if (part == ".") continue;
+    const auto child = trail.back()->children.find(upper_case(part));
+    if (child == trail.back()->children.end() || !child->second->directory) {
+      return {ERROR_PATH_NOT_FOUND, nullptr, {}, nullptr};
+    }
+    trail.push_back(child->second.get());
+  }
+  if (parts.empty()) return {0, nullptr, {}, trail.back()};
+  const std::string& last = parts.back();
+  if (last == "." || last == "..") {
+    if (last == ".." && trail.size() > 1) trail.pop_back();
+    return {0, nullptr, last, trail.back()};
+  }
+  Node* holder = trail.back();
+  const auto child = holder->children.find(upper_case(last));
+  return {0, holder, last, child == holder->children.end() ? nullptr : child->second.get()};
+}
+
+MemoryFileSystem::Node& MemoryFileSystem::add_child(Node& holder, const std::string& name, bool directory) {
+  auto node = std::make_shared<Node>();
+  node->name = name;
+  node->directory = directory;
+  node->stamp = now();
+  Node& added = *node;
+  holder.children[upper_case(name)] = std::move(node);
+  return added;
+}
+
+MemoryFileSystem::Node& MemoryFileSystem::add_directory(const std::string& path) {
+  Node* directory = (!path.empty() && is_separator(path[0])) ? root_.get() : current_.back();
+  for (const std::string& part : components(path)) {
+    const auto child = directory->children.find(upper_case(part));
+    directory = child != directory->children.end() ? child->second.get() : &add_child(*directory, part, true);
+    if (!directory->directory) fatal("%s: a file stands in the way", path.c_str());
+  }
+  return *directory;
+}
+
+MemoryFileSystem::Node& MemoryFileSystem::add_file(const std::string& path, std::vector<uint8_t> data) {
+  const size_t cut = path.find_last_of("\\/");
+  Node& holder = cut == std::string::npos ? *current_.back() : add_directory(path.substr(0, cut + 1));
+  Node& file = add_child(holder, path.substr(cut == std::string::npos ? 0 : cut + 1), false);
+  file.data = std::move(data);
+  return file;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::node(const std::string& path) {
+  const Located found = locate(path);
+  return found.error == 0 ? found.node : nullptr;
+}
+
+void MemoryFileSystem::change_directory(const std::string& path) {
+  const Located found = locate(path);
+  if (found.error != 0 || found.node == nullptr || !found.node->directory) {
+    fatal("%s: no such directory", path.c_str());
+  }
+  // The trail from the root: walk the path again, keeping every step.
+  std::vector<Node*> trail = (!path.empty() && is_separator(path[0])) ? std::vector<Node*>{root_.get()} : current_;
+  for (const std::string& part : components(path)) {
+    if (part == "..") {
+      if (trail.size() > 1) trail.pop_back();
+    } else if (part != ".") {
+      trail.push_back(trail.back()->children.at(upper_case(part)).get());
+    }
+  }
+  current_ = std::move(trail);
+}
+
+std::vector<std::pair<std::string, const MemoryFileSystem::Node*>> MemoryFileSystem::listing() const {
+  std::vector<std::pair<std::string, const Node*>> nodes;
+  list_below(*root_, "", nodes);
+  std::sort(nodes.begin(), nodes.end());
+  return nodes;
+}
+
+Lookup MemoryFileSystem::find(const std::string& path) {
+  const Located found = locate(path);
+  if (found.error != 0) return {found.error, {}};
+  if (found.node == nullptr) return {ERROR_FILE_NOT_FOUND, {}};
+  const Node& node = *found.node;
+  const auto size = static_cast<uint32_t>(std::min<size_t>(node.data.size(), UINT32_MAX));
+  return {0, {node.name, node.directory, node.read_only, size, node.stamp}};
+}
+
+Opened MemoryFileSystem::open_on(std::shared_ptr<Node> node) {
+  auto slot = std::find(open_.begin(), open_.end(), std::nullopt);
+  if (slot == open_.end()) slot = open_.insert(open_.end(), std::nullopt);
+  *slot = OpenNode{std::move(node), 0};
+  return {0, static_cast<int>(slot - open_.begin())};
+}
+
+Opened MemoryFileSystem::open(const std::string& path, uint8_t) {
+  const Located found = locate(path);
+  if (found.error != 0) return {found.error, -1};
+  if (found.node == nullptr) return {ERROR_FILE_NOT_FOUND, -1};
+  if (found.node->directory) return {ERROR_ACCESS_DENIED, -1};
+  return open_on(found.holder->children.at(upper_case(found.name)));
+}
+
+Opened MemoryFileSystem::create(const std::string& path, bool read_only) {
+  const Located found = locate(path);
+  if (found.error != 0) return {found.error, -1};
+  if (found.holder == nullptr || (found.node != nullptr && found.node->directory)) {
+    return {ERROR_ACCESS_DENIED, -1};
+  }
+  if (found.node != nullptr) {
+    found.node->data.clear();
+    found.node->stamp = now();
+  } else {
+    add_child(*found.holder, found.name, false).read_only = read_only;
+  }
+  return open_on(found.holder->children.at(upper_case(found.name)));
+}
+
+uint16_t MemoryFileSystem::make_directory(const std::string& path) {
+  const Located found = locate(path);
+  if (found.error != 0) return found.error;
+  if (found.holder == nullptr || found.node != nullptr) return ERROR_ACCESS_DENIED;
+  add_child(*found.holder, found.name, true);
+  return 0;
+}
+
+uint16_t MemoryFileSystem::remove(const std::string& path) {
+  const Located found = locate(path);
+  if (found.error != 0) return found.error;
+  if (found.node == nullptr) return ERROR_FILE_NOT_FOUND;
+  if (found.holder == nullptr || found.node->directory) return ERROR_ACCESS_DENIED;
+  found.holder->children.erase(upper_case(found.name));
+  return 0;
+}
+
+MemoryFileSystem::OpenNode& MemoryFileSystem::open_node(int file) {
+  if (file < 0 || static_cast<size_t>(file) >= open_.size() || !open_[file]) {
+    fatal("memory file %d is not open", file);
+  }
+  return *open_[file];
+}
+
+Transfer MemoryFileSystem::read(int file, uint8_t* buffer, uint16_t count) {
+  OpenNode& open = open_node(file);
+  const std::vector<uint8_t>& data = open.node->data;
+  if (open.position >= static_cast<int64_t>(data.size())) return {0, 0};
+  const auto got = static_cast<uint16_t>(std::min<int64_t>(count, static_cast<int64_t>(data.size()) - open.position));
+  std::copy_n(data.begin() + open.position, got, buffer);
+  open.position += got;
+  return {0, got};
+}
+
+Transfer MemoryFileSystem::write(int file, const uint8_t* buffer, uint16_t count) {
+  OpenNode& open = open_node(file);
+  std::vector<uint8_t>& data = open.node->data;
+  const auto end = static_cast<size_t>(open.position) + count;
+  if (data.size() < end) data.resize(end);
+  std::copy_n(buffer, count, data.begin() + open.position);
+  open.position += count;
+  open.node->stamp = now();
+  return {0, count};
+}
+
+uint16_t MemoryFileSystem::truncate(int file) {
+  OpenNode& open = open_node(file);
+  open.node->data.resize(static_cast<size_t>(open.position));
+  open.node->stamp = now();
+  return 0;
+}
+
+Position MemoryFileSystem::seek(int file, int64_t distance, SeekMethod method) {
+  OpenNode& open = open_node(file);
+  const int64_t base = method == SEEK_FROM_START     ? 0
+                       : method == SEEK_FROM_CURRENT ? open.position
+                                                     : static_cast<int64_t>(open.node->data.size());
+  if (base + distance < 0) return {ERROR_GENERAL_FAILURE, 0};
+  open.position = base + distance;
+  return {0, static_cast<uint32_t>(open.position)};
+}
+
+uint16_t MemoryFileSystem::set_stamp(int file, DosStamp stamp) {
+  open_node(file).node->stamp = stamp;
+  return 0;
+}
+
+Result MemoryFileSystem::device_information(int file) {
+  open_node(file);
+  return {false, FILES_DRIVE};
+}
+
+void MemoryFileSystem::close(int file) {
+  open_node(file);
+  open_[file].reset();
+}
+
+}  // namespace dos::host

@@ -1,0 +1,86 @@
+// A file system held in memory, as the back end of the DOS file services
+// for tests and fuzzers: thousands of runs a second, nothing left on the
+// host, and every file and its date open to inspection. It answers every
+// call as the host back end does (the host layer's tests run on both).
+// Names are matched case-blind; a new name is kept as given.
+#pragma once
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dos/host/file_system.h"
+
+namespace dos::host {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  struct Node {
+    std::string name;
+    bool directory = false;
+    bool read_only = false;
+    DosStamp stamp = {};
+    std::vector<uint8_t> data;
+    std::map<std::string, std::shared_ptr<Node>> children;  // by upper-case name
+  };
+
+  // An empty root, which is also the current directory.
+  MemoryFileSystem();
+
+  // Set-up and inspection, past DOS's rules. Paths as for the DOS calls:
+  // from the current directory, or from the root after a leading separator.
+  // Missing directories on the way are made.
+  Node& add_directory(const std::string& path);
+  Node& add_file(const std::string& path, std::vector<uint8_t> data);
+  // The node a path names, or null.
+  Node* node(const std::string& path);
+  // The directory must exist.
+  void change_directory(const std::string& path);
+  // Every node below the root with its path from the root (components
+  // joined by backslashes), sorted by path.
+  std::vector<std::pair<std::string, const Node*>> listing() const;
+
+  Lookup find(const std::string& path) override;
+  Opened open(const std::string& path, uint8_t access_mode) override;
+  Opened create(const std::string& path, bool read_only) override;
+  uint16_t make_directory(const std::string& path) override;
+  uint16_t remove(const std::string& path) override;
+  Transfer read(int file, uint8_t* buffer, uint16_t count) override;
+  Transfer write(int file, const uint8_t* buffer, uint16_t count) override;
+  uint16_t truncate(int file) override;
+  Position seek(int file, int64_t distance, SeekMethod method) override;
+  uint16_t set_stamp(int file, DosStamp stamp) override;
+  Result device_information(int file) override;
+  void close(int file) override;
+
+ private:
+  // Where a path leads: the directory that holds (or would hold) its last
+  // component and that component's node, null when it does not exist. A
+  // path that ends in "." or ".." names a directory without a holder.
+  struct Located {
+    uint16_t error;
+    Node* holder;
+    std::string name;
+    Node* node;
+  };
+  struct OpenNode {
+    std::shared_ptr<Node> node;
+    int64_t position;
+  };
+
+  Located locate(const std::string& path);
+  Node& add_child(Node& holder, const std::string& name, bool directory);
+  OpenNode& open_node(int file);
+  Opened open_on(std::shared_ptr<Node> node);
+
+  std::shared_ptr<Node> root_;
+  std::vector<Node*> current_;  // the directories from the root to the current one
+  std::vector<std::optional<OpenNode>> open_;
+};
+
+}  // namespace dos::host
