@@ -20,7 +20,7 @@ uint16_t output_pending = 0;
 bool output_unbuffered = false;
 
 void flush_output() {
-  dos::write_file(dos::STDOUT_HANDLE, dos::far_from_near(output_buffer), output_pending);
+  dos::write_file(dos::STDOUT_HANDLE, output_buffer, output_pending);
   output_pending = 0;
 }
 

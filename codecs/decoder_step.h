@@ -7,6 +7,9 @@
 // every call consumes input, produces output or returns 1. The state block
 // holds all progress between steps; the decoder keeps no pointer into the
 // caller's buffers.
+//
+// A step reaches the state block through FS and the output through GS, bound
+// on entry (dos/far_pointer.h), and the input through its FarPtr.
 #pragma once
 
 #include <stdint.h>
@@ -17,5 +20,10 @@ namespace codecs {
 
 constexpr uint16_t STEP_DONE = 1;
 constexpr uint16_t STEP_MORE = 0;
+
+template <typename T>
+using StatePtr = dos::SegPtr<T, dos::FS>;
+template <typename T>
+using OutputPtr = dos::SegPtr<T, dos::GS>;
 
 }  // namespace codecs

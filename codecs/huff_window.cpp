@@ -23,9 +23,9 @@ inline uint16_t extra_bits_at(uint32_t p) {
 }
 
 // Brings the window up to date after a step that wrote `produced` bytes.
-void update_window(uint8_t DOS_FAR* window, const uint8_t DOS_FAR* output, uint16_t produced) {
+void update_window(StatePtr<uint8_t> window, OutputPtr<const uint8_t> output, uint16_t produced) {
   if (produced >= HUFF_WINDOW_SIZE) {
-    const uint8_t DOS_FAR* last = output + (produced - HUFF_WINDOW_SIZE);
+    const OutputPtr<const uint8_t> last = output + (produced - HUFF_WINDOW_SIZE);
     for (uint16_t i = 0; i < HUFF_WINDOW_SIZE; ++i) window[i] = last[i];
     return;
   }
@@ -34,14 +34,15 @@ void update_window(uint8_t DOS_FAR* window, const uint8_t DOS_FAR* output, uint1
   for (uint16_t i = 0; i < produced; ++i) window[kept + i] = output[i];
 }
 
-void advance_position(HuffWindowState DOS_FAR* state, uint16_t produced) {
+void advance_position(StatePtr<HuffWindowState> state, uint16_t produced) {
   uint32_t position = static_cast<uint32_t>(state->position) + produced;
   state->position = position > LAST_POSITION ? LAST_POSITION : static_cast<uint16_t>(position);
 }
 
 }  // namespace
 
-void huff_window_init(HuffWindowState DOS_FAR* state) {
+void huff_window_init(dos::FarPtr<HuffWindowState> state_block) {
+  const StatePtr<HuffWindowState> state = dos::bind<dos::FS>(state_block);
   state->state_code = HUFF_AT_COUNT_LOW;
   state->bit_count = 0;
   state->resume_b = 0;
@@ -49,8 +50,10 @@ void huff_window_init(HuffWindowState DOS_FAR* state) {
   state->position = HUFF_START_POSITION;
 }
 
-uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
-                          uint16_t* output_count, HuffWindowState DOS_FAR* state, uint16_t final) {
+uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output_block,
+                          uint16_t* output_count, dos::FarPtr<HuffWindowState> state_block, uint16_t final) {
+  const StatePtr<HuffWindowState> state = dos::bind<dos::FS>(state_block);
+  const OutputPtr<uint8_t> output = dos::bind<dos::GS>(output_block);
   const uint16_t space = *output_count;
   uint16_t taken = 0;
   if (state->state_code < HUFF_IN_WALK) {
@@ -69,10 +72,10 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
 
   // Walks read the table in the state block: a copy on the stack would take
   // 1,258 of the DOS program's 1,536 stack bytes.
-  const uint16_t DOS_FAR* tree = state->code_table;
+  const StatePtr<const uint16_t> tree = state->code_table;
   const uint16_t root = static_cast<uint16_t>(state->table_words - 2);
 
-  const uint8_t DOS_FAR* in = input + taken;
+  dos::FarPtr<const uint8_t> in = input + taken;
   uint16_t in_left = static_cast<uint16_t>(*input_count - taken);
   const uint32_t start_position = state->position;
   uint16_t bits = state->bit_buffer;
@@ -209,16 +212,16 @@ uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, u
       bit_count -= extra;
       if (padding > bit_count) padding = bit_count;
 
-      uint8_t DOS_FAR* to = output + produced;
+      OutputPtr<uint8_t> to = output + produced;
       uint16_t left = length;
       if (distance > produced) {  // the first bytes lie before this step's output
         uint16_t from_window = static_cast<uint16_t>(distance - produced);
-        const uint8_t DOS_FAR* from = state->window + (HUFF_WINDOW_SIZE - from_window);
+        StatePtr<const uint8_t> from = state->window + (HUFF_WINDOW_SIZE - from_window);
         if (from_window > left) from_window = left;
         left -= from_window;
         while (from_window--) *to++ = *from++;
       }
-      const uint8_t DOS_FAR* from = to - distance;
+      OutputPtr<const uint8_t> from = to - distance;
       while (left--) *to++ = *from++;
       produced += length;
     }

@@ -17,8 +17,8 @@ constexpr uint16_t HUFF_MIN_STEP_SPACE = 61;
 
 struct HuffWindowState;  // defined in codecs/huff_window_state.h
 
-void huff_window_init(HuffWindowState DOS_FAR* state);
-uint16_t huff_window_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
-                          uint16_t* output_count, HuffWindowState DOS_FAR* state, uint16_t final);
+void huff_window_init(dos::FarPtr<HuffWindowState> state);
+uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output,
+                          uint16_t* output_count, dos::FarPtr<HuffWindowState> state, uint16_t final);
 
 }  // namespace codecs

@@ -9,7 +9,7 @@ constexpr uint8_t SPACE = 0x20;
 
 // Turns field values into nodes and leaves. Refuses a table that a walk could
 // leave: an index whose pair reaches past the table, or a symbol above 314.
-bool convert_fields(uint16_t DOS_FAR* table, uint16_t words) {
+bool convert_fields(StatePtr<uint16_t> table, uint16_t words) {
   for (uint16_t i = 0; i < words; ++i) {
     uint16_t value = table[i];
     if (value >= words) {
@@ -23,13 +23,13 @@ bool convert_fields(uint16_t DOS_FAR* table, uint16_t words) {
   return true;
 }
 
-void fill_window(uint8_t DOS_FAR* window) {
+void fill_window(StatePtr<uint8_t> window) {
   for (uint16_t i = 0; i < HUFF_WINDOW_SIZE; ++i) window[i] = SPACE;
 }
 
 // Point 3: the fields. The unread input is gathered above the kept bytes in
 // `bits` (at most 16 + 7 + 8 bits); `offset` is the first unread bit in it.
-HuffTableOutcome read_fields(HuffWindowState DOS_FAR* state, const uint8_t DOS_FAR* input, uint16_t available,
+HuffTableOutcome read_fields(StatePtr<HuffWindowState> state, dos::FarPtr<const uint8_t> input, uint16_t available,
                              uint16_t* taken) {
   const uint16_t words = state->table_words;
   const uint8_t width = static_cast<uint8_t>(state->resume_a >> 8);
@@ -79,7 +79,7 @@ HuffTableOutcome read_fields(HuffWindowState DOS_FAR* state, const uint8_t DOS_F
 
 }  // namespace
 
-HuffTableOutcome huff_window_read_table(HuffWindowState DOS_FAR* state, const uint8_t DOS_FAR* input,
+HuffTableOutcome huff_window_read_table(StatePtr<HuffWindowState> state, dos::FarPtr<const uint8_t> input,
                                         uint16_t available, uint16_t* taken) {
   uint16_t used = 0;
   switch (state->state_code) {

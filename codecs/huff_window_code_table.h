@@ -16,7 +16,7 @@ enum HuffTableOutcome : uint8_t {
 // Goes on reading the table from `input` (`available` bytes); `taken` gets the
 // bytes consumed. On HUFF_TABLE_COMPLETE the state is at HUFF_AFTER_LITERAL,
 // ready for the first walk.
-HuffTableOutcome huff_window_read_table(HuffWindowState DOS_FAR* state, const uint8_t DOS_FAR* input,
+HuffTableOutcome huff_window_read_table(StatePtr<HuffWindowState> state, dos::FarPtr<const uint8_t> input,
                                         uint16_t available, uint16_t* taken);
 
 }  // namespace codecs

@@ -24,7 +24,7 @@ struct StepVars {
   uint16_t code_bits;
 };
 
-void load_vars(StepVars& v, const LzwRleState DOS_FAR* s) {
+void load_vars(StepVars& v, StatePtr<const LzwRleState> s) {
   lzw_load_coding(v.coding, s);
   v.first_byte = s->first_byte;
   v.prev_code = s->prev_code;
@@ -38,7 +38,7 @@ void load_vars(StepVars& v, const LzwRleState DOS_FAR* s) {
   v.code_bits = s->code_bits;
 }
 
-void store_vars(const StepVars& v, LzwRleState DOS_FAR* s) {
+void store_vars(const StepVars& v, StatePtr<LzwRleState> s) {
   lzw_store_coding(v.coding, s);
   s->first_byte = v.first_byte;
   s->prev_code = v.prev_code;
@@ -57,7 +57,7 @@ inline uint16_t low_bits(uint16_t value, uint16_t count) {
 }
 
 // Writes the copies of a run that still fit; false when space ran out first.
-inline bool write_run(StepVars& v, uint8_t DOS_FAR*& out, uint8_t DOS_FAR* out_end) {
+inline bool write_run(StepVars& v, OutputPtr<uint8_t>& out, OutputPtr<uint8_t> out_end) {
   uint16_t space = static_cast<uint16_t>(out_end - out);
   uint16_t count = v.run_left < space ? v.run_left : space;
   uint8_t byte = static_cast<uint8_t>(v.last_byte);
@@ -73,10 +73,10 @@ inline bool write_run(StepVars& v, uint8_t DOS_FAR*& out, uint8_t DOS_FAR* out_e
 // that is not an assigned index (1 to last_index) ends the chain: a literal
 // gives its byte, anything above last_index the byte 0xFF, as the value 0
 // would. So no access leaves the arrays and only entries of this stream count.
-inline uint16_t expand_code(LzwRleState DOS_FAR* s, int16_t code, uint16_t last_index) {
-  uint8_t DOS_FAR* const stack = s->out_stack;
-  uint8_t DOS_FAR* const usage = s->usage;
-  const uint8_t DOS_FAR* const suffix = s->suffix;
+inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last_index) {
+  const StatePtr<uint8_t> stack = s->out_stack;
+  const StatePtr<uint8_t> usage = s->usage;
+  const StatePtr<const uint8_t> suffix = s->suffix;
   uint16_t depth = 0;
   int16_t c = code;
   while (static_cast<uint16_t>(c - 1) < last_index) {
@@ -93,7 +93,8 @@ inline uint16_t expand_code(LzwRleState DOS_FAR* s, int16_t code, uint16_t last_
 
 uint16_t lzw_rle_state_size() { return sizeof(LzwRleState); }
 
-void lzw_rle_init(LzwRleState DOS_FAR* state) {
+void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
+  const StatePtr<LzwRleState> state = dos::bind<dos::FS>(state_block);
   state->code_width = 1;
   state->width_limit = 2;
   state->selector_mode = 1;
@@ -109,15 +110,17 @@ void lzw_rle_init(LzwRleState DOS_FAR* state) {
   for (uint16_t i = 0; i < LZW_HISTORY_SIZE; ++i) state->history[i] = 0;
 }
 
-uint16_t lzw_rle_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
-                      uint16_t* output_count, LzwRleState DOS_FAR* state, uint16_t final) {
+uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output_block,
+                      uint16_t* output_count, dos::FarPtr<LzwRleState> state_block, uint16_t final) {
+  const StatePtr<LzwRleState> state = dos::bind<dos::FS>(state_block);
+  const OutputPtr<uint8_t> output = dos::bind<dos::GS>(output_block);
   StepVars v;
   load_vars(v, state);
-  const uint8_t DOS_FAR* in = input;
-  const uint8_t DOS_FAR* const in_end = input + *input_count;
-  uint8_t DOS_FAR* out = output;
-  uint8_t DOS_FAR* const out_end = output + *output_count;
-  const uint8_t DOS_FAR* const stack = state->out_stack;
+  dos::FarPtr<const uint8_t> in = input;
+  const dos::FarPtr<const uint8_t> in_end = input + *input_count;
+  OutputPtr<uint8_t> out = output;
+  const OutputPtr<uint8_t> out_end = output + *output_count;
+  const StatePtr<const uint8_t> stack = state->out_stack;
   uint16_t resume_point = LZW_AT_CODE;
   int16_t code;
 

@@ -19,8 +19,8 @@ constexpr uint8_t LZW_USAGE_USED = 4;
 struct LzwRleState;  // defined in codecs/lzw_rle_state.h
 
 uint16_t lzw_rle_state_size();
-void lzw_rle_init(LzwRleState DOS_FAR* state);
-uint16_t lzw_rle_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
-                      uint16_t* output_count, LzwRleState DOS_FAR* state, uint16_t final);
+void lzw_rle_init(dos::FarPtr<LzwRleState> state);
+uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output,
+                      uint16_t* output_count, dos::FarPtr<LzwRleState> state, uint16_t final);
 
 }  // namespace codecs

@@ -22,7 +22,7 @@ struct LzwCoding {
   int16_t history_pos;
 };
 
-inline void lzw_load_coding(LzwCoding& c, const LzwRleState DOS_FAR* s) {
+inline void lzw_load_coding(LzwCoding& c, StatePtr<const LzwRleState> s) {
   c.code_width = s->code_width;
   c.width_limit = s->width_limit;
   c.selector_mode = s->selector_mode;
@@ -32,7 +32,7 @@ inline void lzw_load_coding(LzwCoding& c, const LzwRleState DOS_FAR* s) {
   c.history_pos = s->history_pos;
 }
 
-inline void lzw_store_coding(const LzwCoding& c, LzwRleState DOS_FAR* s) {
+inline void lzw_store_coding(const LzwCoding& c, StatePtr<LzwRleState> s) {
   s->code_width = static_cast<uint8_t>(c.code_width);
   s->width_limit = c.width_limit;
   s->selector_mode = static_cast<uint8_t>(c.selector_mode);
@@ -51,8 +51,8 @@ inline uint16_t lzw_width_limit(uint16_t code_width, uint16_t selector_mode) {
 // The rotating scan of a full dictionary: ages every entry it passes by one
 // and stops at the first whose usage was 1, or after a full circle; the slot
 // is the first entry seen with the lowest usage.
-inline uint16_t lzw_replacement_slot(LzwCoding& c, LzwRleState DOS_FAR* s) {
-  uint8_t DOS_FAR* usage = s->usage;
+inline uint16_t lzw_replacement_slot(LzwCoding& c, StatePtr<LzwRleState> s) {
+  StatePtr<uint8_t> usage = s->usage;
   uint16_t best = 257;
   uint16_t slot = 0;
   uint16_t i = c.scan_pos;
@@ -73,8 +73,8 @@ inline uint16_t lzw_replacement_slot(LzwCoding& c, LzwRleState DOS_FAR* s) {
 // Records `code` (a reference when positive) in the history, switches the
 // layout when the count of references crosses the threshold, and returns the
 // slot for the new entry, growing the width when a new index needs it.
-inline uint16_t lzw_take_slot(LzwCoding& c, LzwRleState DOS_FAR* s, int16_t code) {
-  uint8_t DOS_FAR* seen = &s->history[c.history_pos];
+inline uint16_t lzw_take_slot(LzwCoding& c, StatePtr<LzwRleState> s, int16_t code) {
+  StatePtr<uint8_t> seen = &s->history[c.history_pos];
   if (*seen) --c.phrase_count;
   *seen = code > 0;
   if (code > 0) ++c.phrase_count;
@@ -95,7 +95,7 @@ inline uint16_t lzw_take_slot(LzwCoding& c, LzwRleState DOS_FAR* s, int16_t code
   return c.last_index;
 }
 
-inline void lzw_store_entry(LzwRleState DOS_FAR* s, uint16_t slot, int16_t prefix, uint8_t suffix) {
+inline void lzw_store_entry(StatePtr<LzwRleState> s, uint16_t slot, int16_t prefix, uint8_t suffix) {
   s->prefix[slot] = prefix;
   s->suffix[slot] = suffix;
   s->usage[slot] = LZW_USAGE_NEW;

@@ -89,24 +89,24 @@ void write_char(uint8_t c);
 // Ctrl-Break check; an extended key arrives as two reads, a zero byte first.
 uint8_t read_char_direct();
 // 1Ah / 2Fh: set and get the disk transfer area.
-void set_dta(uint8_t DOS_FAR* dta);
-uint8_t DOS_FAR* get_dta();
+void set_dta(FarPtr<uint8_t> dta);
+FarPtr<uint8_t> get_dta();
 // 30h: DOS version.
 Version get_version();
 // 39h: make a directory.
-Result make_directory(const char DOS_FAR* path);
+Result make_directory(FarPtr<const char> path);
 // 3Ch: create or truncate a file with the given attribute; value = handle.
-Result create_file(const char DOS_FAR* path, uint16_t attribute);
+Result create_file(FarPtr<const char> path, uint16_t attribute);
 // 3Dh: open a file; value = handle. Access mode 0 is read-only.
-Result open_file(const char DOS_FAR* path, uint8_t access_mode);
+Result open_file(FarPtr<const char> path, uint8_t access_mode);
 // 3Eh: close a handle.
 Result close_file(uint16_t handle);
 // 3Fh: read up to `count` bytes; value = bytes read (0 at end of file).
-Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count);
+Result read_file(uint16_t handle, FarPtr<uint8_t> buffer, uint16_t count);
 // 40h: write `count` bytes; value = bytes written (fewer on a full disk).
-Result write_file(uint16_t handle, const uint8_t DOS_FAR* buffer, uint16_t count);
+Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count);
 // 41h: delete a file.
-Result delete_file(const char DOS_FAR* path);
+Result delete_file(FarPtr<const char> path);
 // 42h: move the file pointer; the offset is taken as signed from the current
 // position or the end.
 SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method);
@@ -120,7 +120,7 @@ AllocResult resize_memory(uint16_t segment, uint16_t paragraphs);
 // 4Ch: end the process.
 [[noreturn]] void exit_process(uint8_t code);
 // 4Eh: find the first file matching `path` with `attributes`; fills the DTA.
-Result find_first(const char DOS_FAR* path, uint16_t attributes);
+Result find_first(FarPtr<const char> path, uint16_t attributes);
 // 57h subfunction 1: set a file's date and time.
 Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time);
 // 62h: segment of the program segment prefix.

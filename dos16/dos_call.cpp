@@ -1,7 +1,5 @@
 #include "dos16/dos_call.h"
 
-#include "dos16/startup_hooks.h"
-
 namespace dos16 {
 
 __attribute__((noinline)) void int21(Registers& r) {
@@ -17,7 +15,6 @@ __attribute__((noinline)) void int21(Registers& r) {
       : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.ds), "+D"(r.es), "=@ccc"(r.carry)
       :
       : "memory");
-  if (widen_segment_limits) widen_segment_limits();
 }
 
 }  // namespace dos16

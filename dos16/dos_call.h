@@ -18,17 +18,16 @@ struct Registers {
 };
 
 // One copy for all services (kept out of line: the call sequence is longer
-// than a call). After the call the segment limits are widened again where
-// the program uses far memory.
+// than a call).
 void int21(Registers& r);
 
 // Registers for a call that takes DS:DX, pointing at `far_data`.
-inline Registers with_ds_dx(uint16_t ax, const volatile void* far_data) {
-  const uint32_t linear = dos::linear_address(far_data);
+template <typename T>
+inline Registers with_ds_dx(uint16_t ax, dos::FarPtr<T> far_data) {
   Registers r{};
   r.ax = ax;
-  r.ds = static_cast<uint16_t>(linear >> 4);
-  r.dx = static_cast<uint16_t>(linear & 0xF);
+  r.ds = far_data.segment();
+  r.dx = far_data.offset();
   return r;
 }
 

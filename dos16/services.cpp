@@ -11,16 +11,15 @@ namespace {
 using dos16::Registers;
 
 Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  Registers r{ax, bx, cx, dx, 0, 0, false};
-  asm("movw %%ds, %0" : "=r"(r.ds));
-  r.es = r.ds;
+  const uint16_t ds = data_segment();
+  Registers r{ax, bx, cx, dx, ds, ds, false};
   dos16::int21(r);
   return r;
 }
 
 Result result_of(const Registers& r) { return {r.carry, r.ax}; }
 
-Result call_with_path(uint16_t ax, const char DOS_FAR* path, uint16_t cx = 0) {
+Result call_with_path(uint16_t ax, FarPtr<const char> path, uint16_t cx = 0) {
   Registers r = dos16::with_ds_dx(ax, path);
   r.cx = cx;
   dos16::int21(r);
@@ -59,14 +58,14 @@ uint8_t read_char_direct() {
   return standard_input_is_file() ? key_from_file() : static_cast<uint8_t>(call(0x0700).ax);
 }
 
-void set_dta(uint8_t DOS_FAR* dta) {
+void set_dta(FarPtr<uint8_t> dta) {
   Registers r = dos16::with_ds_dx(0x1A00, dta);
   dos16::int21(r);
 }
 
-uint8_t DOS_FAR* get_dta() {
+FarPtr<uint8_t> get_dta() {
   const Registers r = call(0x2F00);
-  return reinterpret_cast<uint8_t DOS_FAR*>((static_cast<uint32_t>(r.es) << 4) + r.bx - near_base());
+  return FarPtr<uint8_t>(r.es, r.bx);
 }
 
 Version get_version() {
@@ -74,17 +73,17 @@ Version get_version() {
   return {static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8)};
 }
 
-Result make_directory(const char DOS_FAR* path) { return call_with_path(0x3900, path); }
+Result make_directory(FarPtr<const char> path) { return call_with_path(0x3900, path); }
 
-Result create_file(const char DOS_FAR* path, uint16_t attribute) { return call_with_path(0x3C00, path, attribute); }
+Result create_file(FarPtr<const char> path, uint16_t attribute) { return call_with_path(0x3C00, path, attribute); }
 
-Result open_file(const char DOS_FAR* path, uint8_t access_mode) {
+Result open_file(FarPtr<const char> path, uint8_t access_mode) {
   return call_with_path(static_cast<uint16_t>(0x3D00 | access_mode), path);
 }
 
 Result close_file(uint16_t handle) { return result_of(call(0x3E00, handle)); }
 
-Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count) {
+Result read_file(uint16_t handle, FarPtr<uint8_t> buffer, uint16_t count) {
   Registers r = dos16::with_ds_dx(0x3F00, buffer);
   r.bx = handle;
   r.cx = count;
@@ -92,7 +91,7 @@ Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count) {
   return result_of(r);
 }
 
-Result write_file(uint16_t handle, const uint8_t DOS_FAR* buffer, uint16_t count) {
+Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count) {
   Registers r = dos16::with_ds_dx(0x4000, buffer);
   r.bx = handle;
   r.cx = count;
@@ -100,7 +99,7 @@ Result write_file(uint16_t handle, const uint8_t DOS_FAR* buffer, uint16_t count
   return result_of(r);
 }
 
-Result delete_file(const char DOS_FAR* path) { return call_with_path(0x4100, path); }
+Result delete_file(FarPtr<const char> path) { return call_with_path(0x4100, path); }
 
 SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method) {
   const Registers r = call(static_cast<uint16_t>(0x4200 | method), handle, static_cast<uint16_t>(offset >> 16),
@@ -120,8 +119,7 @@ AllocResult allocate_memory(uint16_t paragraphs) {
 }
 
 AllocResult resize_memory(uint16_t segment, uint16_t paragraphs) {
-  Registers r{0x4A00, paragraphs, 0, 0, 0, segment, false};
-  asm("movw %%ds, %0" : "=r"(r.ds));
+  Registers r{0x4A00, paragraphs, 0, 0, data_segment(), segment, false};
   dos16::int21(r);
   return {r.carry, r.ax, r.bx};
 }
@@ -131,7 +129,7 @@ void exit_process(uint8_t code) {
   __builtin_unreachable();
 }
 
-Result find_first(const char DOS_FAR* path, uint16_t attributes) { return call_with_path(0x4E00, path, attributes); }
+Result find_first(FarPtr<const char> path, uint16_t attributes) { return call_with_path(0x4E00, path, attributes); }
 
 Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time) {
   return result_of(call(0x5701, handle, time, date));

@@ -122,11 +122,6 @@ int split_command_tail(char** argv) {
 #endif
 
 void dos16_start_program() {
-  if (dos16::prepare_far_memory && !dos16::prepare_far_memory()) {
-    static const char message[] = "Needs real mode\r\n";
-    dos::write_file(dos::STDOUT_HANDLE, reinterpret_cast<const uint8_t DOS_FAR*>(dos::far_from_near(message)), sizeof(message) - 1);
-    dos::exit_process(255);
-  }
 #if defined(DOS16_SPLIT_ARGUMENTS)
   static char* argv[dos16::MAX_ARGUMENTS + 1];
   const int argc = split_command_tail(argv);

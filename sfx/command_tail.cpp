@@ -13,8 +13,8 @@ bool is_blank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
 }  // namespace
 
 bool parse_command_tail(char* destination) {
-  const char DOS_FAR* tail =
-      reinterpret_cast<const char DOS_FAR*>(dos::far_pointer(dos::get_psp(), dos::PSP_COMMAND_TAIL));
+  dos::FarPtr<const char> tail =
+      dos::far_cast<const char>(dos::far_pointer(dos::get_psp(), dos::PSP_COMMAND_TAIL));
   opt_overwrite = opt_paths = opt_no_pause = 0;
   uint16_t length = 0;
   uint16_t i = 0;

@@ -22,14 +22,14 @@ constexpr uint16_t FIRST_REPORTED_OPEN_ERROR = 6;
 
 }  // namespace
 
-void console_write(const char DOS_FAR* text) {
+void console_write(dos::FarPtr<const char> text) {
   while (*text != 0) {
     dos::write_char(static_cast<uint8_t>(*text));
     ++text;
   }
 }
 
-void console_write_line(const char DOS_FAR* text) {
+void console_write_line(dos::FarPtr<const char> text) {
   console_write(text);
   console_write(LINE_END);
 }
@@ -81,7 +81,7 @@ void report_out_of_memory() {
   if (ctx.exit_level < EXIT_OUT_OF_MEMORY) ctx.exit_level = EXIT_OUT_OF_MEMORY;
 }
 
-uint16_t check_open_result(bool failed, uint16_t value, const char DOS_FAR* name) {
+uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> name) {
   if (!failed) return value;
   if (value < FIRST_REPORTED_OPEN_ERROR) {
     console_write("Could not open ");
@@ -92,7 +92,7 @@ uint16_t check_open_result(bool failed, uint16_t value, const char DOS_FAR* name
   return OPEN_FAILED;
 }
 
-uint16_t open_for_reading(const char DOS_FAR* name) {
+uint16_t open_for_reading(dos::FarPtr<const char> name) {
   const dos::Result opened = dos::open_file(name, 0);
   return check_open_result(opened.failed, opened.value, name);
 }

@@ -39,9 +39,10 @@ const uint16_t CRC16_TABLE[256] = {
     0x8201, 0x42C0, 0x4380, 0x8341, 0x4100, 0x81C1, 0x8081, 0x4040,
 };
 
-uint16_t crc16_update(uint16_t crc, uint16_t count, const uint8_t DOS_FAR* data) {
+uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
+  const dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
   for (uint16_t i = 0; i < count; ++i) {
-    crc = static_cast<uint16_t>((crc >> 8) ^ CRC16_TABLE[(crc ^ data[i]) & 0xFF]);
+    crc = static_cast<uint16_t>((crc >> 8) ^ CRC16_TABLE[(crc ^ bytes[i]) & 0xFF]);
   }
   return crc;
 }

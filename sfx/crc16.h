@@ -9,6 +9,6 @@ namespace sfx {
 
 extern const uint16_t CRC16_TABLE[256];
 
-uint16_t crc16_update(uint16_t crc, uint16_t count, const uint8_t DOS_FAR* data);
+uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data);
 
 }  // namespace sfx

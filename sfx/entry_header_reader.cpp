@@ -8,7 +8,7 @@ namespace sfx {
 
 namespace {
 
-uint8_t DOS_FAR* header_bytes() { return reinterpret_cast<uint8_t DOS_FAR*>(dos::far_from_near(&ctx.header)); }
+uint8_t* header_bytes() { return reinterpret_cast<uint8_t*>(&ctx.header); }
 
 // Reads `count` bytes into the header from byte `first` on. False after a
 // DOS error, which has been reported.
@@ -28,7 +28,7 @@ bool scan_for_valid_header() {
   dos::seek(ctx.entry_handle, ctx.resume_pos, dos::SEEK_FROM_START);
   for (;;) {
     uint8_t byte;
-    const dos::Result got = dos::read_file(ctx.entry_handle, dos::far_from_near(&byte), 1);
+    const dos::Result got = dos::read_file(ctx.entry_handle, &byte, 1);
     if (got.failed) {
       report_dos_error(got.value);
       return false;
@@ -47,7 +47,7 @@ bool scan_for_valid_header() {
 }  // namespace
 
 void clear_header() {
-  uint8_t DOS_FAR* bytes = header_bytes();
+  uint8_t* bytes = header_bytes();
   bytes[0] = 0x00;
   for (uint16_t i = 1; i < ENTRY_HEADER_SIZE; ++i) bytes[i] = 0xFF;
 }

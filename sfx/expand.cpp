@@ -20,7 +20,7 @@ void write_repeated(uint8_t c, uint16_t count) {
 }
 
 // Runs one decoder step of the entry's method on the state block.
-uint16_t decoder_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8_t DOS_FAR* output,
+uint16_t decoder_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output,
                       uint16_t* output_count, uint16_t final) {
   if (ctx.header.method == METHOD_LZW_RLE) {
     return codecs::lzw_rle_step(input, input_count, output, output_count,
@@ -31,7 +31,7 @@ uint16_t decoder_step(const uint8_t DOS_FAR* input, uint16_t* input_count, uint8
 }
 
 // flush_output, with its failure reported; false then.
-bool write_out(const uint8_t DOS_FAR* source, uint16_t pending) {
+bool write_out(dos::FarPtr<const uint8_t> source, uint16_t pending) {
   const uint16_t error = flush_output(source, pending);
   if (error) report_dos_error(error);
   return error == 0;
@@ -47,7 +47,7 @@ void decoder_init() {
 
 }  // namespace
 
-uint16_t flush_output(const uint8_t DOS_FAR* source, uint16_t pending) {
+uint16_t flush_output(dos::FarPtr<const uint8_t> source, uint16_t pending) {
   const dos::Result written = dos::write_file(ctx.output_handle, source, pending);
   if (written.failed) return written.value;
   return written.value < pending ? ERROR_SHORT_WRITE : 0;
@@ -80,9 +80,9 @@ uint8_t expand_entry_data() {
   uint32_t output_total = 0;
 
   const bool stored = ctx.header.method == METHOD_STORED;
-  uint8_t DOS_FAR* const input = dos::far_pointer(ctx.input_seg);
-  uint8_t DOS_FAR* const output = dos::far_pointer(ctx.output_seg);
-  const uint8_t DOS_FAR* const output_source = stored ? input : output;
+  const dos::FarPtr<uint8_t> input = dos::far_pointer(ctx.input_seg);
+  const dos::FarPtr<uint8_t> output = dos::far_pointer(ctx.output_seg);
+  const dos::FarPtr<const uint8_t> output_source = stored ? input : output;
   if (!stored) decoder_init();
   uint16_t pending = 0;
 
@@ -103,7 +103,7 @@ uint8_t expand_entry_data() {
     do {
       uint16_t consumed;
       uint16_t produced;
-      const uint8_t DOS_FAR* produced_at;
+      dos::FarPtr<const uint8_t> produced_at;
       if (stored) {
         if (!write_out(input, block_left)) return 0;
         consumed = produced = block_left;

@@ -14,7 +14,7 @@ uint32_t record_position() { return dos::seek(ctx.record_handle, 0, dos::SEEK_FR
 
 uint16_t record_entry() { return le16(ctx.record.entry); }
 
-uint8_t DOS_FAR* record_bytes() { return reinterpret_cast<uint8_t DOS_FAR*>(dos::far_from_near(&ctx.record)); }
+uint8_t* record_bytes() { return reinterpret_cast<uint8_t*>(&ctx.record); }
 
 // Moves record_handle forward over `count` bytes. A count that would carry
 // the position past 4 GB (damage) lies beyond the end of any file: the handle
@@ -30,7 +30,7 @@ void skip_record_data(uint32_t count) {
 
 // Reads `count` bytes of the record area; the number read, or -1 after a DOS
 // error, which has been reported.
-int32_t read_record_bytes(uint8_t DOS_FAR* buffer, uint16_t count) {
+int32_t read_record_bytes(dos::FarPtr<uint8_t> buffer, uint16_t count) {
   const dos::Result got = dos::read_file(ctx.record_handle, buffer, count);
   if (got.failed) {
     report_dos_error(got.value);
@@ -48,11 +48,11 @@ bool resynchronise_record() {
   dos::seek(ctx.record_handle, ctx.resume_pos, dos::SEEK_FROM_START);
   uint8_t byte = 0;
   while (byte != RECORD_MARKER) {
-    if (read_record_bytes(dos::far_from_near(&byte), 1) != 1) return false;
+    if (read_record_bytes(&byte, 1) != 1) return false;
   }
   ctx.resume_pos = record_position();
   ctx.record.marker = RECORD_MARKER;
-  uint8_t DOS_FAR* rest = record_bytes() + 1;
+  uint8_t* rest = record_bytes() + 1;
   if (read_record_bytes(rest, RECORD_HEADER_SIZE - 1) != RECORD_HEADER_SIZE - 1) return false;
   console_write("Skipped ");
   console_write_decimal(ctx.resume_pos - scan_start);
@@ -63,7 +63,7 @@ bool resynchronise_record() {
 // Writes the comment in ctx.record piece by piece through the input buffer.
 // False after a DOS error.
 bool show_comment() {
-  char DOS_FAR* piece = reinterpret_cast<char DOS_FAR*>(dos::far_pointer(ctx.input_seg));
+  dos::FarPtr<char> piece = dos::far_cast<char>(dos::far_pointer(ctx.input_seg));
   for (;;) {
     const uint32_t left = le32(ctx.record.length);
     uint16_t size;
@@ -74,7 +74,7 @@ bool show_comment() {
     } else {
       size = left < ctx.input_size ? static_cast<uint16_t>(left) : static_cast<uint16_t>(ctx.input_size - 1);
     }
-    const int32_t got = read_record_bytes(reinterpret_cast<uint8_t DOS_FAR*>(piece), size);
+    const int32_t got = read_record_bytes(dos::far_cast<uint8_t>(piece), size);
     if (got < 0) return false;
     if (got == 0) break;
     piece[got] = 0;
@@ -90,7 +90,7 @@ bool show_comment() {
 bool store_path() {
   const uint32_t length = le32(ctx.record.length);
   const uint16_t wanted = length < STORED_PATH_LIMIT ? static_cast<uint16_t>(length) : STORED_PATH_LIMIT;
-  const int32_t got = read_record_bytes(reinterpret_cast<uint8_t DOS_FAR*>(dos::far_from_near(ctx.stored_path)), wanted);
+  const int32_t got = read_record_bytes(reinterpret_cast<uint8_t*>(ctx.stored_path), wanted);
   if (got < 0) return false;
   ctx.stored_path[got] = 0;
   if (length > wanted) skip_record_data(length - wanted);

@@ -20,8 +20,8 @@ bool method_is_supported(uint8_t method) {
 // disk transfer area of its own so the caller's one is left as it was.
 bool output_file_exists(const char* path) {
   uint8_t search_dta[dos::FIND_DTA_SIZE];
-  uint8_t DOS_FAR* previous_dta = dos::get_dta();
-  dos::set_dta(dos::far_from_near(search_dta));
+  dos::FarPtr<uint8_t> previous_dta = dos::get_dta();
+  dos::set_dta(search_dta);
   const dos::Result found = dos::find_first(path, FILE_ATTRIBUTES);
   dos::set_dta(previous_dta);
   return !found.failed;
@@ -52,7 +52,7 @@ uint16_t create_output_file(const char* path) {
   return check_open_result(created.failed, created.value, path);
 }
 
-void extract_entry(const char DOS_FAR* destination) {
+void extract_entry(dos::FarPtr<const char> destination) {
   if (!method_is_supported(ctx.header.method)) {
     console_write("compression type ");
     console_write_decimal(ctx.header.method);

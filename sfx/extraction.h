@@ -12,7 +12,7 @@ constexpr uint16_t OUTPUT_FLUSH_MARGIN = 500;
 constexpr uint16_t MAX_STEP_OUTPUT = 4096;
 constexpr uint16_t OUTPUT_PATH_SIZE = 160;
 
-void extract_entry(const char DOS_FAR* destination);
+void extract_entry(dos::FarPtr<const char> destination);
 
 // Creates the file, making missing directories when DOS reports the path
 // missing. The handle, or OPEN_FAILED (reported).
@@ -23,7 +23,7 @@ uint8_t expand_entry_data();
 
 // Writes `pending` bytes from `source` to the output file: 0, or the DOS
 // error code (ERROR_SHORT_WRITE when DOS wrote fewer bytes than asked).
-uint16_t flush_output(const uint8_t DOS_FAR* source, uint16_t pending);
+uint16_t flush_output(dos::FarPtr<const uint8_t> source, uint16_t pending);
 
 void draw_progress(uint16_t& cells_drawn, uint16_t cells, uint32_t total, uint32_t done);
 

@@ -70,7 +70,7 @@ bool archive_part_is_safe(const char* part, const char* name) {
 
 // Appends `text` (up to `limit` bytes or its zero) at path[length]; false when
 // the path would not fit.
-bool append(char* path, uint16_t& length, const char DOS_FAR* text, uint16_t limit) {
+bool append(char* path, uint16_t& length, dos::FarPtr<const char> text, uint16_t limit) {
   for (uint16_t i = 0; i < limit && text[i] != 0; ++i) {
     if (length >= OUTPUT_PATH_SIZE - 1) return false;
     path[length++] = text[i];
@@ -87,17 +87,17 @@ void refuse_entry(const char* reason, const char* part) {
 
 }  // namespace
 
-bool build_output_path(const char DOS_FAR* destination, char* path) {
+bool build_output_path(dos::FarPtr<const char> destination, char* path) {
   uint16_t length = 0;
   append(path, length, destination, DESTINATION_SIZE);
   const uint16_t part_start = length;
-  bool fits = !opt_paths || append(path, length, dos::far_from_near(ctx.stored_path), STORED_PATH_SIZE);
+  bool fits = !opt_paths || append(path, length, ctx.stored_path, STORED_PATH_SIZE);
   const uint16_t name_start = length;
-  fits = fits && append(path, length, dos::far_from_near(ctx.header.name), NAME_LIMIT);
+  fits = fits && append(path, length, ctx.header.name, NAME_LIMIT);
   if (!fits) {
     char name[NAME_LIMIT + 1];
     uint16_t name_length = 0;
-    append(name, name_length, dos::far_from_near(ctx.header.name), NAME_LIMIT);
+    append(name, name_length, ctx.header.name, NAME_LIMIT);
     refuse_entry("Path too long, not extracted: ", name);
     return false;
   }

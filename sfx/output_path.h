@@ -9,6 +9,6 @@ namespace sfx {
 // Builds the path into `path` (OUTPUT_PATH_SIZE bytes). False, after one
 // line naming the entry, when the name or stored path is unsafe or the path
 // does not fit; the exit level is then raised to at least 1.
-bool build_output_path(const char DOS_FAR* destination, char* path);
+bool build_output_path(dos::FarPtr<const char> destination, char* path);
 
 }  // namespace sfx

@@ -21,7 +21,7 @@ uint32_t current_position(uint16_t handle) { return dos::seek(handle, 0, dos::SE
 
 // Opens the program's own file. A run that cannot read its archive has
 // extracted nothing, so it never ends with exit code 0, whatever DOS said.
-uint16_t open_own_file(const char DOS_FAR* name) {
+uint16_t open_own_file(dos::FarPtr<const char> name) {
   const uint16_t handle = open_for_reading(name);
   if (handle == OPEN_FAILED) ctx.exit_level = EXIT_DOS_ERROR;
   return handle;
@@ -34,11 +34,11 @@ void sfx_main() {
   if (!parse_command_tail(destination)) dos::exit_process(EXIT_DOS_ERROR);
   dos::resize_memory(dos::get_psp(), PROGRAM_BLOCK_PARAGRAPHS);
   ctx.exit_level = EXIT_CLEAN;
-  run_archive(dos::far_from_near(destination));
+  run_archive(destination);
   dos::exit_process(ctx.exit_level);
 }
 
-void run_archive(const char DOS_FAR* destination) {
+void run_archive(dos::FarPtr<const char> destination) {
   const dos::AllocResult state = dos::allocate_memory(paragraphs_for(codecs::lzw_rle_state_size()));
   if (state.failed) {
     report_out_of_memory();
@@ -56,7 +56,7 @@ void run_archive(const char DOS_FAR* destination) {
   ctx.output_seg = output.segment;
   ctx.output_size = output.size;
 
-  const char DOS_FAR* name = own_file_name();
+  dos::FarPtr<const char> name = own_file_name();
   ctx.entry_handle = open_own_file(name);
   if (ctx.entry_handle == OPEN_FAILED) return;
   dos::seek(ctx.entry_handle, archive_offset(), dos::SEEK_FROM_START);
@@ -101,23 +101,23 @@ BufferBlock allocate_buffer(uint16_t divisor) {
   return buffer;
 }
 
-const char DOS_FAR* own_file_name() {
-  if (dos::get_version().major < 3) return dos::far_from_near(fallback_name());
-  const uint8_t DOS_FAR* psp = dos::far_pointer(dos::get_psp());
+dos::FarPtr<const char> own_file_name() {
+  if (dos::get_version().major < 3) return fallback_name();
+  dos::FarPtr<const uint8_t> psp = dos::far_pointer(dos::get_psp());
   const uint16_t environment_seg = static_cast<uint16_t>(psp[dos::PSP_ENVIRONMENT_SEGMENT] |
                                                          (psp[dos::PSP_ENVIRONMENT_SEGMENT + 1] << 8));
-  const uint8_t DOS_FAR* environment = dos::far_pointer(environment_seg);
+  dos::FarPtr<const uint8_t> environment = dos::far_pointer(environment_seg);
   // The strings end with an empty one: two zero bytes in a row. A block
   // without strings starts with that empty string.
   uint16_t end = 0;
   if (environment[0] != 0) {
     while (!(environment[end] == 0 && environment[end + 1] == 0)) {
-      if (++end >= ENVIRONMENT_LIMIT) return dos::far_from_near(fallback_name());
+      if (++end >= ENVIRONMENT_LIMIT) return fallback_name();
     }
     ++end;
   }
   // After the closing zero comes the string count, then the program's path.
-  return reinterpret_cast<const char DOS_FAR*>(environment + end + 1 + 2);
+  return dos::far_cast<const char>(environment + end + 1 + 2);
 }
 
 void locate_record_area() {

@@ -25,9 +25,9 @@ struct BufferBlock {
 // false, after saying why, when the destination does not fit its buffer.
 bool parse_command_tail(char* destination);
 
-void run_archive(const char DOS_FAR* destination);
+void run_archive(dos::FarPtr<const char> destination);
 BufferBlock allocate_buffer(uint16_t divisor);
-const char DOS_FAR* own_file_name();
+dos::FarPtr<const char> own_file_name();
 void locate_record_area();
 
 }  // namespace sfx

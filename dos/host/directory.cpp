@@ -34,7 +34,7 @@ std::string dos_name(const std::string& stored) {
   return name;
 }
 
-void fill_dta(uint8_t DOS_FAR* dta, const host::NodeInfo& info) {
+void fill_dta(FarPtr<uint8_t> dta, const host::NodeInfo& info) {
   machine().arena.check_range(dta, FIND_DTA_SIZE);
   std::fill_n(dta, FIND_DTA_SIZE, 0);
   dta[DTA_ATTRIBUTE] = static_cast<uint8_t>(dos_attributes(info));
@@ -48,14 +48,14 @@ void fill_dta(uint8_t DOS_FAR* dta, const host::NodeInfo& info) {
 
 }  // namespace
 
-Result make_directory(const char DOS_FAR* path) {
+Result make_directory(FarPtr<const char> path) {
   const host::DosPath target = host::dos_path(path);
   if (target.error != 0) return {true, target.error};
   const uint16_t error = machine().file_system->make_directory(target.path);
   return {error != 0, error};
 }
 
-Result delete_file(const char DOS_FAR* path) {
+Result delete_file(FarPtr<const char> path) {
   const host::DosPath target = host::dos_path(path);
   if (target.error != 0) return {true, target.error};
   const host::Lookup found = machine().file_system->find(target.path);
@@ -66,7 +66,7 @@ Result delete_file(const char DOS_FAR* path) {
 }
 
 // Wildcards are not expanded: the name is looked for as it stands.
-Result find_first(const char DOS_FAR* path, uint16_t attributes) {
+Result find_first(FarPtr<const char> path, uint16_t attributes) {
   const host::DosPath target = host::dos_path(path);
   if (target.error != 0) return {true, target.error};
   const host::Lookup found = machine().file_system->find(target.path);

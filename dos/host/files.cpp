@@ -39,7 +39,7 @@ uint16_t open_refusal(const std::string& path, bool for_writing) {
 // Opens through `open` (a back end's open or create) and gives the file the
 // lowest free handle; nothing is opened when no handle is free.
 template <typename OpenCall>
-Result open_with_handle(const char DOS_FAR* path, bool for_writing, uint8_t access, OpenCall open) {
+Result open_with_handle(FarPtr<const char> path, bool for_writing, uint8_t access, OpenCall open) {
   const host::DosPath target = host::dos_path(path);
   if (target.error != 0) return failure(target.error);
   const uint16_t refused = open_refusal(target.path, for_writing);
@@ -65,14 +65,14 @@ host::Transfer write_to_disk(int file, const uint8_t* buffer, uint16_t count) {
 
 }  // namespace
 
-Result create_file(const char DOS_FAR* path, uint16_t attribute) {
+Result create_file(FarPtr<const char> path, uint16_t attribute) {
   const bool read_only = (attribute & ATTR_READ_ONLY) != 0;
   return open_with_handle(path, true, ACCESS_READ_WRITE, [&](FileSystem& files, const std::string& target) {
     return files.create(target, read_only);
   });
 }
 
-Result open_file(const char DOS_FAR* path, uint8_t access_mode) {
+Result open_file(FarPtr<const char> path, uint8_t access_mode) {
   const uint8_t access = access_mode & ACCESS_MODE_BITS;
   if (access > ACCESS_READ_WRITE) return failure(ERROR_INVALID_ACCESS);
   return open_with_handle(path, access != ACCESS_READ, access, [&](FileSystem& files, const std::string& target) {
@@ -88,7 +88,7 @@ Result close_file(uint16_t handle) {
   return success(0);
 }
 
-Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count) {
+Result read_file(uint16_t handle, FarPtr<uint8_t> buffer, uint16_t count) {
   const OpenFile* file = machine().handles.find(handle);
   if (file == nullptr) return failure(ERROR_INVALID_HANDLE);
   if (file->access_mode == ACCESS_WRITE) return failure(ERROR_ACCESS_DENIED);
@@ -105,7 +105,7 @@ Result read_file(uint16_t handle, uint8_t DOS_FAR* buffer, uint16_t count) {
   return got.error != 0 ? failure(got.error) : success(got.count);
 }
 
-Result write_file(uint16_t handle, const uint8_t DOS_FAR* buffer, uint16_t count) {
+Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count) {
   const OpenFile* file = machine().handles.find(handle);
   if (file == nullptr) return failure(ERROR_INVALID_HANDLE);
   if (file->access_mode == ACCESS_READ) return failure(ERROR_ACCESS_DENIED);

@@ -104,7 +104,7 @@ namespace dos {
 
 using host::machine;
 
-uint8_t DOS_FAR* far_pointer(uint16_t segment, uint16_t offset) {
+FarPtr<uint8_t> far_pointer(uint16_t segment, uint16_t offset) {
   return machine().arena.pointer(segment, offset);
 }
 
@@ -112,9 +112,9 @@ Version get_version() { return machine().version; }
 
 uint16_t get_psp() { return machine().psp_segment; }
 
-void set_dta(uint8_t DOS_FAR* dta) { machine().dta = dta; }
+void set_dta(FarPtr<uint8_t> dta) { machine().dta = dta; }
 
-uint8_t DOS_FAR* get_dta() { return machine().dta; }
+FarPtr<uint8_t> get_dta() { return machine().dta; }
 
 AllocResult allocate_memory(uint16_t paragraphs) { return machine().arena.allocate(paragraphs); }
 

@@ -28,7 +28,7 @@ struct Machine {
   MemoryArena arena;
   Version version = {5, 0};
   uint16_t psp_segment = 0;
-  uint8_t DOS_FAR* dta = nullptr;
+  FarPtr<uint8_t> dta = nullptr;
   std::shared_ptr<FileSystem> file_system;
   HandleTable handles;
   Console console;
