@@ -2,7 +2,7 @@
 
 namespace dos::host {
 
-DosPath dos_path(const char DOS_FAR* path) {
+DosPath dos_path(FarPtr<const char> path) {
   std::string text(path);
   if (text.size() >= 2 && text[1] == ':') return {ERROR_INVALID_DRIVE, {}};
   return {0, std::move(text)};

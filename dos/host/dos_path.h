@@ -15,6 +15,6 @@ struct DosPath {
 };
 
 // A drive prefix such as C: names no drive on the host (error 15).
-DosPath dos_path(const char DOS_FAR* path);
+DosPath dos_path(FarPtr<const char> path);
 
 }  // namespace dos::host
