@@ -1,10 +1,13 @@
+// CRC-16: the table, and the update by table lookups. The DOS program keeps
+// to one lookup per byte (the 512-byte table is all it can spare); the host
+// folds eight bytes at a time through seven more tables derived from it.
 #include "sfx/crc16.h"
 
 namespace sfx {
 
 // Entry i is i shifted right eight times, XOR 0xA001 after each shift that
 // drops a 1 bit.
-const uint16_t CRC16_TABLE[256] = {
+constexpr uint16_t CRC16_TABLE[256] = {
     0x0000, 0xC0C1, 0xC181, 0x0140, 0xC301, 0x03C0, 0x0280, 0xC241,
     0xC601, 0x06C0, 0x0780, 0xC741, 0x0500, 0xC5C1, 0xC481, 0x0440,
     0xCC01, 0x0CC0, 0x0D80, 0xCD41, 0x0F00, 0xCFC1, 0xCE81, 0x0E40,
@@ -39,11 +42,52 @@ const uint16_t CRC16_TABLE[256] = {
     0x8201, 0x42C0, 0x4380, 0x8341, 0x4100, 0x81C1, 0x8081, 0x4040,
 };
 
-uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
-  const dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
-  for (uint16_t i = 0; i < count; ++i) {
-    crc = static_cast<uint16_t>((crc >> 8) ^ CRC16_TABLE[(crc ^ bytes[i]) & 0xFF]);
+namespace {
+
+constexpr uint16_t crc16_byte(uint16_t crc, uint8_t byte) {
+  return static_cast<uint16_t>((crc >> 8) ^ CRC16_TABLE[(crc ^ byte) & 0xFF]);
+}
+
+#if !defined(MELDOR_DOS16)
+constexpr uint16_t SLICES = 8;
+
+// Slice k gives the CRC change of a byte followed by k zero bytes.
+struct SlicedTables {
+  uint16_t slice[SLICES][256];
+};
+
+constexpr SlicedTables make_sliced_tables() {
+  SlicedTables tables{};
+  for (uint16_t i = 0; i < 256; ++i) tables.slice[0][i] = CRC16_TABLE[i];
+  for (uint16_t k = 1; k < SLICES; ++k) {
+    for (uint16_t i = 0; i < 256; ++i) tables.slice[k][i] = crc16_byte(tables.slice[k - 1][i], 0);
   }
+  return tables;
+}
+
+constexpr SlicedTables SLICED = make_sliced_tables();
+
+// Eight bytes at once: the CRC meets the first two, and each byte then
+// passes through the bytes that follow it in the group.
+inline uint16_t crc16_eight(uint16_t crc, const uint8_t* p) {
+  const uint32_t low = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
+  const uint32_t high = static_cast<uint32_t>(p[4] | p[5] << 8 | p[6] << 16) | static_cast<uint32_t>(p[7]) << 24;
+  const uint32_t x = low ^ crc;
+  return static_cast<uint16_t>(SLICED.slice[7][x & 0xFF] ^ SLICED.slice[6][(x >> 8) & 0xFF] ^
+                               SLICED.slice[5][(x >> 16) & 0xFF] ^ SLICED.slice[4][x >> 24] ^
+                               SLICED.slice[3][high & 0xFF] ^ SLICED.slice[2][(high >> 8) & 0xFF] ^
+                               SLICED.slice[1][(high >> 16) & 0xFF] ^ SLICED.slice[0][high >> 24]);
+}
+#endif
+
+}  // namespace
+
+uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
+  dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
+#if !defined(MELDOR_DOS16)
+  for (; count >= SLICES; count = static_cast<uint16_t>(count - SLICES), bytes += SLICES) crc = crc16_eight(crc, bytes);
+#endif
+  for (uint16_t i = 0; i < count; ++i) crc = crc16_byte(crc, bytes[i]);
   return crc;
 }
 

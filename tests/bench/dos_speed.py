@@ -25,41 +25,17 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos16"))
+sys.path.insert(0, HERE)
 
+import bench_package  # noqa: E402
 import dosbox_session  # noqa: E402
 
 
-def gather(roots, wanted, accept):
-    """Up to `wanted` bytes of the files under `roots` that `accept` takes, in
-    a fixed order so that every run measures the same data."""
-    data = bytearray()
-    for root in roots:
-        for folder, subfolders, files in os.walk(root):
-            subfolders.sort()
-            for name in sorted(files):
-                path = os.path.join(folder, name)
-                if os.path.islink(path) or not os.path.isfile(path) or not accept(path):
-                    continue
-                try:
-                    with open(path, "rb") as f:
-                        data += f.read(wanted - len(data))
-                except OSError:
-                    continue
-                if len(data) >= wanted:
-                    return bytes(data)
-    sys.exit("dos_speed: fewer than %d bytes found under %s" % (wanted, ", ".join(roots)))
-
-
-def is_elf(path):
-    with open(path, "rb") as f:
-        return f.read(4) == b"\x7fELF"
-
-
 def sample_files(megabytes):
-    size = int(megabytes * 1024 * 1024)
+    size = int(megabytes * bench_package.MB)
     return {
-        "HEADERS.TXT": gather(["/usr/include"], size, lambda path: path.endswith(".h")),
-        "CODE.BIN": gather(["/usr/bin", "/usr/lib"], size, is_elf),
+        "HEADERS.TXT": b"".join(bench_package.c_headers(size)),
+        "CODE.BIN": b"".join(bench_package.elf_code(size)),
     }
 
 

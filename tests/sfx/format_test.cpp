@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
@@ -57,6 +58,30 @@ TEST(Crc16, TableAndKnownValues) {
   EXPECT_EQ(sfx::crc16_update(0, 3, abc), 0x9738);
   const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
   EXPECT_EQ(sfx::crc16_update(0, 9, check), 0xBB3D);
+}
+
+// The CRC bit by bit, straight from the polynomial, against the table-driven
+// update at every length and alignment around the eight-byte groups.
+TEST(Crc16, MatchesTheBitwiseRuleAtEveryLengthAndAlignment) {
+  auto bitwise = [](uint16_t crc, const uint8_t* data, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      crc ^= data[i];
+      for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+    }
+    return crc;
+  };
+  std::vector<uint8_t> data(65024 + 8);
+  uint32_t seed = 12345;
+  for (uint8_t& b : data) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  for (size_t offset = 0; offset < 8; ++offset) {
+    for (size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4096, 65024}) {
+      for (uint16_t start : {0x0000, 0xFFFF, 0x8C3A}) {
+        EXPECT_EQ(sfx::crc16_update(start, static_cast<uint16_t>(count), data.data() + offset),
+                  bitwise(start, data.data() + offset, count))
+            << offset << " " << count << " " << start;
+      }
+    }
+  }
 }
 
 TEST(Crc16, AnySplitGivesTheSameValue) {
