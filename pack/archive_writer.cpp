@@ -27,8 +27,8 @@ void ArchiveWriter::add_entry(const EntryFields& fields, std::span<const uint8_t
   sfx::put_le16(header.time, fields.stamp.time);
   sfx::put_le16(header.crc, fields.crc);
   sfx::put_le32(header.original_size, fields.original_size);
-  append_record(entries_, header);
-  entries_.insert(entries_.end(), data.begin(), data.end());
+  sink_({reinterpret_cast<const uint8_t*>(&header), sizeof header});
+  sink_(data);
 
   ++entry_count_;
   for (const std::string& comment : fields.comments) add_record(entry_records_, sfx::RECORD_COMMENT, entry_count_, comment);
@@ -45,8 +45,8 @@ void ArchiveWriter::add_record(std::vector<uint8_t>& area, uint8_t type, uint16_
   area.insert(area.end(), data.begin(), data.end());
 }
 
-std::vector<uint8_t> ArchiveWriter::finish() const {
-  std::vector<uint8_t> archive = entries_;
+void ArchiveWriter::finish() {
+  std::vector<uint8_t> archive;
   archive.push_back(sfx::ENTRY_MARKER);
   archive.push_back(sfx::METHOD_END);
   archive.insert(archive.end(), archive_records_.begin(), archive_records_.end());
@@ -54,7 +54,7 @@ std::vector<uint8_t> ArchiveWriter::finish() const {
   // The closing record needs only its marker and type: the area ends there.
   archive.push_back(sfx::RECORD_MARKER);
   archive.push_back(sfx::RECORD_END);
-  return archive;
+  sink_(archive);
 }
 
 }  // namespace pack

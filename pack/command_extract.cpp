@@ -77,19 +77,30 @@ fs::path host_path(const fs::path& folder, const ScannedEntry& entry) {
   return path;
 }
 
-bool may_overwrite(const fs::path& path, Overwrite overwrite) {
-  if (overwrite != Overwrite::ASK) return overwrite == Overwrite::ALWAYS;
-  std::fprintf(stderr, "%s exists.  Overwrite it? [y/N] ", printable(path.string()).c_str());
-  std::string answer;
-  if (!std::getline(std::cin, answer)) {
-    std::fprintf(stderr, "\n");
-    return false;
+// Asks, unless an earlier answer or an option settled it: y yes, n no
+// (also Enter, and the end of the input), A yes to all, N no to all.
+bool may_overwrite(const fs::path& path, Overwrite& overwrite) {
+  while (overwrite == Overwrite::ASK) {
+    std::fprintf(stderr, "%s exists.  Overwrite it? [y]es, [n]o, [A]ll, [N]one: ", printable(path.string()).c_str());
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+      std::fprintf(stderr, "\n");
+      overwrite = Overwrite::NEVER;
+    } else if (answer == "y" || answer == "Y" || answer == "yes") {
+      return true;
+    } else if (answer == "n" || answer == "no" || answer.empty()) {
+      return false;
+    } else if (answer == "A") {
+      overwrite = Overwrite::ALWAYS;
+    } else if (answer == "N") {
+      overwrite = Overwrite::NEVER;
+    }
   }
-  return answer == "y" || answer == "Y" || answer == "yes";
+  return overwrite == Overwrite::ALWAYS;
 }
 
 // Writes one entry; returns false when it was not written for a fault.
-bool extract_one(const ScannedEntry& entry, const ExtractOptions& options) {
+bool extract_one(const ScannedEntry& entry, ExtractOptions& options) {
   const std::string name = printable(archive_name(entry));
   const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name);
   if (!unsafe.empty()) {

@@ -22,6 +22,7 @@ int run_join(const Arguments& all_args) {
   }
   positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
   if (positional.size() != 2 || out.empty()) return usage_error("join wants STUB ARCHIVE -o OUT");
+  if (const std::string problem = output_target_problem(out); !problem.empty()) return fail(problem);
 
   std::string error;
   const std::vector<uint8_t> stub = read_whole_file(positional[0], error);
@@ -31,10 +32,12 @@ int run_join(const Arguments& all_args) {
   const ArchiveLocation location = locate_archive(archive);
   if (!location.error.empty()) return fail(positional[1] + ": " + location.error);
 
-  const JoinedProgram program = join_stub(stub, std::span(archive).subspan(location.offset));
+  const JoinedProgram program = patched_stub(stub, 0);
   if (!program.error.empty()) return fail(positional[0] + ": " + program.error);
-  error = write_whole_file(out, program.bytes, true);
-  if (!error.empty()) return fail(error);
+  NewFile file(out, true);
+  file.write(program.bytes);
+  file.write(std::span(archive).subspan(location.offset));
+  if (const std::string written = file.commit(); !written.empty()) return fail(written);
   return EXIT_OK;
 }
 

@@ -2,51 +2,103 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include "pack/host_system.h"
 
 namespace pack {
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, uint64_t limit) {
+  std::error_code status_error;
+  if (fs::is_directory(file, status_error)) {
+    error = file.string() + ": is a folder, not a file";
+    return {};
+  }
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) {
     error = "cannot read " + file.string() + ": " + std::strerror(errno);
     return {};
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + file.string();
-    return {};
+  std::vector<uint8_t> bytes;
+  constexpr size_t PIECE = 1 << 20;
+  for (;;) {
+    const size_t had = bytes.size();
+    bytes.resize(had + PIECE);
+    const size_t got = std::fread(bytes.data() + had, 1, PIECE, in);
+    bytes.resize(had + got);
+    if (bytes.size() > limit) {
+      error = file.string() + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
+      break;
+    }
+    if (got < PIECE) {
+      if (std::ferror(in)) error = "cannot read " + file.string() + ": " + std::strerror(errno);
+      break;
+    }
   }
+  std::fclose(in);
+  if (!error.empty()) return {};
+  bytes.shrink_to_fit();
   return bytes;
 }
 
-std::string write_whole_file(const fs::path& file, std::span<const uint8_t> bytes, bool executable) {
-  fs::path temporary = file;
-  temporary += ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write " + temporary.string() + ": " + std::strerror(errno);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return "cannot write " + temporary.string();
-    }
-  }
+std::string output_target_problem(const fs::path& file) {
   std::error_code error;
-  if (executable) {
-    fs::permissions(temporary, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, error);
+  const fs::file_status status = fs::symlink_status(file, error);
+  switch (status.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+      return {};
+    case fs::file_type::symlink:
+      return file.string() + " is a symbolic link; not replaced";
+    case fs::file_type::directory:
+      return file.string() + " is a folder; not replaced";
+    default:
+      if (error) return "cannot look at " + file.string() + ": " + error.message();
+      return file.string() + " exists and is not a regular file (a device or a FIFO); not replaced";
   }
-  if (!error) fs::rename(temporary, file, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return "cannot write " + file.string() + ": " + error.message();
+}
+
+NewFile::NewFile(const fs::path& file, bool executable) : file_(file) {
+  out_ = create_file_beside(file, executable, temporary_, error_);
+}
+
+NewFile::~NewFile() { discard(); }
+
+void NewFile::discard() {
+  if (out_ == nullptr) return;
+  std::fclose(out_);
+  out_ = nullptr;
+  std::error_code ignored;
+  fs::remove(temporary_, ignored);
+}
+
+bool NewFile::write(std::span<const uint8_t> bytes) {
+  if (!error_.empty()) return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+    error_ = "cannot write " + temporary_.string() + ": " + std::strerror(errno);
+    return false;
   }
-  return {};
+  return true;
+}
+
+std::string NewFile::commit() {
+  if (!error_.empty()) return error_;
+  const bool closed = std::fclose(out_) == 0;
+  out_ = nullptr;
+  std::error_code error;
+  if (!closed) {
+    error_ = "cannot write " + temporary_.string() + ": " + std::strerror(errno);
+  } else if (fs::rename(temporary_, file_, error); error) {
+    error_ = "cannot write " + file_.string() + ": " + error.message();
+  }
+  if (!error_.empty()) fs::remove(temporary_, error);
+  return error_;
+}
+
+std::string write_whole_file(const fs::path& file, std::span<const uint8_t> bytes, bool executable) {
+  NewFile out(file, executable);
+  out.write(bytes);
+  return out.commit();
 }
 
 }  // namespace pack

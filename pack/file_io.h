@@ -3,19 +3,55 @@
 
 #include <stdint.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace pack {
 
-// The file's bytes; on failure an empty result and `error` set.
-std::vector<uint8_t> read_whole_file(const std::filesystem::path& file, std::string& error);
+// The file's bytes; on failure an empty result and `error` set. A folder, a
+// file that cannot be opened or read, and one that holds more than `limit`
+// bytes (one that grew after it was looked at, say) are failures.
+std::vector<uint8_t> read_whole_file(const std::filesystem::path& file, std::string& error,
+                                     uint64_t limit = std::numeric_limits<uint64_t>::max());
 
-// Writes `bytes` to a temporary file beside `file` and renames it into
-// place, so `file` is either complete or untouched. Returns an error text,
-// empty on success.
+// Why `file` must not be replaced by a new output: it exists and is not a
+// regular file (a folder, a device, a FIFO, a symbolic link). Empty when it
+// is a regular file or does not exist.
+std::string output_target_problem(const std::filesystem::path& file);
+
+// A new file that takes the place of `file` only when committed: it is
+// written under a fresh name beside `file` and renamed over it at the end,
+// so `file` is either complete or untouched. A file not committed is
+// removed when the object goes.
+class NewFile {
+ public:
+  NewFile(const std::filesystem::path& file, bool executable);
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile();
+
+  // Empty when the file is open for writing, else why it is not.
+  const std::string& error() const { return error_; }
+  // False after a write failed (the first failure stays in error()).
+  bool write(std::span<const uint8_t> bytes);
+  // Closes the file and renames it into place; returns an error text, empty
+  // on success.
+  std::string commit();
+
+ private:
+  void discard();
+
+  std::filesystem::path file_;
+  std::filesystem::path temporary_;
+  std::FILE* out_ = nullptr;
+  std::string error_;
+};
+
+// Writes `bytes` as a NewFile. Returns an error text, empty on success.
 std::string write_whole_file(const std::filesystem::path& file, std::span<const uint8_t> bytes, bool executable);
 
 }  // namespace pack

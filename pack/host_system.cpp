@@ -1,19 +1,40 @@
 #include "pack/host_system.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace pack {
 
+namespace {
+
+CivilTime civil_of(const struct tm& time) {
+  return {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
+}
+
+}  // namespace
+
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
 CivilTime local_civil_time(int64_t unix_seconds) {
   const time_t t = static_cast<time_t>(unix_seconds);
   struct tm local {};
   localtime_r(&t, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  return civil_of(local);
+}
+
+CivilTime utc_civil_time(int64_t unix_seconds) {
+  const time_t t = static_cast<time_t>(unix_seconds);
+  struct tm utc {};
+  gmtime_r(&t, &utc);
+  return civil_of(utc);
 }
 
 int64_t local_seconds(const CivilTime& civil) {
@@ -44,6 +65,33 @@ std::filesystem::path own_program_folder() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : self.parent_path();
+}
+
+std::FILE* create_file_beside(const std::filesystem::path& file, bool executable, std::filesystem::path& made,
+                              std::string& error) {
+  std::string name = file.string() + ".XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = "cannot write beside " + file.string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  made = name;
+  // mkstemp makes the file readable by its owner only; a kit gets the
+  // permissions of any new file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t mode = (executable ? 0777 : 0666) & ~mask;
+  std::FILE* out = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (out == nullptr) {
+    error = "cannot write " + name + ": " + std::strerror(errno);
+    close(fd);
+    unlink(name.c_str());
+  }
+  return out;
+}
+
+bool matches_glob(const std::string& pattern, const std::string& text, bool whole_path) {
+  return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD | (whole_path ? FNM_PATHNAME : 0)) == 0;
 }
 
 }  // namespace pack

@@ -5,15 +5,19 @@
 
 #include <stdint.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "pack/dos_time.h"
 
 namespace pack {
 
 bool stderr_is_terminal();
+bool stdout_is_terminal();
 
 CivilTime local_civil_time(int64_t unix_seconds);
+CivilTime utc_civil_time(int64_t unix_seconds);
 int64_t local_seconds(const CivilTime& civil);
 
 // Modification time in seconds since 1970, a fraction of a second rounded up
@@ -23,5 +27,16 @@ bool set_file_modified_seconds(const std::filesystem::path& file, int64_t second
 
 // The folder that holds the running executable (empty when unknown).
 std::filesystem::path own_program_folder();
+
+// A new file with a name of its own beside `file` (its name and a unique
+// suffix), made so that it can be no existing file or link, with the
+// permissions a new file gets (execute permission too when `executable`).
+// Null and `error` set when it cannot be made.
+std::FILE* create_file_beside(const std::filesystem::path& file, bool executable, std::filesystem::path& made,
+                              std::string& error);
+
+// Shell wildcard match (*, ?, [...]), letters in either case; with
+// `whole_path`, '*' and '?' do not match a '/'.
+bool matches_glob(const std::string& pattern, const std::string& text, bool whole_path);
 
 }  // namespace pack

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "pack/dos_names.h"
+#include "pack/host_system.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
@@ -18,19 +19,22 @@ constexpr size_t MAX_ENTRIES = sfx::NO_RECORD - 1u;
 
 class InputCollector {
  public:
-  InputCollector(InputSet& set, const fs::path& output) : set_(set), output_(canonical_or_empty(output)) {}
+  InputCollector(InputSet& set, const fs::path& output, const std::vector<std::string>& excludes)
+      : set_(set), output_(canonical_or_empty(output)), excludes_(excludes) {}
 
   void add_input(const fs::path& input);
 
  private:
   static fs::path canonical_or_empty(const fs::path& path);
   bool is_output(const fs::path& file) const;
-  void add_directory(const fs::path& directory, const std::string& stored_path);
+  bool excluded(const fs::path& path, const std::string& below_input);
+  void add_directory(const fs::path& directory, const std::string& stored_path, const std::string& below_input);
   void add_file(const fs::path& file, const std::string& stored_path);
   void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(file.string() + ": " + text); }
 
   InputSet& set_;
   const fs::path output_;  // canonical; empty when it does not exist yet
+  const std::vector<std::string>& excludes_;
   std::map<std::string, fs::path> archive_names_;  // stored path + name -> first source
 };
 
@@ -44,21 +48,36 @@ bool InputCollector::is_output(const fs::path& file) const {
   return !output_.empty() && canonical_or_empty(file) == output_;
 }
 
+bool InputCollector::excluded(const fs::path& path, const std::string& below_input) {
+  const std::string name = path.filename().string();
+  for (const std::string& pattern : excludes_) {
+    const bool whole_path = pattern.find('/') != std::string::npos;
+    if (matches_glob(pattern, whole_path ? below_input : name, whole_path)) {
+      set_.excluded.push_back(path.string() + " (--exclude " + pattern + ")");
+      return true;
+    }
+  }
+  return false;
+}
+
 void InputCollector::add_input(const fs::path& input) {
   std::error_code error;
   const fs::file_status status = fs::status(input, error);
   if (status.type() == fs::file_type::not_found) return problem(input, "no such file or directory");
   if (error) return problem(input, error.message());
-  if (fs::is_directory(status)) return add_directory(input, "");
+  if (fs::is_directory(status)) return add_directory(input, "", "");
+  if (excluded(input, input.filename().string())) return;
   if (is_output(input)) return problem(input, "is the output file");
   add_file(input, "");
 }
 
-void InputCollector::add_directory(const fs::path& directory, const std::string& stored_path) {
+void InputCollector::add_directory(const fs::path& directory, const std::string& stored_path,
+                                   const std::string& below_input) {
   std::vector<fs::path> files;
   std::vector<fs::path> subdirectories;
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    if (excluded(it->path(), below_input + it->path().filename().string())) continue;
     if (!it->is_directory(error)) {
       files.push_back(it->path());
     } else if (it->is_symlink(error)) {
@@ -80,7 +99,7 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
       problem(subdirectory, "directory name is not a DOS name (" + why + ")");
       continue;
     }
-    add_directory(subdirectory, stored_path + name + "\\");
+    add_directory(subdirectory, stored_path + name + "\\", below_input + subdirectory.filename().string() + "/");
   }
 }
 
@@ -106,10 +125,12 @@ void InputCollector::add_file(const fs::path& file, const std::string& stored_pa
 
 }  // namespace
 
-InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& output) {
+InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& output,
+                        const std::vector<std::string>& excludes) {
   InputSet set;
-  InputCollector collector(set, output);
+  InputCollector collector(set, output, excludes);
   for (const std::string& input : inputs) collector.add_input(input);
+  std::sort(set.excluded.begin(), set.excluded.end());
   if (set.files.size() > MAX_ENTRIES) {
     set.problems.push_back(std::to_string(set.files.size()) + " files, more than the " + std::to_string(MAX_ENTRIES) +
                            " entries an archive can hold");

@@ -1,5 +1,7 @@
 // meldor-pack: builds, inspects, tests and unpacks self-extracting archives.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "pack/commands.h"
@@ -11,9 +13,7 @@ namespace {
 
 constexpr const char* VERSION = "meldor-pack 1.0";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 2) return pack::usage_error("no command given");
   const std::string command = argv[1];
   const pack::Arguments args(argv + 2, argv + argc);
@@ -35,4 +35,18 @@ int main(int argc, char** argv) {
   if (command == "extract") return pack::run_extract(args);
   if (command == "join") return pack::run_join(args);
   return pack::usage_error("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every failure the commands foresee is reported where it happens; this
+  // turns the rest (memory running out, above all) into a message too.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return pack::fail("not enough memory");
+  } catch (const std::exception& error) {
+    return pack::fail(std::string("unexpected failure: ") + error.what());
+  }
 }

@@ -6,7 +6,7 @@
 
 namespace pack {
 
-Progress::Progress(uint64_t total) : enabled_(stderr_is_terminal()), total_(total) {}
+Progress::Progress(uint64_t total, bool wanted) : enabled_(wanted && stderr_is_terminal()), total_(total) {}
 
 void Progress::clear() {
   if (!drawn_) return;

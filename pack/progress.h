@@ -10,7 +10,8 @@ namespace pack {
 
 class Progress {
  public:
-  explicit Progress(uint64_t total);
+  // Draws nothing unless `wanted` and standard error is a terminal.
+  Progress(uint64_t total, bool wanted);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 

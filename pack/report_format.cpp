@@ -12,8 +12,14 @@ std::string method_text(uint8_t method) {
   return "type " + std::to_string(method);
 }
 
-std::string printable(const std::string& text) {
+void append_escaped_byte(std::string& text, uint8_t byte) {
   static constexpr char HEX[] = "0123456789abcdef";
+  text += "\\x";
+  text += HEX[byte >> 4];
+  text += HEX[byte & 0x0F];
+}
+
+std::string printable(const std::string& text) {
   std::string shown;
   shown.reserve(text.size());
   for (const char c : text) {
@@ -21,12 +27,15 @@ std::string printable(const std::string& text) {
     if (byte >= 0x20 && byte < 0x7F) {
       shown += c;
     } else {
-      shown += "\\x";
-      shown += HEX[byte >> 4];
-      shown += HEX[byte & 0x0F];
+      append_escaped_byte(shown, byte);
     }
   }
   return shown;
+}
+
+std::string table_row(const std::string& name, size_t name_width, const std::string& figures) {
+  if (name.size() > name_width) return name + "\n" + std::string(name_width + 1, ' ') + figures + "\n";
+  return name + std::string(name_width + 1 - name.size(), ' ') + figures + "\n";
 }
 
 std::string ratio_text(uint64_t compressed, uint64_t original) {

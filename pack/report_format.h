@@ -14,6 +14,13 @@ std::string method_text(uint8_t method);
 // (ESC and the other controls first of all) shown as \xNN, so that a name
 // cannot drive the terminal.
 std::string printable(const std::string& text);
+// Appends the \xNN form of a byte that printable() shows so.
+void append_escaped_byte(std::string& text, uint8_t byte);
+
+// One row of a table that fits 80 columns: the name padded to `name_width`,
+// then the figures; a longer name stands on a line of its own, with the
+// figures on the next under their headings. Ends with a line end.
+std::string table_row(const std::string& name, size_t name_width, const std::string& figures);
 
 // Compressed size as a percentage of the original, "100%" for empty data.
 std::string ratio_text(uint64_t compressed, uint64_t original);

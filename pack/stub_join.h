@@ -1,6 +1,6 @@
-// Joins a stub program and a raw archive into a self-extractor: the stub's
-// bytes, then the archive's, with archive_offset in the stub's image fields
-// set to the stub's size.
+// A stub program ready to be followed by a raw archive: archive_offset in
+// its image fields set to the stub's size, and the kit's default switches
+// put in.
 #pragma once
 
 #include <stdint.h>
@@ -16,6 +16,9 @@ struct JoinedProgram {
   std::string error;  // empty on success
 };
 
-JoinedProgram join_stub(std::span<const uint8_t> stub, std::span<const uint8_t> raw_archive);
+// The stub's bytes with its fields filled in: the archive starts right after
+// them, and `switches` (SWITCH_ bits) apply before the command line's. A
+// stub made before default switches existed takes none.
+JoinedProgram patched_stub(std::span<const uint8_t> stub, uint8_t switches);
 
 }  // namespace pack

@@ -13,32 +13,47 @@ struct CommandHelp {
 
 constexpr CommandHelp COMMANDS[] = {
     {"create", "create [OPTIONS] OUT INPUT...",
-     R"(    pack files and directories into a self-extractor
-    --stub FILE           the extractor program to join (default: the meldor
-                          beside meldor-pack)
+     R"(    pack files and directories into a self-extractor: by default a DOS
+    program (MELDOR.EXE, carried inside meldor-pack) to run on a DOS machine,
+    in DOSBox or in a DOS window
+    --host                a host self-extractor, with the host meldor
+    --stub FILE           the extractor program to join instead
     --raw                 write the bare archive, no program
     --comment-file FILE   the archive comment, shown before "Continue?"
     --entry-comment NAME=FILE
                           a comment shown before the entry NAME (its stored
                           path and name, e.g. DOCS\README.TXT) is extracted;
                           may be given more than once
+    --comment-encoding E  utf-8 (default: converted to code page 437, what a
+                          DOS screen shows) or cp437 (bytes taken as they are)
     --method M            auto (default: the smallest of stored, 10 and 11),
                           stored, 10 or 11
+    --switches "/P /N"    switches the kit applies as if typed before the
+                          user's own: /W overwrite, /P stored paths, /N no
+                          "Continue?" question
+    --date DATE           every entry dated DATE ("1995-12-31 23:59:58");
+                          else SOURCE_DATE_EPOCH, when set, caps every file's
+                          time (taken in UTC), else the files' own times
+    --exclude GLOB        leave out files and folders whose name matches GLOB
+                          (or whose path below INPUT does, when GLOB holds a
+                          '/'); may be given more than once
+    -q, --quiet           no table, only warnings and errors
     A directory's files go in with stored paths for its subdirectories. Names
     must be DOS names (8 characters, a dot, 3); they are written in capitals.
     Symbolic links to directories inside an INPUT are not followed.
 )"},
-    {"list", "list ARCHIVE",
+    {"list", "list [--json] ARCHIVE",
      R"(    the entries, comments and any damage; ratio is the packed size as a
     percentage of the original
+    --json                the same as one JSON object, for scripts
 )"},
     {"test", "test ARCHIVE",
      R"(    expand every entry in memory and check its CRC
 )"},
     {"extract", "extract ARCHIVE [-d DIR] [-o | -n] [NAME...]",
      R"(    extract (all, or the entries named) with stored paths and dates into
-    DIR (default: the current folder); on an existing file ask, -o overwrite,
-    -n keep it
+    DIR (default: the current folder); on an existing file ask (y yes, n no,
+    A all, N none), -o overwrite, -n keep it
 )"},
     {"join", "join STUB ARCHIVE -o OUT",
      R"(    OUT = STUB followed by ARCHIVE, with the archive's offset written into

@@ -67,15 +67,24 @@ inline void put_le32(uint8_t* p, uint32_t v) {
 
 // The two adjacent fields in the program's image that locate the archive.
 // A joiner finds them by IMAGE_FIELDS_TAG, which stands directly before them,
-// and fills in archive_offset.
+// and fills in archive_offset. The fallback name's 13 bytes end in a byte
+// that its zero-terminated name never reaches: the kit's default switches,
+// applied before those of the command line. A program that reads them has
+// SWITCHES_FIELD set there; one made before them has 0.
 constexpr uint16_t FALLBACK_NAME_SIZE = 13;
 constexpr uint16_t IMAGE_FIELDS_TAG_SIZE = 8;
 struct ImageFields {
   char tag[IMAGE_FIELDS_TAG_SIZE];  // "MELDSFX\x1B"
   uint8_t archive_offset[4];
-  char fallback_name[FALLBACK_NAME_SIZE];
+  char fallback_name[FALLBACK_NAME_SIZE - 1];  // zero-terminated
+  uint8_t default_switches;  // SWITCHES_FIELD | the SWITCH_ bits
 };
 static_assert(sizeof(ImageFields) == IMAGE_FIELDS_TAG_SIZE + 17, "archive_offset and fallback_name are 17 bytes");
+
+constexpr uint8_t SWITCH_OVERWRITE = 0x01;  // /W
+constexpr uint8_t SWITCH_PATHS = 0x02;      // /P
+constexpr uint8_t SWITCH_NO_PAUSE = 0x04;   // /N
+constexpr uint8_t SWITCHES_FIELD = 0x80;
 
 // Defined in its own file, which only the joiner links: a constant here would
 // put the tag's bytes into the debug information of every program that reads

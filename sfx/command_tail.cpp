@@ -15,7 +15,14 @@ bool is_blank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
 bool parse_command_tail(char* destination) {
   dos::FarPtr<const char> tail =
       dos::far_cast<const char>(dos::far_pointer(dos::get_psp(), dos::PSP_COMMAND_TAIL));
-  opt_overwrite = opt_paths = opt_no_pause = 0;
+  // The kit's own switches count as if typed before the command line's:
+  // one bit each, in the order of the flags.
+  uint8_t defaults = default_switches();
+  opt_overwrite = defaults & 1;
+  defaults >>= 1;
+  opt_paths = defaults & 1;
+  defaults >>= 1;
+  opt_no_pause = defaults & 1;
   uint16_t length = 0;
   uint16_t i = 0;
   for (;;) {

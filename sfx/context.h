@@ -43,5 +43,7 @@ extern uint8_t opt_no_pause;   // /N
 // The fields of the program's image that locate the archive.
 uint32_t archive_offset();
 const char* fallback_name();
+// The kit's own switches: SWITCH_ bits.
+uint8_t default_switches();
 
 }  // namespace sfx

@@ -3,14 +3,16 @@
 
 namespace sfx {
 
-// archive_offset and fallback_name, found by the joiner through the tag in
-// front of them. The joiner writes archive_offset into the executable file,
-// so the program must read the field from memory, never a folded constant.
+// archive_offset, fallback_name and the default switches, found by the
+// joiner through the tag in front of them. The joiner writes into the
+// executable file, so the program must read the fields from memory, never
+// folded constants.
 extern ImageFields image_fields;
 ImageFields image_fields = {
     {'M', 'E', 'L', 'D', 'S', 'F', 'X', '\x1B'},
     {0, 0, 0, 0},
-    {'M', 'E', 'L', 'D', 'O', 'R', '.', 'E', 'X', 'E', 0, 0, 0},
+    {'M', 'E', 'L', 'D', 'O', 'R', '.', 'E', 'X', 'E', 0, 0},
+    SWITCHES_FIELD,
 };
 
 uint32_t archive_offset() {
@@ -20,5 +22,7 @@ uint32_t archive_offset() {
 }
 
 const char* fallback_name() { return image_fields.fallback_name; }
+
+uint8_t default_switches() { return *static_cast<const volatile uint8_t*>(&image_fields.default_switches); }
 
 }  // namespace sfx

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "pack/archive_location.h"
@@ -12,12 +13,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A program image of `size` bytes that carries the image fields.
-Bytes stub_with_fields(size_t size) {
+// A program image of `size` bytes that carries the image fields; the
+// default switches' byte as a program before them had it (0) or as one that
+// reads them has it.
+Bytes stub_with_fields(size_t size, uint8_t default_switches = 0) {
   Bytes stub(size, 0x90);
   sfx::ImageFields fields{};
   std::memcpy(fields.tag, sfx::IMAGE_FIELDS_TAG, sfx::IMAGE_FIELDS_TAG_SIZE);
   std::memcpy(fields.fallback_name, "MELDOR.EXE", 11);
+  fields.default_switches = default_switches;
   std::memcpy(&stub[100], &fields, sizeof fields);
   return stub;
 }
@@ -38,33 +42,51 @@ Bytes concat(const Bytes& a, const Bytes& b) {
   return all;
 }
 
-TEST(StubJoin, WritesTheStubSizeIntoTheFieldsAndAppendsTheArchive) {
-  const Bytes archive = testing::vector_file("worked_example.archive");
-  const Bytes stub = stub_with_fields(700);
-  const JoinedProgram joined = join_stub(stub, archive);
-  ASSERT_EQ(joined.error, "");
-  ASSERT_EQ(joined.bytes.size(), stub.size() + archive.size());
-  EXPECT_EQ(sfx::le32(&joined.bytes[100 + sfx::IMAGE_FIELDS_TAG_SIZE]), 700u);
-  EXPECT_TRUE(std::equal(archive.begin(), archive.end(), joined.bytes.begin() + 700));
+// The stub made ready, followed by the archive, as create and join write it.
+Bytes joined(const Bytes& stub, const Bytes& archive) {
+  const JoinedProgram program = patched_stub(stub, 0);
+  EXPECT_EQ(program.error, "");
+  return concat(program.bytes, archive);
+}
 
-  const ArchiveLocation location = locate_archive(joined.bytes);
+constexpr size_t SWITCHES_AT = 100 + offsetof(sfx::ImageFields, default_switches);
+
+TEST(StubJoin, WritesTheStubSizeIntoTheFields) {
+  const Bytes archive = testing::vector_file("worked_example.archive");
+  const Bytes kit = joined(stub_with_fields(700), archive);
+  ASSERT_EQ(kit.size(), 700 + archive.size());
+  EXPECT_EQ(sfx::le32(&kit[100 + sfx::IMAGE_FIELDS_TAG_SIZE]), 700u);
+
+  const ArchiveLocation location = locate_archive(kit);
   EXPECT_EQ(location.error, "");
   EXPECT_EQ(location.offset, 700u);
 }
 
 TEST(StubJoin, RefusesAStubWithoutFieldsOrWithTwo) {
-  EXPECT_NE(join_stub(Bytes(500, 0), {}).error, "");
+  EXPECT_NE(patched_stub(Bytes(500, 0), 0).error, "");
   Bytes twice = stub_with_fields(700);
   std::copy_n(twice.begin() + 100, sizeof(sfx::ImageFields), twice.begin() + 400);
-  EXPECT_NE(join_stub(twice, {}).error, "");
+  EXPECT_NE(patched_stub(twice, 0).error, "");
 }
 
 TEST(StubJoin, IgnoresTagBytesThatNoFallbackNameFollows) {
   Bytes stub = stub_with_fields(700);
   std::memcpy(&stub[400], sfx::IMAGE_FIELDS_TAG, sfx::IMAGE_FIELDS_TAG_SIZE);  // as in debug information
-  const JoinedProgram joined = join_stub(stub, {});
-  ASSERT_EQ(joined.error, "");
-  EXPECT_EQ(sfx::le32(&joined.bytes[100 + sfx::IMAGE_FIELDS_TAG_SIZE]), 700u);
+  const JoinedProgram program = patched_stub(stub, 0);
+  ASSERT_EQ(program.error, "");
+  EXPECT_EQ(sfx::le32(&program.bytes[100 + sfx::IMAGE_FIELDS_TAG_SIZE]), 700u);
+}
+
+TEST(StubJoin, DefaultSwitchesGoOnlyIntoAProgramThatReadsThem) {
+  const Bytes reads = stub_with_fields(700, sfx::SWITCHES_FIELD);
+  const uint8_t paths_no_pause = sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE;
+  const JoinedProgram program = patched_stub(reads, paths_no_pause);
+  ASSERT_EQ(program.error, "");
+  EXPECT_EQ(program.bytes[SWITCHES_AT], sfx::SWITCHES_FIELD | paths_no_pause);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program.bytes[SWITCHES_AT - 12])), "MELDOR.EXE");
+  EXPECT_EQ(patched_stub(reads, 0).bytes[SWITCHES_AT], sfx::SWITCHES_FIELD);  // none asked: the byte stays as built
+
+  EXPECT_NE(patched_stub(stub_with_fields(700), sfx::SWITCH_PATHS).error, "");  // made before the switches
 }
 
 // A kit that ships the extractor holds the fields again inside its archive;
@@ -75,9 +97,7 @@ TEST(ArchiveLocation, FieldsInsideTheArchiveDoNotHideTheProgramsOwn) {
   for (uint32_t copy_offset : {0u, 700u, 5u}) {  // unjoined, the same archive, no header there
     Bytes shipped = stub_with_fields(300);
     sfx::put_le32(&shipped[100 + sfx::IMAGE_FIELDS_TAG_SIZE], copy_offset);
-    const JoinedProgram joined = join_stub(stub_with_fields(700), concat(archive, shipped));
-    ASSERT_EQ(joined.error, "");
-    const ArchiveLocation location = locate_archive(joined.bytes);
+    const ArchiveLocation location = locate_archive(joined(stub_with_fields(700), concat(archive, shipped)));
     EXPECT_EQ(location.error, "") << copy_offset;
     EXPECT_EQ(location.offset, 700u) << copy_offset;
   }

@@ -12,22 +12,29 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+ByteSink append_to(std::vector<uint8_t>& out) {
+  return [&out](std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
+}
+
 TEST(ArchiveWriter, ReproducesTheWorkedExampleByteForByte) {
-  ArchiveWriter writer;
+  std::vector<uint8_t> archive;
+  ArchiveWriter writer(append_to(archive));
   writer.add_archive_comment("Hello");
   writer.add_entry({2, "ABC.TXT", "SUB\\", {0x1C69, 0x41EA}, 0x9738, 3, {}}, bytes_of("abc"));
-  EXPECT_EQ(writer.finish(), testing::vector_file("worked_example.archive"));
+  writer.finish();
+  EXPECT_EQ(archive, testing::vector_file("worked_example.archive"));
 }
 
 TEST(ArchiveWriter, EveryCommentAndPathReachesItsEntry) {
-  ArchiveWriter writer;
+  std::vector<uint8_t> archive;
+  ArchiveWriter writer(append_to(archive));
   writer.add_entry({2, "ONE.TXT", "A\\B\\", {0, 0}, 0, 0, {"first", "second"}}, {});
   writer.add_entry({2, "TWO.TXT", "", {0, 0}, 0, 0, {}}, {});
   writer.add_entry({2, "THREE.TXT", "C\\", {0, 0}, 0, 0, {"third"}}, {});
   // Added after the entries, yet entry 0's records must stand first.
   writer.add_archive_comment("archive");
 
-  const std::vector<uint8_t> archive = writer.finish();
+  writer.finish();
   const ArchiveScan scan = scan_archive(archive, 0);
   EXPECT_TRUE(scan.damage.empty());
   EXPECT_EQ(scan.archive_comments, std::vector<std::string>{"archive"});

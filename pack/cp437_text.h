@@ -1,0 +1,30 @@
+// Text between the encoding of a modern machine (UTF-8) and code page 437,
+// the character set of a DOS screen, in which comments are stored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pack {
+
+struct Cp437Text {
+  std::string bytes;
+  std::string error;  // empty on success; else names the line and column
+};
+
+// UTF-8 text in code page 437: ASCII stays as it is, every other character
+// becomes the byte that shows it on a DOS screen. A byte-order mark at the
+// start is dropped. A character that code page 437 lacks, or bytes that are
+// not UTF-8, are an error.
+Cp437Text cp437_from_utf8(std::string_view utf8);
+
+// Stored text as UTF-8 for a terminal: CR, LF and TAB stay, every other
+// control byte and DEL are shown as \xNN (so that a kit cannot drive the
+// terminal), bytes from 0x80 as the characters a DOS screen shows for them.
+std::string utf8_for_terminal(std::string_view cp437);
+
+// Stored text as a JSON string, quotes included: bytes from 0x80 as the
+// characters a DOS screen shows, control bytes as \u escapes.
+std::string json_string(std::string_view cp437);
+
+}  // namespace pack

@@ -1,0 +1,142 @@
+#include "pack/create_options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "pack/option_values.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace {
+
+// "/P", "/W /N" and the like: each word one switch of the extractor, in
+// either case. False for anything else.
+bool parse_switches(const std::string& text, uint8_t& switches) {
+  switches = 0;
+  bool any = false;
+  for (size_t at = 0; at < text.size();) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end - at != 2 || text[at] != '/') return false;
+    switch (text[at + 1]) {
+      case 'W': case 'w': switches |= sfx::SWITCH_OVERWRITE; break;
+      case 'P': case 'p': switches |= sfx::SWITCH_PATHS; break;
+      case 'N': case 'n': switches |= sfx::SWITCH_NO_PAUSE; break;
+      default: return false;
+    }
+    any = true;
+    at = end;
+  }
+  return any;
+}
+
+bool parse_epoch(const char* text, int64_t& seconds) {
+  if (*text == 0) return false;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (*end != 0 || value < 0) return false;
+  seconds = value;
+  return true;
+}
+
+}  // namespace
+
+int parse_create_options(const Arguments& all_args, const char* source_date_epoch, CreateOptions& options) {
+  const ArgumentParts parts = split_at_end_of_options(all_args);
+  const Arguments& args = parts.options;
+  std::vector<std::string> positional;
+  bool raw = false;
+  bool host = false;
+  bool stub = false;
+  bool date_given = false;
+  for (size_t at = 0; at < args.size();) {
+    const std::string arg = args[at];
+    std::string value;
+    OptionMatch match = OptionMatch::NOT_THIS;
+    const auto taken = [&](std::string_view name) {
+      if (match == OptionMatch::NOT_THIS) match = take_option_value(args, at, name, value);
+      return match == OptionMatch::TAKEN;
+    };
+    const auto flag = [&](std::string_view name, bool& set) {
+      if (match != OptionMatch::NOT_THIS || arg != name) return false;
+      set = true;
+      ++at;
+      return true;
+    };
+    if (flag("--raw", raw) || flag("--host", host) || flag("-q", options.quiet) || flag("--quiet", options.quiet)) {
+    } else if (taken("--stub")) {
+      stub = true;
+      options.stub_file = value;
+    } else if (taken("--comment-file")) {
+      options.comment_file = value;
+    } else if (taken("--entry-comment")) {
+      const size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0) return usage_error("--entry-comment wants NAME=FILE");
+      options.entry_comments.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    } else if (taken("--comment-encoding")) {
+      if (value == "utf-8" || value == "utf8") {
+        options.comment_encoding = CommentEncoding::UTF8;
+      } else if (value == "cp437") {
+        options.comment_encoding = CommentEncoding::CP437;
+      } else {
+        return usage_error("unknown comment encoding '" + value + "' (utf-8 or cp437)");
+      }
+    } else if (taken("--method")) {
+      if (!parse_method_request(value, options.method)) {
+        return usage_error("unknown method '" + value + "' (auto, stored, 10 or 11)");
+      }
+    } else if (taken("--date")) {
+      if (!parse_dos_stamp(value, options.dates.fixed)) {
+        return usage_error("--date wants YYYY-MM-DD or 'YYYY-MM-DD HH:MM:SS' between 1980 and 2107, not '" + value + "'");
+      }
+      date_given = true;
+    } else if (taken("--switches")) {
+      if (!parse_switches(value, options.switches)) {
+        return usage_error("--switches wants the extractor's switches /W, /P and /N, as in \"/P /N\", not '" + value + "'");
+      }
+    } else if (taken("--exclude")) {
+      options.excludes.push_back(value);
+    } else if (match == OptionMatch::MISSING_VALUE) {
+      return usage_error(arg + " wants a value");
+    } else if (is_option(arg)) {
+      return usage_error("unknown option " + arg + " for create");
+    } else {
+      positional.push_back(arg);
+      ++at;
+    }
+  }
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
+  if (raw + host + stub > 1) return usage_error("--raw, --host and --stub exclude each other");
+  options.stub_kind = raw ? StubKind::NONE : host ? StubKind::HOST : stub ? StubKind::FILE : StubKind::DOS;
+  if (raw && options.switches != 0) return usage_error("--switches needs a program; a --raw archive has none");
+  if (date_given) {
+    options.dates.kind = DateRule::FIXED;
+  } else if (source_date_epoch != nullptr) {
+    if (!parse_epoch(source_date_epoch, options.dates.latest)) {
+      return usage_error("SOURCE_DATE_EPOCH is '" + std::string(source_date_epoch) +
+                         "', not a number of seconds since 1970");
+    }
+    options.dates.kind = DateRule::NOT_AFTER;
+  }
+  if (positional.size() < 2) return usage_error("create wants OUT and at least one INPUT");
+  options.out = positional.front();
+  options.inputs.assign(positional.begin() + 1, positional.end());
+  return 0;
+}
+
+DosStamp entry_stamp(const DateRule& rule, int64_t modified) {
+  switch (rule.kind) {
+    case DateRule::FIXED:
+      return rule.fixed;
+    case DateRule::NOT_AFTER:
+      return dos_stamp_of_utc_seconds(std::min(modified, rule.latest));
+    case DateRule::FILE_TIMES:
+      break;
+  }
+  return dos_stamp_of_seconds(modified);
+}
+
+}  // namespace pack

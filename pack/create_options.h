@@ -1,0 +1,58 @@
+// The command line of `create`, and what it means for the kit: its program,
+// comments, methods, dates, default switches and the files left out.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pack/commands.h"
+#include "pack/dos_time.h"
+#include "pack/method_choice.h"
+
+namespace pack {
+
+// The program a kit is built on.
+enum class StubKind {
+  DOS,   // MELDOR.EXE, carried inside meldor-pack (the default)
+  HOST,  // the host meldor (--host)
+  FILE,  // a program named with --stub
+  NONE,  // a bare archive (--raw)
+};
+
+enum class CommentEncoding { UTF8, CP437 };
+
+// Where entry dates come from.
+struct DateRule {
+  enum Kind { FILE_TIMES, NOT_AFTER, FIXED } kind = FILE_TIMES;
+  int64_t latest = 0;  // NOT_AFTER: SOURCE_DATE_EPOCH, in seconds since 1970
+  DosStamp fixed{};    // FIXED: --date
+};
+
+struct CreateOptions {
+  std::string out;
+  std::vector<std::string> inputs;
+  StubKind stub_kind = StubKind::DOS;
+  std::string stub_file;
+  std::optional<std::string> comment_file;
+  std::vector<std::pair<std::string, std::string>> entry_comments;  // archive name, file
+  CommentEncoding comment_encoding = CommentEncoding::UTF8;
+  MethodRequest method = MethodRequest::AUTO;
+  DateRule dates;
+  uint8_t switches = 0;  // SWITCH_ bits
+  std::vector<std::string> excludes;
+  bool quiet = false;
+};
+
+// Returns 0 when the options were understood, else the usage exit code
+// after reporting the mistake. `source_date_epoch` is the environment's
+// SOURCE_DATE_EPOCH, null when it is not set.
+int parse_create_options(const Arguments& args, const char* source_date_epoch, CreateOptions& options);
+
+// The date of an entry whose file was modified at `modified`.
+DosStamp entry_stamp(const DateRule& rule, int64_t modified);
+
+}  // namespace pack

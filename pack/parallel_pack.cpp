@@ -1,0 +1,78 @@
+#include "pack/parallel_pack.h"
+
+#include <algorithm>
+
+#include "pack/file_io.h"
+#include "pack/host_system.h"
+#include "sfx/archive_format.h"
+#include "sfx/crc16.h"
+
+namespace pack {
+
+PackedFile pack_file(const InputFile& input, MethodRequest method) {
+  PackedFile file;
+  const std::vector<uint8_t> data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
+  if (!file.error.empty()) return file;
+  if (!file_modified_seconds(input.source, file.modified)) {
+    file.error = "cannot read the date of " + input.source.string();
+    return file;
+  }
+  file.original_size = static_cast<uint32_t>(data.size());
+  for (size_t at = 0; at < data.size(); at += 0xFFFF) {
+    const size_t count = std::min<size_t>(0xFFFF, data.size() - at);
+    file.crc = sfx::crc16_update(file.crc, static_cast<uint16_t>(count), data.data() + at);
+  }
+  file.packed = pack_data(data, method);
+  if (!file.packed.error.empty()) file.error = input.source.string() + ": " + file.packed.error;
+  return file;
+}
+
+ParallelPacker::ParallelPacker(const std::vector<InputFile>& files, MethodRequest method)
+    : files_(files), method_(method) {
+  for (const InputFile& file : files) input_limit_ = std::max(input_limit_, file.size);
+  const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size());
+  for (size_t count = 0; count < threads; ++count) workers_.emplace_back([this] { work(); });
+}
+
+ParallelPacker::~ParallelPacker() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+// Files begin in order, so the one the writer waits for is always in work
+// or done, whatever the limit holds back.
+bool ParallelPacker::may_begin_next() const {
+  return input_in_work_ == 0 || input_in_work_ + files_[next_].size <= input_limit_;
+}
+
+void ParallelPacker::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || next_ == files_.size() || may_begin_next(); });
+    if (stopping_ || next_ == files_.size()) return;
+    const size_t index = next_++;
+    input_in_work_ += files_[index].size;
+    lock.unlock();
+    PackedFile result = pack_file(files_[index], method_);
+    lock.lock();
+    done_.emplace(index, std::move(result));
+    changed_.notify_all();
+  }
+}
+
+PackedFile ParallelPacker::take(size_t index) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return done_.count(index) != 0; });
+  const auto found = done_.find(index);
+  PackedFile result = std::move(found->second);
+  done_.erase(found);
+  input_in_work_ -= files_[index].size;
+  changed_.notify_all();
+  return result;
+}
+
+}  // namespace pack
