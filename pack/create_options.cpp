@@ -99,6 +99,11 @@ int parse_create_options(const Arguments& all_args, const char* source_date_epoc
       }
     } else if (taken("--exclude")) {
       options.excludes.push_back(value);
+    } else if (taken("--jobs") || taken("-j")) {
+      char* end = nullptr;
+      const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end != 0 || jobs == 0 || jobs > 1024) return usage_error("--jobs wants a number from 1 to 1024");
+      options.jobs = static_cast<unsigned>(jobs);
     } else if (match == OptionMatch::MISSING_VALUE) {
       return usage_error(arg + " wants a value");
     } else if (is_option(arg)) {

@@ -44,6 +44,7 @@ struct CreateOptions {
   DateRule dates;
   uint8_t switches = 0;  // SWITCH_ bits
   std::vector<std::string> excludes;
+  unsigned jobs = 0;  // files packed at once; 0: one per core
   bool quiet = false;
 };
 

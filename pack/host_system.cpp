@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -89,6 +90,8 @@ std::FILE* create_file_beside(const std::filesystem::path& file, bool executable
   }
   return out;
 }
+
+void return_freed_memory_at_once() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 bool matches_glob(const std::string& pattern, const std::string& text, bool whole_path) {
   return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD | (whole_path ? FNM_PATHNAME : 0)) == 0;

@@ -28,6 +28,11 @@ bool set_file_modified_seconds(const std::filesystem::path& file, int64_t second
 // The folder that holds the running executable (empty when unknown).
 std::filesystem::path own_program_folder();
 
+// Makes large blocks go back to the system when freed: each worker thread
+// allocates from a heap of its own, and what stays there after a file is
+// packed would add up across threads.
+void return_freed_memory_at_once();
+
 // A new file with a name of its own beside `file` (its name and a unique
 // suffix), made so that it can be no existing file or link, with the
 // permissions a new file gets (execute permission too when `executable`).

@@ -27,10 +27,12 @@ PackedFile pack_file(const InputFile& input, MethodRequest method) {
   return file;
 }
 
-ParallelPacker::ParallelPacker(const std::vector<InputFile>& files, MethodRequest method)
+ParallelPacker::ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, unsigned jobs)
     : files_(files), method_(method) {
   for (const InputFile& file : files) input_limit_ = std::max(input_limit_, file.size);
-  const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), files.size());
+  return_freed_memory_at_once();
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = std::min<size_t>(jobs, files.size());
   for (size_t count = 0; count < threads; ++count) workers_.emplace_back([this] { work(); });
 }
 

@@ -36,7 +36,8 @@ PackedFile pack_file(const InputFile& input, MethodRequest method);
 
 class ParallelPacker {
  public:
-  ParallelPacker(const std::vector<InputFile>& files, MethodRequest method);
+  // `jobs` files at most are packed at once; 0 means one per core.
+  ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, unsigned jobs);
   ParallelPacker(const ParallelPacker&) = delete;
   ParallelPacker& operator=(const ParallelPacker&) = delete;
   // Waits for the files in work; those not begun are not packed.

@@ -37,6 +37,8 @@ constexpr CommandHelp COMMANDS[] = {
     --exclude GLOB        leave out files and folders whose name matches GLOB
                           (or whose path below INPUT does, when GLOB holds a
                           '/'); may be given more than once
+    -j, --jobs N          pack N files at once (default: one per core); the
+                          kit is the same whatever N
     -q, --quiet           no table, only warnings and errors
     A directory's files go in with stored paths for its subdirectories. Names
     must be DOS names (8 characters, a dot, 3); they are written in capitals.

@@ -139,7 +139,7 @@ class SelfExtractor(Workspace):
     def test_meldor_extracts_every_file_with_date_and_path(self):
         dates = sample_input(self.path("in"))
         write(self.path("comment.txt"), b"Sample disk\nSecond line\n")
-        self.assertOk(pack("create", "--comment-file", self.path("comment.txt"), self.path("SETUP.EXE"),
+        self.assertOk(pack("create", "--host", "--comment-file", self.path("comment.txt"), self.path("SETUP.EXE"),
                            self.path("in")))
         self.assertTrue(os.access(self.path("SETUP.EXE"), os.X_OK))
         os.mkdir(self.path("run"))
@@ -153,7 +153,7 @@ class SelfExtractor(Workspace):
     def test_kit_that_ships_the_extractor_reads_back(self):
         os.makedirs(self.path("in"))
         shutil.copy(os.path.join(BUILD, "meldor"), self.path("in", "MELDOR.EXE"))
-        self.assertOk(pack("create", "--method", "stored", self.path("KIT.EXE"), self.path("in")))
+        self.assertOk(pack("create", "--host", "--method", "stored", self.path("KIT.EXE"), self.path("in")))
         listing = pack("list", self.path("KIT.EXE"))
         self.assertOk(listing)
         self.assertIn(b"MELDOR.EXE", listing.stdout)
