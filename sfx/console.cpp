@@ -22,14 +22,16 @@ constexpr uint16_t FIRST_REPORTED_OPEN_ERROR = 6;
 
 }  // namespace
 
-void console_write(dos::FarPtr<const char> text) {
+void console_write_far(dos::FarPtr<const char> text) {
   while (*text != 0) {
     dos::write_char(static_cast<uint8_t>(*text));
     ++text;
   }
 }
 
-void console_write_line(dos::FarPtr<const char> text) {
+void console_write(const char* text) { console_write_far(text); }
+
+void console_write_line(const char* text) {
   console_write(text);
   console_write(LINE_END);
 }
@@ -85,7 +87,8 @@ uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> 
   if (!failed) return value;
   if (value < FIRST_REPORTED_OPEN_ERROR) {
     console_write("Could not open ");
-    console_write_line(name);
+    console_write_far(name);
+    console_write(LINE_END);
   } else {
     report_dos_error(value);
   }

@@ -14,8 +14,13 @@ constexpr uint16_t DECIMAL_BUFFER_SIZE = 11;
 
 extern const char LINE_END[];
 
-void console_write(dos::FarPtr<const char> text);
-void console_write_line(dos::FarPtr<const char> text);
+// Zero-terminated text from any segment: a comment in the input buffer, the
+// program's path in the environment.
+void console_write_far(dos::FarPtr<const char> text);
+// The program's own texts, in its own segment (one conversion to a far
+// pointer here rather than one at every call).
+void console_write(const char* text);
+void console_write_line(const char* text);
 void format_decimal(uint32_t value, char* buffer);
 void console_write_decimal(uint32_t value);
 void report_dos_error(uint16_t code);

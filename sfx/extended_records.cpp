@@ -79,7 +79,7 @@ bool show_comment() {
     if (got == 0) break;
     piece[got] = 0;
     put_le32(ctx.record.length, left - static_cast<uint32_t>(got));
-    console_write(piece);
+    console_write_far(piece);
   }
   console_write(LINE_END);
   return true;

@@ -3,11 +3,18 @@
 or object, the build uses -ffunction-sections -fdata-sections), largest
 first, from the linker's map, with the totals of its output sections.
 
-usage: size_table.py MAP_FILE [--top N]
+Link-time optimisation folds functions called once into their caller, so the
+map shows few large functions. With --by-source ELF (the program's .elf,
+built with -DDOS16_EXTRA_FLAGS=-g) the code bytes are counted by the source
+function they came from, inlined or not (llvm-objdump and llvm-symbolizer).
+
+usage: size_table.py MAP_FILE [--top N] [--by-source ELF]
 e.g.   dos16/tools/size_table.py build/dos16/meldor_dos.elf.map --top 30"""
 
 import argparse
+import collections
 import re
+import subprocess
 
 SECTION = re.compile(r"^\s*[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+\d+ (.*)$")
 
@@ -38,15 +45,47 @@ def read_map(path):
     return outputs, inputs
 
 
+def tool(name):
+    for candidate in (name + "-14", name):
+        try:
+            subprocess.run([candidate, "--version"], stdout=subprocess.DEVNULL, check=True)
+            return candidate
+        except (OSError, subprocess.CalledProcessError):
+            continue
+    raise SystemExit("size_table: %s not found" % name)
+
+
+def bytes_by_source(elf):
+    """Code bytes per source function: each instruction counts for the
+    innermost function it was inlined from."""
+    listing = subprocess.run([tool("llvm-objdump"), "--triple=i386-unknown-unknown-code16", "-d", "--no-show-raw-insn",
+                              "-j", ".text", elf], stdout=subprocess.PIPE, text=True, check=True).stdout
+    addresses = [int(m.group(1), 16) for m in re.finditer(r"^\s+([0-9a-f]+):", listing, re.M)]
+    sizes = [b - a for a, b in zip(addresses, addresses[1:])]
+    query = "".join("0x%x\n" % a for a in addresses[:-1])
+    answer = subprocess.run([tool("llvm-symbolizer"), "--obj=" + elf, "--inlining", "--demangle"], input=query,
+                            stdout=subprocess.PIPE, text=True, check=True).stdout
+    totals = collections.Counter()
+    for size, frames in zip(sizes, answer.split("\n\n")):
+        totals[frames.strip().split("\n")[0]] += size
+    return totals
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("map")
     parser.add_argument("--top", type=int, default=40)
+    parser.add_argument("--by-source", metavar="ELF")
     args = parser.parse_args()
     outputs, inputs = read_map(args.map)
-    print("  ".join("%s %d" % (name, size) for name, size in outputs.items()))
-    inputs.sort(key=lambda entry: -entry[0])
-    for size, output, name in inputs[:args.top]:
+    print("  ".join("%s %d" % (name, size) for name, size in outputs.items() if not name.startswith(".s")))
+    if args.by_source:
+        rows = [(size, ".text", name) for name, size in bytes_by_source(args.by_source).items()]
+        rows += [entry for entry in inputs if entry[1] != ".text"]
+    else:
+        rows = inputs
+    rows.sort(key=lambda entry: -entry[0])
+    for size, output, name in rows[:args.top]:
         print("%6d  %-8s %s" % (size, output, name))
 
 
