@@ -10,6 +10,10 @@
 namespace codecs {
 
 std::vector<uint8_t> lzw_rle_encode(const uint8_t* data, size_t size);
-std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size);
+// How hard an encoder works for a smaller stream: BEST searches deeper for
+// matches and re-parses for as long as the stream gets shorter.
+enum class Effort { NORMAL, BEST };
+
+std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size, Effort effort = Effort::NORMAL);
 
 }  // namespace codecs

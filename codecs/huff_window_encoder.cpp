@@ -1,7 +1,11 @@
-// The method 11 encoder: matches over the 8,192-byte window, a first lazy
-// parse, then cheapest-path parses under the code tree of the previous parse
-// for as long as the stream gets shorter.
+// The method 11 encoder. A first pass over the data, a segment at a time,
+// parses each segment a few times under costs drawn from the symbols chosen
+// so far, to learn the statistics of the whole; the second pass parses under
+// the costs of those statistics and the code tree is built for its symbols.
+// With Effort::BEST further passes re-parse under the latest tree for as
+// long as the stream gets shorter. Memory stays fixed but for the tokens.
 #include <algorithm>
+#include <cmath>
 
 #include "codecs/encoders.h"
 #include "codecs/huff_window_encoder_matches.h"
@@ -13,37 +17,117 @@ namespace {
 
 using namespace huff_window_encoder;
 
-constexpr unsigned MAX_COST_PASSES = 4;
+constexpr size_t SEGMENT_SIZE = 256 * 1024;
+constexpr unsigned SEED_ROUNDS = 2;
+
+struct Settings {
+  unsigned search_depth;  // tree nodes a match search visits
+  unsigned extra_passes;  // parses under the latest tree after the second pass, at most
+};
+
+Settings settings_for(Effort effort) {
+  return effort == Effort::BEST ? Settings{256, 8} : Settings{48, 0};
+}
+
+// Costs before anything is known: 8 bits a literal, 6 a match length.
+SymbolCosts first_costs() {
+  SymbolCosts costs;
+  costs.fill(8 * COST_SCALE);
+  std::fill(costs.begin() + HUFF_LENGTH_BIAS + MIN_MATCH, costs.end(), 6 * COST_SCALE);
+  return costs;
+}
+
+// A symbol's information content under the frequencies; one never seen
+// counts as seen half a time.
+SymbolCosts costs_of(const Frequencies& frequencies) {
+  double total = 0;
+  for (uint64_t f : frequencies) total += static_cast<double>(f) + 0.5;
+  SymbolCosts costs;
+  for (unsigned symbol = 0; symbol < SYMBOL_COUNT; ++symbol) {
+    const double bits = std::log2(total / (static_cast<double>(frequencies[symbol]) + 0.5));
+    costs[symbol] = static_cast<uint32_t>(std::lround(bits * COST_SCALE));
+  }
+  return costs;
+}
+
+void add_to(Frequencies& sum, const Frequencies& more) {
+  for (unsigned symbol = 0; symbol < SYMBOL_COUNT; ++symbol) sum[symbol] += more[symbol];
+}
+
+// Runs `visit(from, to, matches)` for every segment of the data in order.
+template <typename Visit>
+void for_each_segment(const uint8_t* data, size_t size, unsigned search_depth, Visit visit) {
+  MatchFinder finder(data, size, search_depth);
+  MatchTable matches;
+  for (size_t from = 0; from < size; from += SEGMENT_SIZE) {
+    const size_t to = std::min(size, from + SEGMENT_SIZE);
+    finder.find(from, to, matches);
+    visit(from, to, matches);
+  }
+}
+
+Frequencies learn_statistics(const uint8_t* data, size_t size, const Settings& settings) {
+  Frequencies seen{};
+  SegmentParser parser;
+  bool first = true;
+  for_each_segment(data, size, settings.search_depth, [&](size_t from, size_t to, const MatchTable& matches) {
+    SymbolCosts costs = first ? first_costs() : costs_of(seen);
+    first = false;
+    Frequencies segment{};
+    for (unsigned round = 0; round < SEED_ROUNDS; ++round) {
+      TokenList tokens;
+      parser.parse(data, from, to, matches, costs, tokens);
+      tokens.finish();
+      segment = count_symbols(data + from, tokens);
+      Frequencies with_segment = seen;
+      add_to(with_segment, segment);
+      costs = costs_of(with_segment);
+    }
+    add_to(seen, segment);
+  });
+  return seen;
+}
+
+TokenList parse_all(const uint8_t* data, size_t size, const Settings& settings, const SymbolCosts& costs) {
+  TokenList tokens;
+  SegmentParser parser;
+  for_each_segment(data, size, settings.search_depth, [&](size_t from, size_t to, const MatchTable& matches) {
+    parser.parse(data, from, to, matches, costs, tokens);
+  });
+  tokens.finish();
+  return tokens;
+}
 
 struct Plan {
-  std::vector<Token> tokens;
+  TokenList tokens;
   CodeTree tree;
   uint64_t bits;
 };
 
-Plan plan_for(const uint8_t* data, std::vector<Token> tokens) {
+Plan plan_for(const uint8_t* data, TokenList tokens) {
   CodeTree tree = build_code_tree(count_symbols(data, tokens));
-  uint64_t bits = stream_bits(data, tokens, tree);
+  const uint64_t bits = stream_bits(data, tokens, tree);
   return Plan{std::move(tokens), std::move(tree), bits};
 }
 
-// Symbol costs under a tree; a symbol outside it is priced a little above the
+// Costs under a tree; a symbol outside it is priced a little above the
 // longest code, so that a parse takes it up only where it pays well.
 SymbolCosts costs_under(const CodeTree& tree) {
   const unsigned longest = *std::max_element(tree.lengths.begin(), tree.lengths.end());
-  SymbolCosts costs{};
+  SymbolCosts costs;
   for (unsigned symbol = 0; symbol < SYMBOL_COUNT; ++symbol)
-    costs[symbol] = tree.lengths[symbol] != 0 ? tree.lengths[symbol] : longest + 2;
+    costs[symbol] = COST_SCALE * (tree.lengths[symbol] != 0 ? tree.lengths[symbol] : longest + 2);
   return costs;
 }
 
 }  // namespace
 
-std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size) {
-  const MatchTable matches = find_matches(data, size);
-  Plan best = plan_for(data, parse_lazy(size, matches));
-  for (unsigned pass = 0; pass < MAX_COST_PASSES; ++pass) {
-    Plan next = plan_for(data, parse_cheapest(data, size, matches, costs_under(best.tree)));
+std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size, Effort effort) {
+  const Settings settings = settings_for(effort);
+  const SymbolCosts learnt = costs_of(learn_statistics(data, size, settings));
+  Plan best = plan_for(data, parse_all(data, size, settings, learnt));
+  for (unsigned pass = 0; pass < settings.extra_passes; ++pass) {
+    Plan next = plan_for(data, parse_all(data, size, settings, costs_under(best.tree)));
     if (next.bits >= best.bits) break;
     best = std::move(next);
   }

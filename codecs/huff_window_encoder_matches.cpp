@@ -1,62 +1,112 @@
-#include <algorithm>
-
 #include "codecs/huff_window_encoder_matches.h"
+
+#include <algorithm>
+#include <cstring>
+
 #include "codecs/huff_window_encoder_model.h"
 
 namespace codecs::huff_window_encoder {
 namespace {
 
-constexpr unsigned HASH_BITS = 15;
-constexpr size_t RING_SIZE = 2 * HUFF_WINDOW_SIZE;  // every position a chain can still reach
-constexpr unsigned CHAIN_LIMIT = 512;
+constexpr unsigned HASH_BITS = 16;
+// Tree links are kept for the last CYCLE positions; a power of two above
+// the largest distance.
+constexpr uint32_t CYCLE = 2 * HUFF_WINDOW_SIZE;
+// Positions are stored with this added, so that 0 marks an empty link and
+// lies further back than any distance.
+constexpr uint32_t STORED_OFFSET = CYCLE;
+constexpr uint32_t EMPTY = 0;
+constexpr uint8_t HISTORY_BYTE = 0x20;
 
 inline uint32_t hash3(const uint8_t* p) {
-  uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
   return (v * 2654435761u) >> (32 - HASH_BITS);
 }
 
 }  // namespace
 
-MatchTable find_matches(const uint8_t* data, size_t size) {
-  // The history: 8,192 spaces, then the data.
-  std::vector<uint8_t> buffer(HUFF_WINDOW_SIZE + size, 0x20);
-  std::copy(data, data + size, buffer.begin() + HUFF_WINDOW_SIZE);
-  const uint8_t* bytes = buffer.data();
-  const size_t total = buffer.size();
+MatchFinder::MatchFinder(const uint8_t* data, size_t size, unsigned depth)
+    : data_(data), size_(size), depth_(depth), head_(size_t{1} << HASH_BITS, EMPTY), children_(2 * CYCLE, EMPTY) {}
 
-  std::vector<int64_t> head(size_t{1} << HASH_BITS, -1);
-  std::vector<int64_t> previous(RING_SIZE, -1);
-  MatchTable table;
-  table.counts.assign(size, 0);
-  table.matches.reserve(size);
+void MatchFinder::find(size_t from, size_t to, MatchTable& table) {
+  // Positions here count from the start of the 8,192 bytes of history.
+  const size_t first = from + HUFF_WINDOW_SIZE;
+  const size_t end = to + HUFF_WINDOW_SIZE;
+  const size_t total = size_ + HUFF_WINDOW_SIZE;
+  bytes_start_ = first < HUFF_WINDOW_SIZE * 2 ? 0 : first - HUFF_WINDOW_SIZE;
+  const size_t bytes_end = std::min(total, end + MAX_MATCH);
+  bytes_.resize(bytes_end - bytes_start_);
+  for (size_t at = bytes_start_; at < bytes_end;) {
+    if (at < HUFF_WINDOW_SIZE) {
+      bytes_[at - bytes_start_] = HISTORY_BYTE;
+      ++at;
+    } else {
+      std::memcpy(&bytes_[at - bytes_start_], data_ + (at - HUFF_WINDOW_SIZE), bytes_end - at);
+      at = bytes_end;
+    }
+  }
 
-  for (size_t at = 0; at + MIN_MATCH <= total; ++at) {
-    const uint32_t hash = hash3(bytes + at);
-    if (at >= HUFF_WINDOW_SIZE) {
-      const size_t index = at - HUFF_WINDOW_SIZE;
-      const size_t longest = std::min<size_t>(MAX_MATCH, size - index);
-      const size_t reach = max_distance(extra_bits_after(index));
-      size_t best = MIN_MATCH - 1;
-      unsigned chain = CHAIN_LIMIT;
-      for (int64_t from = head[hash]; from >= 0 && at - static_cast<size_t>(from) <= reach && chain-- != 0;
-           from = previous[static_cast<size_t>(from) % RING_SIZE]) {
-        const uint8_t* source = bytes + from;
-        const uint8_t* target = bytes + at;
-        if (source[best] != target[best]) continue;
-        size_t length = 0;
-        while (length < longest && source[length] == target[length]) ++length;
-        if (length > best) {
-          best = length;
-          table.matches.push_back({static_cast<uint16_t>(length), static_cast<uint16_t>(at - from)});
-          ++table.counts[index];
-          if (length == longest) break;
-        }
+  table.counts.assign(to - from, 0);
+  table.matches.clear();
+  for (; next_ < end; ++next_) insert(static_cast<uint32_t>(next_), next_ >= first, next_ - first, table);
+}
+
+// The tree search of one position: walks down from the root of its hash,
+// splitting the tree into the strings below and above the new one, which
+// become the new root's two subtrees. Matches are reported when `report` is
+// set, for the table's entry `entry`.
+void MatchFinder::insert(uint32_t at, bool report, size_t entry, MatchTable& table) {
+  const size_t total = size_ + HUFF_WINDOW_SIZE;
+  const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(MAX_MATCH, total - at));
+  if (limit < MIN_MATCH) return;  // no later search reaches a position this close to the end
+  const uint8_t* current = &bytes_[at - bytes_start_];
+  const uint32_t stored = at + STORED_OFFSET;
+  const size_t reach = report ? max_distance(extra_bits_after(at - HUFF_WINDOW_SIZE)) : 0;
+
+  uint32_t& root = head_[hash3(current)];
+  uint32_t candidate = root;
+  root = stored;
+  uint32_t* below = &children_[2 * (at % CYCLE)];  // where the next string below the new one is linked
+  uint32_t* above = below + 1;                     // where the next string above it is linked
+  uint32_t below_length = 0;                       // bytes that every string below shares with the new one
+  uint32_t above_length = 0;
+  uint32_t best = MIN_MATCH - 1;
+  for (unsigned steps = depth_;; --steps) {
+    const uint32_t distance = stored - candidate;
+    if (steps == 0 || distance > HUFF_WINDOW_SIZE) {
+      *below = *above = EMPTY;
+      return;
+    }
+    uint32_t* pair = &children_[2 * ((at - distance) % CYCLE)];
+    const uint8_t* source = current - distance;
+    uint32_t length = std::min(below_length, above_length);
+    while (length < limit && source[length] == current[length]) ++length;
+    if (length > best) {
+      best = length;
+      if (distance <= reach) {
+        table.matches.push_back({static_cast<uint16_t>(length), static_cast<uint16_t>(distance)});
+        ++table.counts[entry];
+      }
+      if (length == limit) {
+        // The same string as far as any match goes: the new position takes
+        // the old one's place in the tree.
+        *below = pair[0];
+        *above = pair[1];
+        return;
       }
     }
-    previous[at % RING_SIZE] = head[hash];
-    head[hash] = static_cast<int64_t>(at);
+    if (source[length] < current[length]) {
+      *below = candidate;
+      below = pair + 1;
+      candidate = *below;
+      below_length = length;
+    } else {
+      *above = candidate;
+      above = pair;
+      candidate = *above;
+      above_length = length;
+    }
   }
-  return table;
 }
 
 }  // namespace codecs::huff_window_encoder

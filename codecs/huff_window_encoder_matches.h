@@ -1,6 +1,7 @@
 // The match finder of the method 11 encoder: for every position, the matches
 // that a parse can choose from, over 8,192 bytes of history that begin with
-// the spaces before the data.
+// the spaces before the data. It works through the data a segment at a time
+// in memory of a fixed size.
 #pragma once
 
 #include <cstddef>
@@ -12,17 +13,43 @@ namespace codecs::huff_window_encoder {
 struct Match {
   uint16_t length;
   uint16_t distance;
+  friend bool operator==(const Match&, const Match&) = default;
 };
 
-// For position i, counts[i] matches follow those of the earlier positions in
-// `matches`, with rising length and distance: each is the nearest match of
-// its length, so for a length L the first match at least L long is the
-// cheapest source of L bytes.
+// For the segment's position i, counts[i] matches follow those of the earlier
+// positions in `matches`, with rising length and distance, none reaching
+// further back than the position's extra bits allow: each is the nearest
+// match of its length, so for a length L the first match at least L long is
+// the cheapest source of L bytes.
 struct MatchTable {
   std::vector<uint8_t> counts;
   std::vector<Match> matches;
 };
 
-MatchTable find_matches(const uint8_t* data, size_t size);
+// A binary tree of the strings at the positions of the last 8,192 bytes, one
+// tree per hash of their first three bytes, ordered by the strings and with
+// newer positions nearer the root; the search for a new position inserts it
+// as the root and meets, for every length, the nearest string of that length.
+class MatchFinder {
+ public:
+  // depth: the most tree nodes one search visits.
+  MatchFinder(const uint8_t* data, size_t size, unsigned depth);
+
+  // The matches of the positions from `from` up to `to`; each call goes on
+  // where the last one ended.
+  void find(size_t from, size_t to, MatchTable& table);
+
+ private:
+  void insert(uint32_t at, bool report, size_t entry, MatchTable& table);
+
+  const uint8_t* data_;
+  size_t size_;
+  unsigned depth_;
+  std::vector<uint8_t> bytes_;  // the history and the segment, from bytes_start_ on
+  size_t bytes_start_ = 0;      // position of bytes_[0] counted from the start of the history
+  size_t next_ = 0;             // the next position to insert, counted the same way
+  std::vector<uint32_t> head_;
+  std::vector<uint32_t> children_;
+};
 
 }  // namespace codecs::huff_window_encoder

@@ -29,10 +29,4 @@ inline unsigned distance_cost(size_t distance, unsigned extra_bits) {
   return DISTANCE_CODE_LENGTHS[(distance - 1) >> extra_bits] + extra_bits;
 }
 
-// One coded unit: a literal (length 1, distance 0) or a match.
-struct Token {
-  uint16_t length;
-  uint16_t distance;
-};
-
 }  // namespace codecs::huff_window_encoder

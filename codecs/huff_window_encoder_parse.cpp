@@ -1,73 +1,46 @@
 #include "codecs/huff_window_encoder_parse.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace codecs::huff_window_encoder {
-namespace {
 
-constexpr Token LITERAL{1, 0};
-
-// Offsets of each position's first match in table.matches.
-std::vector<size_t> match_offsets(const MatchTable& table) {
-  std::vector<size_t> offsets(table.counts.size() + 1, 0);
-  for (size_t i = 0; i < table.counts.size(); ++i) offsets[i + 1] = offsets[i] + table.counts[i];
-  return offsets;
-}
-
-}  // namespace
-
-std::vector<Token> parse_lazy(size_t size, const MatchTable& table) {
-  const std::vector<size_t> offsets = match_offsets(table);
-  auto longest = [&](size_t at) -> Match {
-    if (at >= size || table.counts[at] == 0) return Match{0, 0};
-    return table.matches[offsets[at + 1] - 1];
-  };
-  std::vector<Token> tokens;
-  for (size_t at = 0; at < size;) {
-    Match here = longest(at);
-    if (here.length == 0 || longest(at + 1).length > here.length) {
-      tokens.push_back(LITERAL);
-      ++at;
-    } else {
-      tokens.push_back({here.length, here.distance});
-      at += here.length;
-    }
-  }
-  return tokens;
-}
-
-std::vector<Token> parse_cheapest(const uint8_t* data, size_t size, const MatchTable& table, const SymbolCosts& costs) {
+void SegmentParser::parse(const uint8_t* data, size_t from, size_t to, const MatchTable& table,
+                          const SymbolCosts& costs, TokenList& tokens) {
   constexpr uint32_t UNREACHED = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> cost(size + 1, UNREACHED);
-  std::vector<Token> arrival(size + 1, LITERAL);  // the last token of the cheapest way to each position
-  cost[0] = 0;
+  const size_t count = to - from;
+  cost_.assign(count + 1, UNREACHED);
+  arrival_.resize(count + 1);
+  cost_[0] = 0;
   size_t offset = 0;
-  for (size_t at = 0; at < size; ++at) {
-    const uint32_t here = cost[at];
-    const uint32_t literal = here + costs[data[at]];
-    if (literal < cost[at + 1]) {
-      cost[at + 1] = literal;
-      arrival[at + 1] = LITERAL;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t here = cost_[i];
+    const uint32_t literal = here + costs[data[from + i]];
+    if (literal < cost_[i + 1]) {
+      cost_[i + 1] = literal;
+      arrival_[i + 1] = Match{1, 0};
     }
-    const unsigned extra = extra_bits_after(at);
+    const unsigned extra = extra_bits_after(from + i);
+    const size_t room = count - i;
     unsigned length = MIN_MATCH;
-    for (size_t end = offset + table.counts[at]; offset < end; ++offset) {
+    for (size_t end = offset + table.counts[i]; offset < end; ++offset) {
       const Match match = table.matches[offset];
-      const uint32_t base = here + distance_cost(match.distance, extra);
-      for (; length <= match.length; ++length) {
+      const uint32_t base = here + COST_SCALE * distance_cost(match.distance, extra);
+      const unsigned longest = match.length < room ? match.length : static_cast<unsigned>(room);
+      for (; length <= longest; ++length) {
         const uint32_t total = base + costs[HUFF_LENGTH_BIAS + length];
-        if (total < cost[at + length]) {
-          cost[at + length] = total;
-          arrival[at + length] = {static_cast<uint16_t>(length), match.distance};
+        if (total < cost_[i + length]) {
+          cost_[i + length] = total;
+          arrival_[i + length] = Match{static_cast<uint16_t>(length), match.distance};
         }
       }
     }
   }
-  std::vector<Token> tokens;
-  for (size_t at = size; at > 0; at -= arrival[at].length) tokens.push_back(arrival[at]);
-  std::reverse(tokens.begin(), tokens.end());
-  return tokens;
+  path_.clear();
+  for (size_t i = count; i > 0; i -= arrival_[i].length) path_.push_back(arrival_[i]);
+  for (size_t k = path_.size(); k-- > 0;) {
+    if (path_[k].distance == 0) tokens.add_literal();
+    else tokens.add_match(path_[k].length, path_[k].distance);
+  }
 }
 
 }  // namespace codecs::huff_window_encoder

@@ -46,51 +46,42 @@ const std::array<uint8_t, DISTANCE_UPPER_VALUES>& distance_codes() {
   return codes;
 }
 
-unsigned symbol_of(const uint8_t* data, size_t at, const Token& token) {
-  return token.distance == 0 ? data[at] : HUFF_LENGTH_BIAS + token.length;
-}
-
 }  // namespace
 
-Frequencies count_symbols(const uint8_t* data, const std::vector<Token>& tokens) {
+Frequencies count_symbols(const uint8_t* data, const TokenList& tokens) {
   Frequencies frequencies{};
-  size_t at = 0;
-  for (const Token& token : tokens) {
-    ++frequencies[symbol_of(data, at, token)];
-    at += token.length;
-  }
+  for_each_token(
+      tokens, [&](size_t at) { ++frequencies[data[at]]; },
+      [&](size_t, unsigned length, unsigned) { ++frequencies[HUFF_LENGTH_BIAS + length]; });
   ++frequencies[HUFF_END_SYMBOL];
   return frequencies;
 }
 
-uint64_t stream_bits(const uint8_t* data, const std::vector<Token>& tokens, const CodeTree& tree) {
+uint64_t stream_bits(const uint8_t* data, const TokenList& tokens, const CodeTree& tree) {
   uint64_t bits = HEADER_BITS + tree.fields.size() * tree.width + tree.lengths[HUFF_END_SYMBOL];
-  size_t at = 0;
-  for (const Token& token : tokens) {
-    bits += tree.lengths[symbol_of(data, at, token)];
-    if (token.distance != 0) bits += distance_cost(token.distance, extra_bits_after(at));
-    at += token.length;
-  }
+  for_each_token(
+      tokens, [&](size_t at) { bits += tree.lengths[data[at]]; },
+      [&](size_t at, unsigned length, unsigned distance) {
+        bits += tree.lengths[HUFF_LENGTH_BIAS + length] + distance_cost(distance, extra_bits_after(at));
+      });
   return bits;
 }
 
-std::vector<uint8_t> write_stream(const uint8_t* data, const std::vector<Token>& tokens, const CodeTree& tree) {
+std::vector<uint8_t> write_stream(const uint8_t* data, const TokenList& tokens, const CodeTree& tree) {
   BitWriter out;
   out.put(tree.fields.size(), 16);
   out.put(tree.width, 8);
   for (uint16_t field : tree.fields) out.put(field, tree.width);
-  size_t at = 0;
-  for (const Token& token : tokens) {
-    const unsigned symbol = symbol_of(data, at, token);
-    out.put(tree.codes[symbol], tree.lengths[symbol]);
-    if (token.distance != 0) {
-      const unsigned extra = extra_bits_after(at);
-      const unsigned upper = (token.distance - 1u) >> extra;
-      out.put(distance_codes()[upper], DISTANCE_CODE_LENGTHS[upper]);
-      out.put(token.distance - 1u, extra);
-    }
-    at += token.length;
-  }
+  for_each_token(
+      tokens, [&](size_t at) { out.put(tree.codes[data[at]], tree.lengths[data[at]]); },
+      [&](size_t at, unsigned length, unsigned distance) {
+        const unsigned symbol = HUFF_LENGTH_BIAS + length;
+        out.put(tree.codes[symbol], tree.lengths[symbol]);
+        const unsigned extra = extra_bits_after(at);
+        const unsigned upper = (distance - 1u) >> extra;
+        out.put(distance_codes()[upper], DISTANCE_CODE_LENGTHS[upper]);
+        out.put(distance - 1u, extra);
+      });
   out.put(tree.codes[HUFF_END_SYMBOL], tree.lengths[HUFF_END_SYMBOL]);
   return out.finish();
 }

@@ -9,13 +9,13 @@
 namespace pack {
 namespace {
 
-std::vector<uint8_t> encode(uint8_t method, std::span<const uint8_t> data) {
+std::vector<uint8_t> encode(uint8_t method, std::span<const uint8_t> data, codecs::Effort effort) {
   if (method == sfx::METHOD_LZW_RLE) return codecs::lzw_rle_encode(data.data(), data.size());
-  return codecs::huff_window_encode(data.data(), data.size());
+  return codecs::huff_window_encode(data.data(), data.size(), effort);
 }
 
-PackedData packed_with(uint8_t method, std::span<const uint8_t> data) {
-  std::vector<uint8_t> stream = encode(method, data);
+PackedData packed_with(uint8_t method, std::span<const uint8_t> data, codecs::Effort effort) {
+  std::vector<uint8_t> stream = encode(method, data, effort);
   const Expansion check = expand_entry(method, stream);
   if (check.status != ExpansionStatus::EXPANDED || !std::equal(data.begin(), data.end(), check.bytes.begin(), check.bytes.end())) {
     return {method, {}, "method " + std::to_string(method) + " produced a stream that does not expand to the file", {}};
@@ -34,20 +34,20 @@ bool parse_method_request(const std::string& text, MethodRequest& request) {
   return true;
 }
 
-PackedData pack_data(std::span<const uint8_t> data, MethodRequest request) {
+PackedData pack_data(std::span<const uint8_t> data, MethodRequest request, codecs::Effort effort) {
   switch (request) {
     case MethodRequest::STORED:
       return {sfx::METHOD_STORED, {data.begin(), data.end()}, {}, {}};
     case MethodRequest::LZW_RLE:
-      return packed_with(sfx::METHOD_LZW_RLE, data);
+      return packed_with(sfx::METHOD_LZW_RLE, data, effort);
     case MethodRequest::HUFF_WINDOW:
-      return packed_with(sfx::METHOD_HUFF_WINDOW, data);
+      return packed_with(sfx::METHOD_HUFF_WINDOW, data, effort);
     case MethodRequest::AUTO:
       break;
   }
   PackedData best{sfx::METHOD_STORED, {data.begin(), data.end()}, {}, {}};
   for (uint8_t method : {sfx::METHOD_LZW_RLE, sfx::METHOD_HUFF_WINDOW}) {
-    PackedData candidate = packed_with(method, data);
+    PackedData candidate = packed_with(method, data, effort);
     if (!candidate.error.empty()) {
       best.warnings.push_back(candidate.error + "; not used");
     } else if (candidate.bytes.size() < best.bytes.size()) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "codecs/encoders.h"
+
 namespace pack {
 
 enum class MethodRequest { AUTO, STORED, LZW_RLE, HUFF_WINDOW };
@@ -25,6 +27,8 @@ struct PackedData {
 // Every compressed candidate is expanded again with the extractor's decoder
 // and kept only when it gives back the data exactly: a method asked for by
 // name fails, AUTO leaves the candidate out with a warning.
-PackedData pack_data(std::span<const uint8_t> data, MethodRequest request);
+// `effort` is handed to the method 11 encoder.
+PackedData pack_data(std::span<const uint8_t> data, MethodRequest request,
+                     codecs::Effort effort = codecs::Effort::NORMAL);
 
 }  // namespace pack

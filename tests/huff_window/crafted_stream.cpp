@@ -4,7 +4,7 @@
 
 namespace huff_window_test {
 
-using codecs::huff_window_encoder::Token;
+using codecs::huff_window_encoder::TokenList;
 
 std::vector<Piece> literals(const std::vector<uint8_t>& bytes) {
   std::vector<Piece> pieces;
@@ -14,15 +14,17 @@ std::vector<Piece> literals(const std::vector<uint8_t>& bytes) {
 
 Crafted craft(const std::vector<Piece>& pieces) {
   std::vector<uint8_t> history(codecs::HUFF_WINDOW_SIZE, 0x20);
-  std::vector<Token> tokens;
+  TokenList tokens;
   for (const Piece& piece : pieces) {
     if (piece.distance == 0) {
       history.push_back(piece.literal);
+      tokens.add_literal();
     } else {
       for (uint16_t i = 0; i < piece.length; ++i) history.push_back(history[history.size() - piece.distance]);
+      tokens.add_match(piece.length, piece.distance);
     }
-    tokens.push_back({piece.length, piece.distance});
   }
+  tokens.finish();
   Crafted crafted;
   crafted.data.assign(history.begin() + codecs::HUFF_WINDOW_SIZE, history.end());
   const uint8_t* data = crafted.data.data();

@@ -30,6 +30,10 @@ std::vector<Input> varied_inputs() {
   Bytes far_repeat = made_up(8100, 256, 1, 5);  // repeats at distances near 8,192
   for (int i = 0; i < 3; ++i) far_repeat.insert(far_repeat.end(), far_repeat.begin(), far_repeat.begin() + 8100);
   inputs.push_back({"repeats 8100 back", far_repeat});
+  // The encoder works in segments of 256 KB: matches that cross from one into the next.
+  Bytes across_segments = made_up(5000, 256, 1, 6);
+  while (across_segments.size() < 600000) across_segments.insert(across_segments.end(), across_segments.begin(), across_segments.begin() + 5000);
+  inputs.push_back({"repeats across segments", across_segments});
   for (NamedFile& file : machine_files()) inputs.push_back({file.name, std::move(file.bytes)});
   return inputs;
 }
@@ -41,6 +45,17 @@ TEST(HuffWindowRoundTrip, EveryInputComesBack) {
     EXPECT_TRUE(run.done) << input.name;
     EXPECT_EQ(run.consumed, stream.size()) << input.name;  // the end symbol lies in the last byte
     EXPECT_TRUE(run.output == input.bytes) << input.name;
+  }
+}
+
+TEST(HuffWindowRoundTrip, BestEffortComesBackSmaller) {
+  for (const Input& input : varied_inputs()) {
+    Bytes best = codecs::huff_window_encode(input.bytes.data(), input.bytes.size(), codecs::Effort::BEST);
+    DecodeRun run = decode_whole(best);
+    EXPECT_TRUE(run.done && run.output == input.bytes) << input.name;
+    if (input.name == "/usr/share/common-licenses/GPL-3") {
+      EXPECT_LT(best.size(), codecs::huff_window_encode(input.bytes.data(), input.bytes.size()).size());
+    }
   }
 }
 
@@ -57,7 +72,7 @@ TEST(HuffWindowRoundTrip, AnySplitGivesTheSameOutput) {
       {{65024}, {61, 4096}},
   };
   std::vector<Input> inputs = varied_inputs();
-  inputs.resize(inputs.size() > 11 ? 11 : inputs.size());  // the made-up inputs and a text
+  inputs.resize(inputs.size() > 12 ? 12 : inputs.size());  // the made-up inputs and a text
   for (const Input& input : inputs) {
     Bytes stream = codecs::huff_window_encode(input.bytes.data(), input.bytes.size());
     for (const Split& split : splits) {
