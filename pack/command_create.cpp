@@ -126,7 +126,7 @@ int create_archive(const CreateOptions& options) {
   uint64_t total_scanned = 0;
   for (const InputFile& input : inputs.files) total_scanned += input.size;
   Progress progress(total_scanned, !options.quiet);
-  ParallelPacker packer(inputs.files, options.method, options.jobs);
+  ParallelPacker packer(inputs.files, options.method, options.effort, options.jobs);
   uint64_t done = 0;
   uint64_t total_original = 0;
   uint64_t total_packed = 0;

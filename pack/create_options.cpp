@@ -52,6 +52,7 @@ int parse_create_options(const Arguments& all_args, const char* source_date_epoc
   bool host = false;
   bool stub = false;
   bool date_given = false;
+  bool best = false;
   for (size_t at = 0; at < args.size();) {
     const std::string arg = args[at];
     std::string value;
@@ -66,7 +67,7 @@ int parse_create_options(const Arguments& all_args, const char* source_date_epoc
       ++at;
       return true;
     };
-    if (flag("--raw", raw) || flag("--host", host) || flag("-q", options.quiet) || flag("--quiet", options.quiet)) {
+    if (flag("--raw", raw) || flag("--host", host) || flag("--best", best) || flag("-q", options.quiet) || flag("--quiet", options.quiet)) {
     } else if (taken("--stub")) {
       stub = true;
       options.stub_file = value;
@@ -114,6 +115,7 @@ int parse_create_options(const Arguments& all_args, const char* source_date_epoc
     }
   }
   positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
+  if (best) options.effort = codecs::Effort::BEST;
   if (raw + host + stub > 1) return usage_error("--raw, --host and --stub exclude each other");
   options.stub_kind = raw ? StubKind::NONE : host ? StubKind::HOST : stub ? StubKind::FILE : StubKind::DOS;
   if (raw && options.switches != 0) return usage_error("--switches needs a program; a --raw archive has none");

@@ -41,6 +41,7 @@ struct CreateOptions {
   std::vector<std::pair<std::string, std::string>> entry_comments;  // archive name, file
   CommentEncoding comment_encoding = CommentEncoding::UTF8;
   MethodRequest method = MethodRequest::AUTO;
+  codecs::Effort effort = codecs::Effort::NORMAL;  // BEST: --best
   DateRule dates;
   uint8_t switches = 0;  // SWITCH_ bits
   std::vector<std::string> excludes;

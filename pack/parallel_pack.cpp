@@ -9,7 +9,7 @@
 
 namespace pack {
 
-PackedFile pack_file(const InputFile& input, MethodRequest method) {
+PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort) {
   PackedFile file;
   const std::vector<uint8_t> data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
   if (!file.error.empty()) return file;
@@ -22,13 +22,14 @@ PackedFile pack_file(const InputFile& input, MethodRequest method) {
     const size_t count = std::min<size_t>(0xFFFF, data.size() - at);
     file.crc = sfx::crc16_update(file.crc, static_cast<uint16_t>(count), data.data() + at);
   }
-  file.packed = pack_data(data, method);
+  file.packed = pack_data(data, method, effort);
   if (!file.packed.error.empty()) file.error = input.source.string() + ": " + file.packed.error;
   return file;
 }
 
-ParallelPacker::ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, unsigned jobs)
-    : files_(files), method_(method) {
+ParallelPacker::ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, codecs::Effort effort,
+                               unsigned jobs)
+    : files_(files), method_(method), effort_(effort) {
   for (const InputFile& file : files) input_limit_ = std::max(input_limit_, file.size);
   return_freed_memory_at_once();
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -59,7 +60,7 @@ void ParallelPacker::work() {
     const size_t index = next_++;
     input_in_work_ += files_[index].size;
     lock.unlock();
-    PackedFile result = pack_file(files_[index], method_);
+    PackedFile result = pack_file(files_[index], method_, effort_);
     lock.lock();
     done_.emplace(index, std::move(result));
     changed_.notify_all();

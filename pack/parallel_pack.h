@@ -32,12 +32,12 @@ struct PackedFile {
 
 // One file read (failing when it grew past the format's limit since it was
 // looked at) and packed.
-PackedFile pack_file(const InputFile& input, MethodRequest method);
+PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort);
 
 class ParallelPacker {
  public:
   // `jobs` files at most are packed at once; 0 means one per core.
-  ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, unsigned jobs);
+  ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, codecs::Effort effort, unsigned jobs);
   ParallelPacker(const ParallelPacker&) = delete;
   ParallelPacker& operator=(const ParallelPacker&) = delete;
   // Waits for the files in work; those not begun are not packed.
@@ -53,6 +53,7 @@ class ParallelPacker {
 
   const std::vector<InputFile>& files_;
   const MethodRequest method_;
+  const codecs::Effort effort_;
   uint64_t input_limit_ = PARALLEL_INPUT_FLOOR;
 
   std::mutex mutex_;

@@ -28,6 +28,7 @@ constexpr CommandHelp COMMANDS[] = {
                           DOS screen shows) or cp437 (bytes taken as they are)
     --method M            auto (default: the smallest of stored, 10 and 11),
                           stored, 10 or 11
+    --best                smaller method 11 data, packed more slowly
     --switches "/P /N"    switches the kit applies as if typed before the
                           user's own: /W overwrite, /P stored paths, /N no
                           "Continue?" question

@@ -6,6 +6,7 @@ Usage: pack_cli_test.py --build BUILD [unittest names...]"""
 import argparse
 import os
 import pty
+import random
 import shutil
 import struct
 import subprocess
@@ -233,6 +234,20 @@ class RoundTrip(Workspace):
             self.assertOk(pack("create", "--raw", "--method", method, self.path("m.arc"), self.path("in", "TEXT.TXT")))
             forced = pack("list", self.path("m.arc")).stdout.decode().splitlines()[1].split()
             self.assertLessEqual(packed, int(forced[2]), method)
+
+    def test_best_packs_method_11_smaller(self):
+        words = [bytes(random.Random(n).choices(b"etaoinshrdlu", k=1 + n % 9)) for n in range(300)]
+        chooser = random.Random(5)
+        write(self.path("in", "WORDS.TXT"), b" ".join(chooser.choice(words) for _ in range(20000)))
+        sizes = {}
+        for options in ((), ("--best",)):
+            archive = self.path("best.arc" if options else "normal.arc")
+            self.assertOk(pack("create", "--raw", "--method", "11", *options, archive, self.path("in")))
+            sizes[options] = int(pack("list", archive).stdout.decode().splitlines()[1].split()[2])
+            self.assertOk(pack("extract", archive, "-d", self.path("x", *options)))
+            self.assertEqual(open(self.path("x", *options, "WORDS.TXT"), "rb").read(),
+                             open(self.path("in", "WORDS.TXT"), "rb").read())
+        self.assertLess(sizes[("--best",)], sizes[()])
 
     def test_extract_overwrite_choices_and_selection(self):
         sample_input(self.path("in"))
