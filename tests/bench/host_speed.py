@@ -8,13 +8,15 @@ code, 2 MB of gzip files, times F), packs it into a stored, a method 10 and a
 method 11 kit with BUILD's meldor-pack and meldor, makes a zip -9
 self-extractor (unzipsfx) and a gzip -9 tar of the same files, checks that
 every kit extracts to the package, then times extracting each kit, the
-UnZipSFX archive, `gzip -d` of the tar and `cp -r` of the package, and prints
-the ratios that matter. With --compare, the kits are also joined with
+UnZipSFX archive, `gzip -d` of the tar and `cp -r` of the package, and a kit
+whose one small entry follows 8 MB (times F) of damage, and prints the ratios
+that matter. With --compare, the kits are also joined with
 OTHER_BUILD's meldor (an older build, say) and timed in the same run."""
 
 import argparse
 import json
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -24,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench_package  # noqa: E402
 
 METHODS = ["stored", "10", "11"]
+ENTRY_HEADER_SIZE = 29
 
 
 def run(command, **kwargs):
@@ -41,6 +44,33 @@ def make_kits(build, work, package, label, stub):
         run([os.path.join(build, "meldor-pack"), "join", stub, raw, "-o", kit])
         kits[method] = kit
     return kits
+
+
+def damaged_kit(build, work, scale):
+    """A kit of two small stored files with damage between them: random bytes
+    in which no 0x1A starts a valid header (each is followed by method 0xFF).
+    Returns the kit, its package and the bytes of damage."""
+    package = os.path.join(work, "SMALL")
+    os.mkdir(package)
+    first = b"before the damage\r\n"
+    for name, text in [("A.TXT", first), ("B.TXT", b"after the damage\r\n")]:
+        with open(os.path.join(package, name), "wb") as f:
+            f.write(text)
+    raw = os.path.join(work, "SMALL.RAW")
+    run([os.path.join(build, "meldor-pack"), "create", "--raw", "--method", "stored", raw, package])
+    damage = bytearray(random.Random(1).randbytes(int(8 * scale * bench_package.MB)))
+    damage[0] = 0
+    for at in range(len(damage) - 1):
+        if damage[at] == 0x1A:
+            damage[at + 1] = 0xFF
+    with open(raw, "rb") as f:
+        archive = f.read()
+    after_first = ENTRY_HEADER_SIZE + len(first)
+    with open(raw, "wb") as f:
+        f.write(archive[:after_first] + damage + archive[after_first:])
+    kit = os.path.join(work, "DAMAGED.EXE")
+    run([os.path.join(build, "meldor-pack"), "join", os.path.join(build, "meldor"), raw, "-o", kit])
+    return kit, package, len(damage)
 
 
 def extract_kit(kit):
@@ -83,6 +113,13 @@ def main():
                 check_same(package, os.path.join(work, "out"))
                 commands.append(("%s %s" % (label, method), extract_kit(kits[method])))
 
+        kit, small, damage = damaged_kit(build, work, args.scale)
+        shutil.rmtree(os.path.join(work, "out"))
+        os.mkdir(os.path.join(work, "out"))
+        subprocess.run(extract_kit(kit), shell=True, check=True, cwd=work)
+        check_same(small, os.path.join(work, "out"))
+        commands.append(("damaged", extract_kit(kit)))
+
         run(["zip", "-9", "-r", "-q", "PKG.ZIP", "PKG"], cwd=work)
         with open(os.path.join(work, "PKG.SFX"), "wb") as sfx:
             for part in [shutil.which("unzipsfx"), os.path.join(work, "PKG.ZIP")]:
@@ -113,6 +150,8 @@ def main():
         print("method 11 kit / unzipsfx: %.2f (target at most 0.5)" % (mean["meldor 11"] / mean["unzipsfx"]))
         print("stored kit / cp -r:       %.2f (target at most 2)" % (mean["meldor stored"] / mean["cp -r"]))
         print("method 11 kit / gzip -d:  %.2f" % (mean["meldor 11"] / mean["gzip -d"]))
+        print("damaged kit: %.0f ms for %.1f MB of damage, scanned twice (the pre-pass and the entry walk)" % (
+            mean["damaged"] * 1000, damage / bench_package.MB))
         if args.compare:
             for method in METHODS:
                 print("method %-6s other / meldor: %.2f" % (method, mean["other " + method] / mean["meldor " + method]))

@@ -124,6 +124,23 @@ TEST(Extraction, DamagedHeadersAreReportedOnceAndSkipped) {
   }
 }
 
+// A damaged area longer than the smallest input buffer, a candidate marker at
+// every other byte, so that candidates stand across every buffer boundary.
+TEST(Extraction, DamageLongerThanTheInputBufferIsSkippedInOneCount) {
+  for (size_t length : {2047, 2048, 3001, 5000}) {
+    Bytes garbage(length);
+    for (size_t i = 0; i < length; ++i) garbage[i] = i % 2 ? 12 : 0x1A;  // method 12 makes each candidate bad
+    SfxRun sfx;
+    sfx.config.free_block_target = dos::host::FreeBlockTarget{900, 1024, {2514}};
+    const auto outcome = sfx.run(ArchiveBuilder().stored("A.TXT", bytes_of("a")).raw(garbage)
+                                     .stored("B.TXT", bytes_of("b")).end_marker().bytes());
+    EXPECT_EQ(outcome.output, expanding("A.TXT") + "Warning!  Encountered bad archive header!\r\nSkipped " +
+                                  std::to_string(length) + " bytes.\r\n" + expanding("B.TXT"))
+        << length;
+    EXPECT_EQ(sfx.read("B.TXT"), bytes_of("b")) << length;
+  }
+}
+
 TEST(Extraction, UnsupportedMethodsArePassedOver) {
   SfxRun sfx;
   const auto outcome = sfx.run(ArchiveBuilder()
