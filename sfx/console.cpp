@@ -78,9 +78,18 @@ void report_dos_error(uint16_t code) {
   console_write_line(row + 1);
 }
 
+void raise_exit_level(uint8_t level) {
+  if (ctx.exit_level < level) ctx.exit_level = level;
+}
+
 void report_out_of_memory() {
   console_write_line("Insufficient Memory");
-  if (ctx.exit_level < EXIT_OUT_OF_MEMORY) ctx.exit_level = EXIT_OUT_OF_MEMORY;
+  raise_exit_level(EXIT_OUT_OF_MEMORY);
+}
+
+void report_bad_header() {
+  console_write_line("Warning!  Encountered bad archive header!");
+  raise_exit_level(EXIT_CRC_MISMATCH);
 }
 
 uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> name) {
@@ -89,6 +98,7 @@ uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> 
     console_write("Could not open ");
     console_write_far(name);
     console_write(LINE_END);
+    raise_exit_level(EXIT_CRC_MISMATCH);
   } else {
     report_dos_error(value);
   }

@@ -25,6 +25,11 @@ void format_decimal(uint32_t value, char* buffer);
 void console_write_decimal(uint32_t value);
 void report_dos_error(uint16_t code);
 void report_out_of_memory();
+// Raises the exit level to `level` unless it already stands higher.
+void raise_exit_level(uint8_t level);
+// The damaged-header warning; a damaged header may hide an entry, so the
+// exit level becomes at least 1.
+void report_bad_header();
 uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> name);
 uint16_t open_for_reading(dos::FarPtr<const char> name);
 uint8_t ask_yes_no();

@@ -89,7 +89,7 @@ bool read_entry_header() {
   if (!read_into_header(0, ENTRY_HEADER_SIZE)) return false;
   if (header_is_valid(ctx.header)) return ctx.header.method != METHOD_END;
 
-  if (!ctx.quiet) console_write_line("Warning!  Encountered bad archive header!");
+  if (!ctx.quiet) report_bad_header();
   const uint32_t scan_start = ctx.resume_pos;
   if (!scan_for_valid_header()) return false;
   if (!ctx.quiet) {

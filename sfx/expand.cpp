@@ -136,7 +136,7 @@ uint8_t expand_entry_data() {
   write_repeated(BAR_BACK, cells_drawn);
   if (crc != le16(ctx.header.crc)) {
     console_write_line("CRC mismatch, file damaged.");
-    if (ctx.exit_level == EXIT_CLEAN) ctx.exit_level = EXIT_CRC_MISMATCH;
+    raise_exit_level(EXIT_CRC_MISMATCH);
     return 0;
   }
   if (!write_out(output_source, pending)) return 0;

@@ -43,7 +43,7 @@ int32_t read_record_bytes(dos::FarPtr<uint8_t> buffer, uint16_t count) {
 // and takes them as the rest of the header. False when the file ends first or
 // a DOS error occurs.
 bool resynchronise_record() {
-  console_write_line("Warning!  Encountered bad archive header!");
+  report_bad_header();
   const uint32_t scan_start = ctx.resume_pos;
   dos::seek(ctx.record_handle, ctx.resume_pos, dos::SEEK_FROM_START);
   uint8_t byte = 0;

@@ -8,13 +8,16 @@
 - too little memory (HOG.EXE leaves 4,000 paragraphs free: after the
   program's block and the state block, less than the 878 paragraphs the
   input buffer needs);
-- a full disk (a 360 KB FAT12 floppy image, an entry of 400,000 bytes).
+- a full disk (a 360 KB FAT12 floppy image, an entry of 400,000 bytes);
+- a directory in the way of an output file: "Could not open", exit code 1,
+  and the next entry is still written.
 
 Every run must end (DOSBox is stopped after a time limit, which counts as a
 failure) and leave no output file behind where the data was not written.
 
 usage: run_dosbox_bad_input.py BUILD_DIR VECTORS_DIR"""
 
+import hashlib
 import os
 import shutil
 import struct
@@ -176,13 +179,30 @@ def full_disk(build):
         run.close()
 
 
+def directory_in_the_way(build):
+    run = Run(build)
+    try:
+        archive = stored_entry("DIR.TXT", b"new") + stored_entry("LAST.TXT", b"last") + b"\x1A\x00"
+        got = run.dos(archive, "/N", before=[r"MD C:\DIR.TXT"])
+        want = (b"Could not open DIR.TXT\r\nExpanding LAST.TXT" + BAR + b"\xdb" * 10 + b"\x08" * 10
+                + b"Finished. \r\n", 1)
+        failures = [] if got == want else ["directory in the way: got %r, expected %r" % (got, want)]
+        files = without_dates(survey(run.work)[0])
+        if files != {"LAST.TXT": (4, hashlib.sha256(b"last").hexdigest())}:
+            failures.append("directory in the way: files %r" % files)
+        return failures
+    finally:
+        run.close()
+
+
 def main():
     build, vectors = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
     for name, test in (("cut archives", lambda: cut_archives(build, vectors)),
                        ("missing own file", lambda: missing_own_file(build)),
                        ("too little memory", lambda: too_little_memory(build)),
-                       ("full disk", lambda: full_disk(build))):
+                       ("full disk", lambda: full_disk(build)),
+                       ("directory in the way", lambda: directory_in_the_way(build))):
         failed += dosbox_session.report_case(name, test())
     return 1 if failed else 0
 

@@ -73,15 +73,22 @@ TEST(ReportOutOfMemory, RaisesToTwoAndNeverLowers) {
   }
 }
 
+// The exit level before and after a report that raises it to `after` at least.
+const std::pair<uint8_t, uint8_t> RAISED_TO_ONE[] = {{0, 1}, {1, 1}, {2, 2}, {7, 7}};
+
 TEST(CheckOpenResult, LowCodesSayCouldNotOpenOthersAreDosErrors) {
   reset_for_unit_test();
   EXPECT_EQ(sfx::check_open_result(false, 5, "A.TXT"), 5);
   EXPECT_EQ(dos::host::captured_output(), "");
+  EXPECT_EQ(sfx::ctx.exit_level, 0);
 
-  sfx::ctx.exit_level = 1;
-  EXPECT_EQ(sfx::check_open_result(true, 2, "OUT\\A.TXT"), sfx::OPEN_FAILED);
-  EXPECT_EQ(dos::host::captured_output(), "Could not open OUT\\A.TXT\r\n");
-  EXPECT_EQ(sfx::ctx.exit_level, 1);
+  for (auto [before, after] : RAISED_TO_ONE) {
+    reset_for_unit_test();
+    sfx::ctx.exit_level = before;
+    EXPECT_EQ(sfx::check_open_result(true, 2, "OUT\\A.TXT"), sfx::OPEN_FAILED);
+    EXPECT_EQ(dos::host::captured_output(), "Could not open OUT\\A.TXT\r\n");
+    EXPECT_EQ(sfx::ctx.exit_level, after) << "level before " << int{before};
+  }
 
   reset_for_unit_test();
   EXPECT_EQ(sfx::check_open_result(true, 15, "C:A.TXT"), sfx::OPEN_FAILED);
@@ -89,11 +96,21 @@ TEST(CheckOpenResult, LowCodesSayCouldNotOpenOthersAreDosErrors) {
   EXPECT_EQ(sfx::ctx.exit_level, 7);
 }
 
+TEST(ReportBadHeader, WarnsAndRaisesToOne) {
+  for (auto [before, after] : RAISED_TO_ONE) {
+    reset_for_unit_test();
+    sfx::ctx.exit_level = before;
+    sfx::report_bad_header();
+    EXPECT_EQ(dos::host::captured_output(), "Warning!  Encountered bad archive header!\r\n");
+    EXPECT_EQ(sfx::ctx.exit_level, after) << "level before " << int{before};
+  }
+}
+
 TEST(OpenForReading, MissingFileAndDriveLetter) {
   reset_for_unit_test();
   EXPECT_EQ(sfx::open_for_reading("NO-SUCH.EXE"), sfx::OPEN_FAILED);
   EXPECT_EQ(dos::host::captured_output(), "Could not open NO-SUCH.EXE\r\n");
-  EXPECT_EQ(sfx::ctx.exit_level, 0);
+  EXPECT_EQ(sfx::ctx.exit_level, 1);
   EXPECT_EQ(sfx::open_for_reading("Q:\\SETUP.EXE"), sfx::OPEN_FAILED);
   EXPECT_EQ(dos::host::captured_output(), "Could not open NO-SUCH.EXE\r\nInvalid drive\r\n");
   EXPECT_EQ(sfx::ctx.exit_level, 7);

@@ -120,7 +120,8 @@ TEST(Extraction, DamagedHeadersAreReportedOnceAndSkipped) {
     SfxRun sfx;
     const auto outcome = sfx.run(c.archive);
     EXPECT_EQ(outcome.output, c.output) << c.what;
-    EXPECT_EQ(outcome.exit_code, 0) << c.what;
+    // A damaged header may have hidden an entry: the run did not go well.
+    EXPECT_EQ(outcome.exit_code, 1) << c.what;
   }
 }
 
@@ -213,7 +214,7 @@ TEST(Extraction, ExistingFilesAndTheOverwriteQuestion) {
   }
 }
 
-TEST(Extraction, ReadOnlyFileOrDirectoryInTheWayCannotBeOpened) {
+TEST(Extraction, ReadOnlyFileOrDirectoryInTheWayFailsItsEntryOnly) {
   SfxRun sfx;
   sfx.write("RO.TXT", bytes_of("keep"));
   fs::permissions(sfx.file("RO.TXT"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -227,7 +228,7 @@ TEST(Extraction, ReadOnlyFileOrDirectoryInTheWayCannotBeOpened) {
                                {}, "Y");
   EXPECT_EQ(outcome.output, "RO.TXT exists.  Overwrite it? [Y/N]:Y\r\nCould not open RO.TXT\r\n"
                             "Could not open DIR.TXT\r\n" + expanding("LAST.TXT"));
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(sfx.read("RO.TXT"), bytes_of("keep"));
 }
 

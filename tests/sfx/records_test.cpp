@@ -55,6 +55,7 @@ TEST(Records, CommentsOfTheArchiveAndOfEntries) {
     std::vector<std::string> arguments;
     std::string keys;
     std::string output;
+    int exit_code = 0;  // 1 where damage was reported
   };
   const Case cases[] = {
       {"/N asks nothing", two_entries().comment(0, "Hi").records_end().bytes(), {"/N"}, "",
@@ -77,16 +78,17 @@ TEST(Records, CommentsOfTheArchiveAndOfEntries) {
       {"garbage before a record header",
        two_entries().raw({1, 2, 3, 4}).comment(1, "found").records_end().bytes(), {}, "",
        "Warning!  Encountered bad archive header!\r\nSkipped 4 bytes.\r\nfound\r\n" + expanding("A.TXT") +
-           expanding("B.TXT")},
+           expanding("B.TXT"),
+       1},
       {"damaged record header and no marker after it", two_entries().raw({1, 2, 3, 4, 5, 6, 7, 8, 9}).bytes(), {}, "",
-       "Warning!  Encountered bad archive header!\r\n" + expanding("A.TXT") + expanding("B.TXT")},
+       "Warning!  Encountered bad archive header!\r\n" + expanding("A.TXT") + expanding("B.TXT"), 1},
       {"no record area at all", two_entries().bytes(), {}, "", expanding("A.TXT") + expanding("B.TXT")},
   };
   for (const auto& c : cases) {
     SfxRun sfx;
     const auto outcome = sfx.run(c.archive, c.arguments, c.keys);
     EXPECT_EQ(outcome.output, c.output) << c.what;
-    EXPECT_EQ(outcome.exit_code, 0) << c.what;
+    EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
   }
 }
 
