@@ -70,8 +70,11 @@ std::filesystem::path own_program_folder() {
 
 std::FILE* create_file_beside(const std::filesystem::path& file, bool executable, std::filesystem::path& made,
                               std::string& error) {
+  // A random suffix, tried afresh while the name is taken; the file is
+  // created exclusively, so an existing file or link there is never opened
+  // or followed.
   std::string name = file.string() + ".XXXXXX";
-  const int fd = mkstemp(name.data());
+  const int fd = mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     error = "cannot write beside " + file.string() + ": " + std::strerror(errno);
     return nullptr;

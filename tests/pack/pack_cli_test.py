@@ -312,6 +312,42 @@ class RoundTrip(Workspace):
         self.assertFalse(os.path.exists(self.path("x")))
 
 
+class ExtractWrites(Workspace):
+    """extract writes each file under a fresh name beside it and renames it
+    into place: nothing else in the folder is touched or followed."""
+
+    def extract(self, *entries):
+        write(self.path("k.arc"), b"".join(stored_entry(name, data) for name, data in entries) + b"\x1a\x00")
+        return pack("extract", self.path("k.arc"), "-d", self.path("x"))
+
+    def test_existing_part_file_is_left_alone(self):
+        write(self.path("x", "A.TXT.part"), b"mine")
+        write(self.path("x", "A.TXT.000000"), b"also mine")
+        self.assertOk(self.extract((b"A.TXT", b"new")))
+        self.assertEqual({name: data for name, (data, _) in tree(self.path("x")).items()},
+                         {"A.TXT": b"new", "A.TXT.PART": b"mine", "A.TXT.000000": b"also mine"})
+
+    def test_entry_named_like_a_temporary_and_the_next_are_both_kept(self):
+        run = self.extract((b"X.part", b"first"), (b"X", b"second"))
+        self.assertOk(run)
+        self.assertEqual(run.stdout.count(b"written  "), 2, run.stdout)
+        self.assertEqual(sorted(data for data, _ in tree(self.path("x")).values()), [b"first", b"second"])
+
+    def test_link_at_a_temporary_name_is_not_followed(self):
+        write(self.path("outside", "victim"), b"keep")
+        os.makedirs(self.path("x"))
+        os.symlink(self.path("outside", "victim"), self.path("x", "A.TXT.part"))
+        os.symlink(self.path("outside", "made"), self.path("x", "B.TXT.part"))  # dangling
+        self.assertOk(self.extract((b"A.TXT", b"new a"), (b"B.TXT", b"new b")))
+        self.assertEqual(open(self.path("outside", "victim"), "rb").read(), b"keep")
+        self.assertEqual(sorted(os.listdir(self.path("outside"))), ["victim"])
+        for name in ("A.TXT.part", "B.TXT.part"):
+            self.assertTrue(os.path.islink(self.path("x", name)), name)
+        self.assertEqual(open(self.path("x", "A.TXT"), "rb").read(), b"new a")
+        self.assertEqual(open(self.path("x", "B.TXT"), "rb").read(), b"new b")
+        self.assertEqual(sorted(os.listdir(self.path("x"))), ["A.TXT", "A.TXT.part", "B.TXT", "B.TXT.part"])
+
+
 class CommandLine(Workspace):
     def test_every_command_answers_help(self):
         for command in ("create", "list", "test", "extract", "join"):
