@@ -3,8 +3,6 @@
 
 #include <stdint.h>
 
-#include "dos/far_pointer.h"
-
 namespace dos16 {
 
 struct Registers {
@@ -12,23 +10,31 @@ struct Registers {
   uint16_t bx;
   uint16_t cx;
   uint16_t dx;
-  uint16_t ds;  // DS for the call; DS and ES of the program are restored after it
-  uint16_t es;  // ES for the call and as DOS left it
   bool carry;
 };
 
-// One copy for all services (kept out of line: the call sequence is longer
-// than a call).
-void int21(Registers& r);
+// Inline at every use: the call itself is a few bytes, and the compiler keeps
+// only the registers the service sets and reads. DOS keeps SI, DI, BP and the
+// upper halves of the 32-bit registers.
+[[gnu::always_inline]] inline void int21(Registers& r) {
+  asm volatile("int $0x21"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(r.carry)
+               :
+               : "memory");
+}
 
-// Registers for a call that takes DS:DX, pointing at `far_data`.
-template <typename T>
-inline Registers with_ds_dx(uint16_t ax, dos::FarPtr<T> far_data) {
-  Registers r{};
-  r.ax = ax;
-  r.ds = far_data.segment();
-  r.dx = far_data.offset();
-  return r;
+// The same with DS = `ds` for the call (DS:DX addresses the service's data);
+// the program's DS is restored after it. `ds` comes in a register: a memory
+// operand could be addressed from SP, which the push moves.
+[[gnu::always_inline]] inline void int21_with_ds(Registers& r, uint16_t ds) {
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %[ds], %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(r.carry)
+      : [ds] "r"(ds)
+      : "memory");
 }
 
 }  // namespace dos16

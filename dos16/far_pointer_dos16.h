@@ -103,13 +103,15 @@ class FarPtr {
     return Ref(segment(), at() + i);
   }
 
+  // A plain add of the whole value: the offset never passes FFFFh, so no
+  // carry reaches the segment (cheaper than splitting and joining).
   template <typename I>
   FarPtr operator+(I n) const {
-    return FarPtr(segment(), static_cast<uint16_t>(offset() + n * sizeof(T)));
+    return from_value(value_ + static_cast<uint32_t>(n * sizeof(T)));
   }
   template <typename I>
   FarPtr operator-(I n) const {
-    return FarPtr(segment(), static_cast<uint16_t>(offset() - n * sizeof(T)));
+    return from_value(value_ - static_cast<uint32_t>(n * sizeof(T)));
   }
   // Elements from `other` forward to this one, in the same block.
   uint16_t operator-(FarPtr other) const { return static_cast<uint16_t>((offset() - other.offset()) / sizeof(T)); }
@@ -132,6 +134,11 @@ class FarPtr {
   // The offset as the compiler addresses it (the memory operand of an ES
   // access); never dereferenced as near data.
   T* at() const { return reinterpret_cast<T*>(static_cast<uintptr_t>(offset())); }
+  static FarPtr from_value(uint32_t value) {
+    FarPtr far;
+    far.value_ = value;
+    return far;
+  }
 
   uint32_t value_;  // segment << 16 | offset, as a far pointer lies in memory
 };

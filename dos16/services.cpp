@@ -10,21 +10,21 @@ namespace {
 
 using dos16::Registers;
 
-Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  const uint16_t ds = data_segment();
-  Registers r{ax, bx, cx, dx, ds, ds, false};
+[[gnu::always_inline]] inline Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+  Registers r{ax, bx, cx, dx, false};
   dos16::int21(r);
   return r;
 }
 
-Result result_of(const Registers& r) { return {r.carry, r.ax}; }
-
-Result call_with_path(uint16_t ax, FarPtr<const char> path, uint16_t cx = 0) {
-  Registers r = dos16::with_ds_dx(ax, path);
-  r.cx = cx;
-  dos16::int21(r);
-  return result_of(r);
+// A call that takes DS:DX, pointing at `data`.
+template <typename T>
+[[gnu::always_inline]] inline Registers call_with_data(uint16_t ax, FarPtr<T> data, uint16_t bx = 0, uint16_t cx = 0) {
+  Registers r{ax, bx, cx, data.offset(), false};
+  dos16::int21_with_ds(r, data.segment());
+  return r;
 }
+
+Result result_of(const Registers& r) { return {r.carry, r.ax}; }
 
 // DOS's character input cannot tell that a redirected standard input has
 // ended: it waits for the keyboard, or hands back the last byte again. Keys
@@ -58,14 +58,20 @@ uint8_t read_char_direct() {
   return standard_input_is_file() ? key_from_file() : static_cast<uint8_t>(call(0x0700).ax);
 }
 
-void set_dta(FarPtr<uint8_t> dta) {
-  Registers r = dos16::with_ds_dx(0x1A00, dta);
-  dos16::int21(r);
-}
+void set_dta(FarPtr<uint8_t> dta) { call_with_data(0x1A00, dta); }
 
 FarPtr<uint8_t> get_dta() {
-  const Registers r = call(0x2F00);
-  return FarPtr<uint8_t>(r.es, r.bx);
+  // Answered in ES:BX.
+  uint16_t ax = 0x2F00, offset, segment;
+  asm volatile(
+      "pushw %%es\n\t"
+      "int $0x21\n\t"
+      "movw %%es, %[segment]\n\t"
+      "popw %%es"
+      : "+a"(ax), "=b"(offset), [segment] "=&r"(segment)
+      :
+      : "memory");
+  return FarPtr<uint8_t>(segment, offset);
 }
 
 Version get_version() {
@@ -73,33 +79,27 @@ Version get_version() {
   return {static_cast<uint8_t>(r.ax), static_cast<uint8_t>(r.ax >> 8)};
 }
 
-Result make_directory(FarPtr<const char> path) { return call_with_path(0x3900, path); }
+Result make_directory(FarPtr<const char> path) { return result_of(call_with_data(0x3900, path)); }
 
-Result create_file(FarPtr<const char> path, uint16_t attribute) { return call_with_path(0x3C00, path, attribute); }
+Result create_file(FarPtr<const char> path, uint16_t attribute) {
+  return result_of(call_with_data(0x3C00, path, 0, attribute));
+}
 
 Result open_file(FarPtr<const char> path, uint8_t access_mode) {
-  return call_with_path(static_cast<uint16_t>(0x3D00 | access_mode), path);
+  return result_of(call_with_data(static_cast<uint16_t>(0x3D00 | access_mode), path));
 }
 
 Result close_file(uint16_t handle) { return result_of(call(0x3E00, handle)); }
 
 Result read_file(uint16_t handle, FarPtr<uint8_t> buffer, uint16_t count) {
-  Registers r = dos16::with_ds_dx(0x3F00, buffer);
-  r.bx = handle;
-  r.cx = count;
-  dos16::int21(r);
-  return result_of(r);
+  return result_of(call_with_data(0x3F00, buffer, handle, count));
 }
 
 Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count) {
-  Registers r = dos16::with_ds_dx(0x4000, buffer);
-  r.bx = handle;
-  r.cx = count;
-  dos16::int21(r);
-  return result_of(r);
+  return result_of(call_with_data(0x4000, buffer, handle, count));
 }
 
-Result delete_file(FarPtr<const char> path) { return call_with_path(0x4100, path); }
+Result delete_file(FarPtr<const char> path) { return result_of(call_with_data(0x4100, path)); }
 
 SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method) {
   const Registers r = call(static_cast<uint16_t>(0x4200 | method), handle, static_cast<uint16_t>(offset >> 16),
@@ -119,9 +119,18 @@ AllocResult allocate_memory(uint16_t paragraphs) {
 }
 
 AllocResult resize_memory(uint16_t segment, uint16_t paragraphs) {
-  Registers r{0x4A00, paragraphs, 0, 0, data_segment(), segment, false};
-  dos16::int21(r);
-  return {r.carry, r.ax, r.bx};
+  // The block is named by ES.
+  uint16_t ax = 0x4A00, bx = paragraphs;
+  bool carry;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %[segment], %%es\n\t"
+      "int $0x21\n\t"
+      "popw %%es"
+      : "+a"(ax), "+b"(bx), "=@ccc"(carry)
+      : [segment] "r"(segment)
+      : "cx", "dx", "memory");
+  return {carry, ax, bx};
 }
 
 void exit_process(uint8_t code) {
@@ -129,7 +138,9 @@ void exit_process(uint8_t code) {
   __builtin_unreachable();
 }
 
-Result find_first(FarPtr<const char> path, uint16_t attributes) { return call_with_path(0x4E00, path, attributes); }
+Result find_first(FarPtr<const char> path, uint16_t attributes) {
+  return result_of(call_with_data(0x4E00, path, 0, attributes));
+}
 
 Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time) {
   return result_of(call(0x5701, handle, time, date));

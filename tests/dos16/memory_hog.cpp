@@ -23,9 +23,7 @@ int program_main(int argc, char** argv) {
   dos::resize_memory(dos::get_psp(), OWN_PARAGRAPHS);
   const uint16_t largest = dos::allocate_memory(0xFFFF).largest_free;
   if (largest > leave && dos::allocate_memory(static_cast<uint16_t>(largest - leave)).failed) return 1;
-  dos16::Registers keep{0x3100, 0, 0, OWN_PARAGRAPHS, 0, 0, false};  // terminate and stay resident
-  asm("movw %%ds, %0" : "=r"(keep.ds));
-  keep.es = keep.ds;
+  dos16::Registers keep{0x3100, 0, 0, OWN_PARAGRAPHS, false};  // terminate and stay resident
   dos16::int21(keep);
   return 1;
 }
