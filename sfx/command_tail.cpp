@@ -8,6 +8,10 @@ namespace {
 
 constexpr char CARRIAGE_RETURN = 0x0D;
 
+const char USAGE[] =
+    "Usage: [folder] [/W overwrite] [/P paths] [/N no pause]\r\n"
+    "Exit: 0 ok, 1 entry failed, 2 no memory, 7 DOS error\r\n";
+
 bool is_blank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
 
 }  // namespace
@@ -39,6 +43,10 @@ bool parse_command_tail(char* destination) {
       if (letter == 'W') opt_overwrite = 1;
       if (letter == 'P') opt_paths = 1;
       if (letter == 'N') opt_no_pause = 1;
+      if (letter == '?') {
+        console_write(USAGE);
+        dos::exit_process(EXIT_CLEAN);
+      }
       // Only the first letter of a switch word counts; a tab does not end it.
       while (tail[i] != ' ' && tail[i] != CARRIAGE_RETURN) ++i;
       continue;

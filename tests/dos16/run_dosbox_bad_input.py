@@ -9,6 +9,8 @@
   program's block and the state block, less than the 878 paragraphs the
   input buffer needs);
 - a full disk (a 360 KB FAT12 floppy image, an entry of 400,000 bytes);
+- /? on a kit with a comment: the usage as the host program shows it,
+  exit code 0, no question and no file;
 - a directory in the way of an output file: "Could not open", exit code 1,
   and the next entry is still written.
 
@@ -179,6 +181,22 @@ def full_disk(build):
         run.close()
 
 
+def usage(build):
+    run = Run(build)
+    try:
+        archive = stored_entry("A.TXT", b"abc") + b"\x1A\x00" + b"\xFE\x01\x00\x00\x05\x00\x00\x00Hello\xFE\x00"
+        host_work = os.path.join(run.root, "host")
+        os.mkdir(host_work)
+        want = run.host(archive, "/?", host_work)
+        failures = []
+        if not want[0].startswith(b"Usage: ") or want[1] != 0:
+            failures.append("usage: the host gave %r" % (want,))
+        failures += expect("usage", run.dos(archive, "/?"), want, run)
+        return failures
+    finally:
+        run.close()
+
+
 def directory_in_the_way(build):
     run = Run(build)
     try:
@@ -202,6 +220,7 @@ def main():
                        ("missing own file", lambda: missing_own_file(build)),
                        ("too little memory", lambda: too_little_memory(build)),
                        ("full disk", lambda: full_disk(build)),
+                       ("usage", lambda: usage(build)),
                        ("directory in the way", lambda: directory_in_the_way(build))):
         failed += dosbox_session.report_case(name, test())
     return 1 if failed else 0

@@ -3,6 +3,7 @@
 // damage, a full disk and unsafe names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -140,6 +141,38 @@ TEST(Extraction, DamageLongerThanTheInputBufferIsSkippedInOneCount) {
         << length;
     EXPECT_EQ(sfx.read("B.TXT"), bytes_of("b")) << length;
   }
+}
+
+TEST(Extraction, QuestionMarkSwitchShowsTheUsageAndOpensNothing) {
+  const Bytes archive =
+      ArchiveBuilder().stored("A.TXT", bytes_of("a")).end_marker().comment(0, "Hello").records_end().bytes();
+  const std::vector<std::string> tails[] = {{"/?"}, {"DEST", "/?"}, {"/?", "DEST"}, {"/w", "/?"}, {"/?x"}};
+  for (const auto& tail : tails) {
+    SfxRun sfx;
+    const auto outcome = sfx.run(archive, tail);
+    const std::string& usage = outcome.output;
+    EXPECT_EQ(outcome.exit_code, 0) << tail.front();
+    EXPECT_TRUE(usage.starts_with("Usage: [folder] ")) << usage;
+    for (const char* part : {"/W", "/P", "/N", "Exit: 0 ", " 1 ", " 2 ", " 7 "}) {
+      EXPECT_NE(usage.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 2) << usage;
+    EXPECT_TRUE(usage.ends_with("\r\n")) << usage;
+    EXPECT_EQ(usage.find("Hello"), std::string::npos) << tail.front();
+    EXPECT_TRUE(sfx.listing().empty()) << tail.front();
+  }
+  // Under DOS 2 an opened archive would be MELDOR.EXE, which is not there.
+  SfxRun sfx;
+  sfx.config.version = {2, 0};
+  EXPECT_EQ(sfx.run(archive, {"/?"}).exit_code, 0);
+}
+
+TEST(Extraction, OtherUnknownSwitchesAreIgnored) {
+  SfxRun sfx;
+  const auto outcome = sfx.run(ArchiveBuilder().stored("A.TXT", bytes_of("a")).end_marker().bytes(),
+                               {"/X", "/H", "/-", "OUT"});
+  EXPECT_EQ(outcome.output, expanding("OUT\\A.TXT"));
+  EXPECT_EQ(outcome.exit_code, 0);
 }
 
 TEST(Extraction, UnsupportedMethodsArePassedOver) {
