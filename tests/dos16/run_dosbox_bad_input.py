@@ -23,7 +23,6 @@ import hashlib
 import os
 import shutil
 import struct
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,25 +30,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
 sys.path.insert(0, HERE)
 
 import dosbox_session  # noqa: E402
+from kit_bytes import BAR, CUT_LENGTHS, full_disk_data, run_host, stored_entry, write_joined  # noqa: E402
 from run_vector import survey  # noqa: E402
-
-BAR = b" " + b"\xb0" * 10 + b"\x08" * 10
-IMAGE_FIELDS_TAG = b"MELDSFX\x1b"
-
-
-def crc16(data):
-    crc = 0
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-    return crc
-
-
-def stored_entry(name, data):
-    header = struct.pack("<BB13sIHHHI", 0x1A, 2, name.encode(), len(data), 0x1C69, 0x41EA, crc16(data), len(data))
-    return header + data
-
 
 def fat12_floppy_360k():
     """An empty FAT12 image of a 360 KB floppy disk."""
@@ -68,22 +50,10 @@ class Run:
         self.build = build
         self.root, self.work, self.programs = dosbox_session.session_folders("meldor-dosbox-bad-")
 
-    @staticmethod
-    def join(stub, archive_bytes, out):
-        """The stub with `archive_bytes` appended and archive_offset filled in,
-        as meldor-pack join makes it (which refuses archives that are cut
-        short, the very input wanted here)."""
-        program = bytearray(open(stub, "rb").read())
-        fields = program.index(IMAGE_FIELDS_TAG) + len(IMAGE_FIELDS_TAG)
-        program[fields:fields + 4] = struct.pack("<I", len(program))
-        with open(out, "wb") as f:
-            f.write(program + archive_bytes)
-        os.chmod(out, 0o755)
-
     def dos(self, archive_bytes, tail, before=(), preamble=(), drive="C:"):
         """Runs the DOS self-extractor; returns (stdout, exit code)."""
-        self.join(os.path.join(self.build, "dos", "MELDOR.EXE"), archive_bytes,
-                  os.path.join(self.programs, "SETUP.EXE"))
+        write_joined(os.path.join(self.build, "dos", "MELDOR.EXE"), archive_bytes,
+                     os.path.join(self.programs, "SETUP.EXE"))
         commands = list(before) + [drive, r"D:\SETUP.EXE %s > D:\OUT.TXT" % tail]
         codes = dosbox_session.run(self.work, self.programs, commands, preamble=preamble)
         out_path = os.path.join(self.programs, "OUT.TXT")
@@ -91,11 +61,7 @@ class Run:
         return stdout, codes[-1]
 
     def host(self, archive_bytes, tail, work):
-        program = os.path.join(self.root, "SETUP")
-        self.join(os.path.join(self.build, "meldor"), archive_bytes, program)
-        run = subprocess.run([program] + tail.split(), cwd=work, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                             timeout=60)
-        return run.stdout, run.returncode
+        return run_host(self.build, archive_bytes, tail, work, os.path.join(self.root, "SETUP"))
 
     def close(self):
         shutil.rmtree(self.root)
@@ -108,7 +74,7 @@ def without_dates(files):
 def cut_archives(build, vectors):
     failures = []
     whole = open(os.path.join(vectors, "worked_example.archive"), "rb").read()
-    for length in (0, 1, 2, 20, 29, 30, 31, 32, 33, 40, 47, 59):
+    for length in CUT_LENGTHS:
         cut = whole[:length]
         run = Run(build)
         try:
@@ -159,8 +125,7 @@ def full_disk(build):
         image = os.path.join(run.root, "floppy.img")
         with open(image, "wb") as f:
             f.write(fat12_floppy_360k())
-        data = bytes((i * 131 + (i >> 9)) & 0xFF for i in range(400000))
-        stdout, code = run.dos(stored_entry("BIG.BIN", data) + b"\x1A\x00", "/N",
+        stdout, code = run.dos(stored_entry("BIG.BIN", full_disk_data()) + b"\x1A\x00", "/N",
                                preamble=["imgmount a \"%s\" -t floppy" % image], drive="A:")
         failures = []
         head = b"Expanding BIG.BIN" + BAR

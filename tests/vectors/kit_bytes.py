@@ -1,0 +1,58 @@
+"""Self-extractors made from bytes, for the bad-input harnesses of the DOS
+programs: stored entries with their CRC, any archive joined to a stub
+(meldor-pack join refuses archives that are cut short, the very input those
+harnesses want), and a run of the host program on such a kit."""
+
+import os
+import struct
+import subprocess
+
+# The progress bar as "Expanding NAME" starts it: ten light blocks, ten backspaces.
+BAR = b" " + b"\xb0" * 10 + b"\x08" * 10
+IMAGE_FIELDS_TAG = b"MELDSFX\x1b"
+# Where worked_example.archive is cut for the cases of a cut archive: inside
+# the first header, at its end, inside the data and the end marker.
+CUT_LENGTHS = (0, 1, 2, 20, 29, 30, 31, 32, 33, 40, 47, 59)
+
+
+def crc16(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def stored_entry(name, data):
+    header = struct.pack("<BB13sIHHHI", 0x1A, 2, name.encode(), len(data), 0x1C69, 0x41EA, crc16(data), len(data))
+    return header + data
+
+
+def full_disk_data():
+    """400,000 bytes for an entry that no 360 KB floppy disk holds."""
+    return bytes((i * 131 + (i >> 9)) & 0xFF for i in range(400000))
+
+
+def joined(stub, archive_bytes):
+    """The stub's bytes with `archive_bytes` appended and archive_offset
+    filled in, as meldor-pack join makes them."""
+    program = bytearray(open(stub, "rb").read())
+    fields = program.index(IMAGE_FIELDS_TAG) + len(IMAGE_FIELDS_TAG)
+    program[fields:fields + 4] = struct.pack("<I", len(program))
+    return bytes(program + archive_bytes)
+
+
+def write_joined(stub, archive_bytes, out):
+    with open(out, "wb") as f:
+        f.write(joined(stub, archive_bytes))
+    os.chmod(out, 0o755)
+
+
+def run_host(build, archive_bytes, tail, work, program):
+    """Runs the host meldor joined to `archive_bytes` (written to `program`)
+    in `work`; returns (stdout, exit code)."""
+    write_joined(os.path.join(build, "meldor"), archive_bytes, program)
+    run = subprocess.run([program] + tail.split(), cwd=work, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                         timeout=60)
+    return run.stdout, run.returncode
