@@ -30,7 +30,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
 sys.path.insert(0, HERE)
 
 import dosbox_session  # noqa: E402
-from kit_bytes import BAR, CUT_LENGTHS, full_disk_data, run_host, stored_entry, write_joined  # noqa: E402
+from kit_bytes import (BAR, CUT_LENGTHS, END_OF_ARCHIVE, MISSING_OWN_FILE, OUT_OF_MEMORY, SMALL_KIT,  # noqa: E402
+                       full_disk_failures, full_disk_kit, run_host, stored_entry, without_dates, write_joined)
 from run_vector import survey  # noqa: E402
 
 def fat12_floppy_360k():
@@ -67,10 +68,6 @@ class Run:
         shutil.rmtree(self.root)
 
 
-def without_dates(files):
-    return {name: (file["size"], file["sha256"]) for name, file in files.items()}
-
-
 def cut_archives(build, vectors):
     failures = []
     whole = open(os.path.join(vectors, "worked_example.archive"), "rb").read()
@@ -103,8 +100,8 @@ def expect(what, got, want, run):
 def missing_own_file(build):
     run = Run(build)
     try:
-        got = run.dos(stored_entry("A.TXT", b"abc") + b"\x1A\x00", "/N", preamble=["ver set 2 11"])
-        return expect("missing own file", got, (b"Could not open MELDOR.EXE\r\n", 7), run)
+        got = run.dos(SMALL_KIT, "/N", preamble=["ver set 2 11"])
+        return expect("missing own file", got, MISSING_OWN_FILE, run)
     finally:
         run.close()
 
@@ -113,8 +110,8 @@ def too_little_memory(build):
     run = Run(build)
     try:
         shutil.copy(os.path.join(build, "tests", "dos16", "HOG.EXE"), run.programs)
-        got = run.dos(stored_entry("A.TXT", b"abc") + b"\x1A\x00", "/N", before=[r"D:\HOG.EXE 4000"])
-        return expect("too little memory", got, (b"Insufficient Memory\r\n", 2), run)
+        got = run.dos(SMALL_KIT, "/N", before=[r"D:\HOG.EXE 4000"])
+        return expect("too little memory", got, OUT_OF_MEMORY, run)
     finally:
         run.close()
 
@@ -125,16 +122,8 @@ def full_disk(build):
         image = os.path.join(run.root, "floppy.img")
         with open(image, "wb") as f:
             f.write(fat12_floppy_360k())
-        stdout, code = run.dos(stored_entry("BIG.BIN", full_disk_data()) + b"\x1A\x00", "/N",
-                               preamble=["imgmount a \"%s\" -t floppy" % image], drive="A:")
-        failures = []
-        head = b"Expanding BIG.BIN" + BAR
-        tail = b"Disk full or write error\r\n"
-        if stdout is None or not stdout.startswith(head) or not stdout.endswith(tail) \
-                or set(stdout[len(head):-len(tail)]) - {0xDB}:
-            failures.append("full disk: output %r" % stdout)
-        if code != 7:
-            failures.append("full disk: exit code %r, expected 7" % code)
+        stdout, code = run.dos(full_disk_kit(), "/N", preamble=["imgmount a \"%s\" -t floppy" % image], drive="A:")
+        failures = full_disk_failures(stdout, code)
         with open(image, "rb") as f:
             root_directory = f.read()[512 * 5:512 * 12]
         names = [root_directory[i:i + 11] for i in range(0, len(root_directory), 32)
@@ -165,7 +154,7 @@ def usage(build):
 def directory_in_the_way(build):
     run = Run(build)
     try:
-        archive = stored_entry("DIR.TXT", b"new") + stored_entry("LAST.TXT", b"last") + b"\x1A\x00"
+        archive = stored_entry("DIR.TXT", b"new") + stored_entry("LAST.TXT", b"last") + END_OF_ARCHIVE
         got = run.dos(archive, "/N", before=[r"MD C:\DIR.TXT"])
         want = (b"Could not open DIR.TXT\r\nExpanding LAST.TXT" + BAR + b"\xdb" * 10 + b"\x08" * 10
                 + b"Finished. \r\n", 1)

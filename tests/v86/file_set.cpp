@@ -180,6 +180,11 @@ uint32_t grow_node(Node& node, uint32_t size) {
   return size;
 }
 
+bool contents_in_run_image(const Node& node) {
+  const uint32_t address = reinterpret_cast<uint32_t>(node.data);
+  return address >= RUN_IMAGE_ADDRESS && address < HEAP_START;
+}
+
 Node* node_at(uint32_t index) { return index < node_count ? &nodes[index] : nullptr; }
 
 }  // namespace bed

@@ -38,6 +38,9 @@ void remove_node(Node& node);
 // Makes room for `size` bytes; returns the size the disk allows (at most `size`).
 uint32_t grow_node(Node& node, uint32_t size);
 
+// Whether the contents are still the run image's (the program never wrote them).
+bool contents_in_run_image(const Node& node);
+
 // Nodes in the order they were made, for the report and find-first.
 Node* node_at(uint32_t index);
 

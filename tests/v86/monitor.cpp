@@ -122,7 +122,7 @@ void report_files() {
     if (node->attribute & ATTRIBUTE_DIRECTORY) continue;
     // Contents the program never wrote are still the run image's: the
     // runner has them, so only their length is told.
-    if (node->capacity == 0) {
+    if (contents_in_run_image(*node)) {
       report::begin("same");
       report::end();
     } else {
@@ -185,6 +185,7 @@ extern "C" void handle_interrupt(bed::Frame* frame) {
 
 extern "C" [[noreturn]] void monitor_main() {
   using namespace bed;
+  load_run_image();
   const RunImage& image = run_image();
   if (memcmp(image.magic, "V86BED1", 8) != 0) {
     report::begin("end no-run-image");

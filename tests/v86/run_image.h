@@ -1,6 +1,6 @@
-// The run's parameters and file set, as v86_run.py writes them and Bochs
-// loads them at RUN_IMAGE_ADDRESS (optramimage). Every field is a 32-bit
-// little-endian number; offsets count from the image's first byte.
+// The run's parameters and file set, as v86_run.py writes them on the first
+// ATA disk and the monitor loads them at RUN_IMAGE_ADDRESS. Every field is a
+// 32-bit little-endian number; offsets count from the image's first byte.
 #pragma once
 
 #include <stdint.h>
@@ -23,7 +23,11 @@ struct RunImage {
   uint32_t program_offset;            // the program's file, a zero-terminated full path
   uint32_t environment_offset, environment_length;  // strings, each ended by a zero, then a zero
   uint32_t file_count, files_offset;  // FileRecord[file_count]
+  uint32_t image_size;                // bytes in the whole image
 };
+
+// Reads the run image from the disk (run_disk.cpp).
+void load_run_image();
 
 enum Placement : uint32_t { FIRST_FIT = 0, BEST_FIT = 1, LAST_FIT = 2 };
 

@@ -30,9 +30,7 @@ def echo_of(keys):
 
 
 def check(result, want_code, want_stdout, want_screen):
-    failures = []
-    if result.end != "exit":
-        failures.append("the run ended %s %s\n%s" % (result.end, result.detail, result.failure_text()))
+    failures = result.end_failures()
     if result.exit_code != want_code:
         failures.append("exit code %r, expected %d" % (result.exit_code, want_code))
     if result.stdout != want_stdout:

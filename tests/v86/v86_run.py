@@ -5,9 +5,10 @@ a 64 KB limit, and serves its DOS calls from an in-memory file set.
     result = v86_run.run(build, program_bytes, files={"C:\\A.TXT": File(b"abc")}, keys=b"y")
     result.end, result.exit_code, result.stdout, result.screen, result.files
 
-The run image (parameters, program and files, laid out as run_image.h
-describes) and the monitor go into Bochs's memory directly (optramimage);
-the monitor reports through port E9h in lines that start with "V86: "."""
+The monitor goes into Bochs's memory directly (optramimage); the run image
+(parameters, program and files, laid out as run_image.h describes) is the
+first ATA disk, which the monitor reads. The monitor reports through port
+E9h in lines that start with "V86: "."""
 
 import os
 import re
@@ -20,7 +21,6 @@ from dataclasses import dataclass, field
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 MONITOR_ADDRESS = 0x200000
-RUN_IMAGE_ADDRESS = 0x800000
 FIRST_MCB = 0x0100
 PLACEMENTS = {"first": 0, "best": 1, "last": 2}
 DEFAULT_ENVIRONMENT = ("COMSPEC=C:\\COMMAND.COM", "PATH=C:\\")
@@ -28,6 +28,9 @@ PROGRAM_PATH = "D:\\SETUP.EXE"
 ATTRIBUTE_READ_ONLY = 0x01
 ATTRIBUTE_DIRECTORY = 0x10
 ATTRIBUTE_ARCHIVE = 0x20
+# The run image's disk: 16 heads and 63 sectors a track; whole cylinders.
+DISK_HEADS, DISK_SECTORS_PER_TRACK = 16, 63
+CYLINDER_BYTES = DISK_HEADS * DISK_SECTORS_PER_TRACK * 512
 # 1 January 1980, 00:00: the date the bed's clock shows.
 CLOCK_DATE, CLOCK_TIME = 0x0021, 0
 
@@ -63,6 +66,17 @@ class Result:
         keep = ("end", "registers", "code", "memory", "stdout-overflowed", "screen-overflowed")
         return "\n".join(line for line in self.report.splitlines() if line.split(" ", 1)[0] in keep)
 
+    def end_failures(self):
+        """Why the run fails whatever it printed: it ended otherwise than by
+        exiting (a fault, a wait for a key, the budget spent), or it left the
+        MCB chain broken. Each failure comes with the report's lines."""
+        failures = []
+        if self.end != "exit":
+            failures.append("the run ended %s %s\n%s" % (self.end, self.detail, self.failure_text()))
+        elif any(kind == "broken" for _, kind, *_ in self.memory):
+            failures.append("the MCB chain is broken\n%s" % self.failure_text())
+        return failures
+
 
 def environment_paragraphs(environment, dos_version, program_path=PROGRAM_PATH):
     size = sum(len(s) + 1 for s in environment) + 1
@@ -80,7 +94,7 @@ def psp_segment(environment=DEFAULT_ENVIRONMENT, dos_version=(5, 0), program_pat
 def run_image(all_files, tail, keys, keyboard, stdout_device, memory_top, placement, disk_limit, dos_version,
               budget_ticks, environment, program_path):
     """The bytes that run_image.h describes."""
-    header_format = "<8s" + "I" * 17
+    header_format = "<8s" + "I" * 18
     blobs = bytearray()
     base = struct.calcsize(header_format) + 24 * len(all_files)
 
@@ -103,11 +117,12 @@ def run_image(all_files, tail, keys, keyboard, stdout_device, memory_top, placem
     header = struct.pack(header_format, b"V86BED1\0", memory_top, PLACEMENTS[placement], disk_limit, budget_ticks,
                          dos_version[0], dos_version[1], int(keyboard), int(stdout_device),
                          keys_offset, len(keys), tail_offset, len(tail_bytes), program_offset,
-                         environment_offset, len(environment_bytes), len(all_files), struct.calcsize(header_format))
+                         environment_offset, len(environment_bytes), len(all_files), struct.calcsize(header_format),
+                         base + len(blobs))
     return header + records + blobs
 
 
-def bochs_config(folder, build):
+def bochs_config(folder, build, cylinders):
     boot = os.path.join(folder, "floppy.img")
     shutil.copy(os.path.join(build, "tests", "v86", "BOOT.BIN"), boot)
     os.truncate(boot, 1474560)
@@ -119,7 +134,8 @@ def bochs_config(folder, build):
         "boot: floppy",
         "floppy_bootsig_check: disabled=1",
         "optramimage1: file=%s, address=0x%x" % (os.path.join(build, "tests", "v86", "V86MON.BIN"), MONITOR_ADDRESS),
-        "optramimage2: file=%s, address=0x%x" % (os.path.join(folder, "run.img"), RUN_IMAGE_ADDRESS),
+        "ata0-master: type=disk, path=%s, mode=flat, cylinders=%d, heads=%d, spt=%d"
+        % (os.path.join(folder, "run.img"), cylinders, DISK_HEADS, DISK_SECTORS_PER_TRACK),
         "cpu: model=bx_generic, ips=100000000",
         "clock: sync=none",
         "display_library: term",
@@ -192,11 +208,13 @@ def run(build, program, files=(), tail="", keys=b"", keyboard=False, stdout_devi
     given[program_path.upper()] = File(program)
     folder = tempfile.mkdtemp(prefix="v86-run-")
     try:
+        image = run_image(given, tail, keys, keyboard, stdout_device, memory_top, placement, disk_limit,
+                          dos_version, budget_seconds * 100, environment, program_path)
+        cylinders = len(image) // CYLINDER_BYTES + 1
         with open(os.path.join(folder, "run.img"), "wb") as f:
-            f.write(run_image(given, tail, keys, keyboard, stdout_device, memory_top, placement, disk_limit,
-                              dos_version, budget_seconds * 100, environment, program_path))
+            f.write(image.ljust(cylinders * CYLINDER_BYTES, b"\0"))
         with open(os.path.join(folder, "bochsrc"), "w") as f:
-            f.write(bochs_config(folder, build))
+            f.write(bochs_config(folder, build, cylinders))
         with open(os.path.join(folder, "commands"), "w") as f:
             f.write("c\nquit\n")
         try:
@@ -212,3 +230,4 @@ def run(build, program, files=(), tail="", keys=b"", keyboard=False, stdout_devi
         return result
     finally:
         shutil.rmtree(folder)
+

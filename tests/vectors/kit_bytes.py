@@ -1,7 +1,8 @@
 """Self-extractors made from bytes, for the bad-input harnesses of the DOS
 programs: stored entries with their CRC, any archive joined to a stub
 (meldor-pack join refuses archives that are cut short, the very input those
-harnesses want), and a run of the host program on such a kit."""
+harnesses want), a run of the host program on such a kit, and what the
+runs that must stop early show."""
 
 import os
 import struct
@@ -32,6 +33,37 @@ def stored_entry(name, data):
 def full_disk_data():
     """400,000 bytes for an entry that no 360 KB floppy disk holds."""
     return bytes((i * 131 + (i >> 9)) & 0xFF for i in range(400000))
+
+
+END_OF_ARCHIVE = b"\x1A\x00"
+# One small entry: for the runs that must stop before they extract anything.
+SMALL_KIT = stored_entry("A.TXT", b"abc") + END_OF_ARCHIVE
+# (standard output, exit code) of those runs.
+MISSING_OWN_FILE = (b"Could not open MELDOR.EXE\r\n", 7)
+OUT_OF_MEMORY = (b"Insufficient Memory\r\n", 2)
+
+
+def full_disk_kit():
+    return stored_entry("BIG.BIN", full_disk_data()) + END_OF_ARCHIVE
+
+
+def full_disk_failures(stdout, exit_code):
+    """What is wrong with the output of full_disk_kit() on a disk too small
+    for it: the bar, filled in part, then the error line, and exit code 7."""
+    head = b"Expanding BIG.BIN" + BAR
+    tail = b"Disk full or write error\r\n"
+    failures = []
+    if stdout is None or not stdout.startswith(head) or not stdout.endswith(tail) \
+            or set(stdout[len(head):-len(tail)]) - {0xDB}:
+        failures.append("full disk: output %r" % stdout)
+    if exit_code != 7:
+        failures.append("full disk: exit code %r, expected 7" % exit_code)
+    return failures
+
+
+def without_dates(files):
+    """The files of run_vector.survey() by size and contents only."""
+    return {name: (file["size"], file["sha256"]) for name, file in files.items()}
 
 
 def joined(stub, archive_bytes):
