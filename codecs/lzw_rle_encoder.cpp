@@ -1,5 +1,5 @@
-// Method 10 encoder: greedy longest-match LZW over the run-length layer's
-// bytes, running the decoder's own dictionary rules after every code so that
+// Method 10 encoder: a flexible parse over the run-length layer's bytes,
+// running the decoder's own dictionary rules after every code so that
 // layouts, widths, replacements and usage counters match code by code.
 #include <array>
 #include <cassert>
@@ -60,12 +60,21 @@ class Dictionary {
 
   const LzwCoding& coding() const { return coding_; }
 
-  // The entry that extends the string of `code` by `byte`, or 0.
-  uint16_t child(int16_t code, uint8_t byte) const {
-    for (uint16_t i = heads_[bucket(code, byte)]; i != 0; i = next_[i]) {
-      if (state_->prefix[i] == code && state_->suffix[i] == byte) return i;
+  // The codes of the strings in the dictionary that `bytes` begins with,
+  // shortest first: path[0] the literal of its first byte, path[k] the entry
+  // of its first k + 1 bytes. Returns how many there are (`count` at most, at
+  // least 1); `path` may be null when only that number is wanted.
+  size_t prefixes(const uint8_t* bytes, size_t count, int16_t* path) const {
+    int16_t code = static_cast<int16_t>(~bytes[0]);
+    size_t length = 1;
+    for (;; ++length) {
+      if (path != nullptr) path[length - 1] = code;
+      if (length == count) break;
+      const uint16_t next = child(code, bytes[length]);
+      if (next == 0) break;
+      code = static_cast<int16_t>(next);
     }
-    return 0;
+    return length;
   }
 
   // What the decoder does to an entry on the chain of an expanded code.
@@ -86,6 +95,14 @@ class Dictionary {
  private:
   static constexpr unsigned BUCKET_BITS = 13;
 
+  // The entry that extends the string of `code` by `byte`, or 0.
+  uint16_t child(int16_t code, uint8_t byte) const {
+    for (uint16_t i = heads_[bucket(code, byte)]; i != 0; i = next_[i]) {
+      if (state_->prefix[i] == code && state_->suffix[i] == byte) return i;
+    }
+    return 0;
+  }
+
   static uint32_t bucket(int16_t code, uint8_t byte) {
     uint32_t pair = static_cast<uint32_t>(code + 256) << 8 | byte;
     return (pair * 2654435761u) >> (32 - BUCKET_BITS);
@@ -103,24 +120,34 @@ class Dictionary {
   std::array<uint16_t, LZW_LAST_INDEX + 1> next_{};
 };
 
+// A code one byte shorter than the longest one makes the entry that follows
+// it a copy of one the dictionary holds (the longest code's string): a
+// wasted entry, worth it only when the code after the shorter one reaches
+// this many bytes further than the code after the longest one.
+constexpr size_t SHORTER_CODE_GAIN = 3;
+
+// How many of the `longest` bytes at `pos` that the dictionary holds as one
+// string the next code takes.
+size_t flexible_length(const Dictionary& dictionary, const uint8_t* bytes, size_t pos, size_t end, size_t longest) {
+  if (longest == 1 || pos + longest == end) return longest;
+  auto reach = [&](size_t length) { return length + dictionary.prefixes(bytes + pos + length, end - pos - length, nullptr); };
+  return reach(longest - 1) >= reach(longest) + SHORTER_CODE_GAIN ? longest - 1 : longest;
+}
+
 }  // namespace
 
 std::vector<uint8_t> lzw_rle_encode(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes = lzw_rle_encode_runs(data, size);
   Dictionary dictionary;
   BitWriter bits;
+  std::vector<int16_t> path(LZW_STACK_SIZE);
   int16_t prev_code = 0;
   size_t pos = 0;
   while (pos < bytes.size()) {
-    int16_t code = static_cast<int16_t>(~bytes[pos]);
-    size_t length = 1;
-    while (pos + length < bytes.size()) {
-      uint16_t next = dictionary.child(code, bytes[pos + length]);
-      if (next == 0) break;
-      dictionary.mark_used(next);
-      code = static_cast<int16_t>(next);
-      ++length;
-    }
+    const size_t longest = dictionary.prefixes(&bytes[pos], bytes.size() - pos, path.data());
+    const size_t length = flexible_length(dictionary, bytes.data(), pos, bytes.size(), longest);
+    const int16_t code = path[length - 1];
+    for (size_t k = 1; k < length; ++k) dictionary.mark_used(static_cast<uint16_t>(path[k]));
     put_code(bits, dictionary.coding(), code);
     if (prev_code != 0) dictionary.add(prev_code, code, bytes[pos]);
     prev_code = code;
