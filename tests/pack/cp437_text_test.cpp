@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pack/cp437_text.h"
+
+namespace pack {
+namespace {
+
+struct Conversion {
+  const char* utf8;
+  const char* cp437;
+};
+
+TEST(Cp437Text, UnicodeCharactersBecomeTheBytesADosScreenShows) {
+  const Conversion cases[] = {
+      {"plain ASCII\r\n", "plain ASCII\r\n"},
+      {"Caf\xC3\xA9", "Caf\x82"},                     // e acute
+      {"\xC2\xBD price", "\xAB price"},               // one half
+      {"\xE2\x94\x80\xE2\x95\x90", "\xC4\xCD"},       // box drawing, single and double
+      {"\xC3\x9F\xCE\xA3", "\xE1\xE4"},               // sharp s, capital sigma
+      {"\xEF\xBB\xBFstart", "start"},                 // a byte-order mark is dropped
+  };
+  for (const Conversion& c : cases) {
+    const Cp437Text converted = cp437_from_utf8(c.utf8);
+    EXPECT_EQ(converted.error, "") << c.utf8;
+    EXPECT_EQ(converted.bytes, c.cp437) << c.utf8;
+  }
+}
+
+struct Refusal {
+  const char* utf8;
+  const char* error_start;
+};
+
+TEST(Cp437Text, MissingCharactersAndBadBytesNameTheirLineAndColumn) {
+  const Refusal cases[] = {
+      {"one\ntwo \xE2\x82\xAC", "line 2, column 5: the character \xE2\x82\xAC (U+20AC) is not in code page 437"},
+      {"\xC3\xA9\xC3\xA9\n\n\xE4\xB8\xAD", "line 3, column 1: the character \xE4\xB8\xAD (U+4E2D)"},
+      {"ab\xFF", "line 1, column 3: not UTF-8"},
+      {"\xC0\xAF", "line 1, column 1: not UTF-8"},      // an over-long '/'
+      {"x\xED\xA0\x80", "line 1, column 2: not UTF-8"},  // a UTF-16 surrogate
+      {"cut \xC3", "line 1, column 5: not UTF-8"},
+  };
+  for (const Refusal& c : cases) {
+    const std::string error = cp437_from_utf8(c.utf8).error;
+    EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << error;
+  }
+}
+
+TEST(Cp437Text, TerminalTextEscapesControlBytesButLineEnds) {
+  EXPECT_EQ(utf8_for_terminal("\x82t\xE9\x1B[2J\x1B]52;c;eA==\x07\r\n\tend\x7F"),
+            "\xC3\xA9t\xCE\x98\\x1b[2J\\x1b]52;c;eA==\\x07\r\n\tend\\x7f");
+}
+
+TEST(Cp437Text, EveryHighByteComesBackFromItsTerminalText) {
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string stored(1, static_cast<char>(byte));
+    const Cp437Text back = cp437_from_utf8(utf8_for_terminal(stored));
+    EXPECT_EQ(back.error, "") << byte;
+    EXPECT_EQ(back.bytes, stored) << byte;
+  }
+}
+
+TEST(Cp437Text, JsonStringsEscapeQuotesAndControls) {
+  EXPECT_EQ(json_string("say \"hi\" \\ \x82\r\n\x1B"), "\"say \\\"hi\\\" \\\\ \xC3\xA9\\u000d\\u000a\\u001b\"");
+}
+
+}  // namespace
+}  // namespace pack

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+
+#include "pack/create_options.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace {
+
+int parse(const Arguments& args, CreateOptions& options, const char* epoch = nullptr) {
+  return parse_create_options(args, epoch, options);
+}
+
+TEST(CreateOptions, SwitchesBecomeTheirBits) {
+  const struct {
+    const char* text;
+    uint8_t bits;
+  } cases[] = {
+      {"/P", sfx::SWITCH_PATHS},
+      {"/p /n", sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE},
+      {" /W  /P /N ", sfx::SWITCH_OVERWRITE | sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE},
+      {"/N /N", sfx::SWITCH_NO_PAUSE},
+  };
+  for (const auto& c : cases) {
+    CreateOptions options;
+    EXPECT_EQ(parse({"--switches", c.text, "OUT.EXE", "IN"}, options), 0) << c.text;
+    EXPECT_EQ(options.switches, c.bits) << c.text;
+  }
+}
+
+TEST(CreateOptions, MistakesAreUsageErrors) {
+  const Arguments cases[] = {
+      {"--switches", "/X", "OUT.EXE", "IN"},
+      {"--switches", "P", "OUT.EXE", "IN"},
+      {"--switches", "/PN", "OUT.EXE", "IN"},
+      {"--switches", "", "OUT.EXE", "IN"},
+      {"--raw", "--switches", "/P", "OUT.ARC", "IN"},
+      {"--raw", "--host", "OUT.EXE", "IN"},
+      {"--host", "--stub", "S", "OUT.EXE", "IN"},
+      {"--date", "1979-12-31", "OUT.EXE", "IN"},
+      {"--date", "yesterday", "OUT.EXE", "IN"},
+      {"--jobs", "0", "OUT.EXE", "IN"},
+      {"-j", "two", "OUT.EXE", "IN"},
+      {"--comment-encoding", "latin1", "OUT.EXE", "IN"},
+      {"--exclude"},
+      {"OUT.EXE"},
+  };
+  for (const Arguments& args : cases) {
+    CreateOptions options;
+    EXPECT_EQ(parse(args, options), 2) << args.front();
+  }
+}
+
+TEST(CreateOptions, TheProgramOfTheKit) {
+  const struct {
+    Arguments args;
+    StubKind kind;
+    const char* stub_file;
+  } cases[] = {
+      {{"OUT.EXE", "IN"}, StubKind::DOS, ""},
+      {{"--host", "OUT.EXE", "IN"}, StubKind::HOST, ""},
+      {{"--stub", "MELDOR.EXE", "OUT.EXE", "IN"}, StubKind::FILE, "MELDOR.EXE"},
+      {{"OUT.EXE", "--raw", "IN"}, StubKind::NONE, ""},
+  };
+  for (const auto& c : cases) {
+    CreateOptions options;
+    ASSERT_EQ(parse(c.args, options), 0);
+    EXPECT_EQ(options.stub_kind, c.kind);
+    EXPECT_EQ(options.stub_file, c.stub_file);
+    EXPECT_EQ(options.out, "OUT.EXE");
+    EXPECT_EQ(options.inputs, Arguments{"IN"});
+  }
+}
+
+TEST(CreateOptions, SourceDateEpochCapsFileTimesInUtcWhateverTheZone) {
+  CreateOptions options;
+  ASSERT_EQ(parse({"OUT.EXE", "IN"}, options, "763200920"), 0);  // 1994-03-09 08:15:20 UTC
+  ASSERT_EQ(options.dates.kind, DateRule::NOT_AFTER);
+  for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const DosStamp capped = entry_stamp(options.dates, 763200920 + 86400);
+    EXPECT_EQ(capped.date, 0x1C69) << zone;
+    EXPECT_EQ(capped.time, 0x41EA) << zone;
+    const DosStamp earlier = entry_stamp(options.dates, 763200920 - 3600);
+    EXPECT_EQ(earlier.date, 0x1C69) << zone;
+    EXPECT_EQ(earlier.time, 0x41EA - (1 << 11)) << zone;  // an hour before
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
+  for (const char* bad : {"", "soon", "-5", "12x"}) {
+    CreateOptions refused;
+    EXPECT_EQ(parse({"OUT.EXE", "IN"}, refused, bad), 2) << bad;
+  }
+}
+
+TEST(CreateOptions, DateWinsOverSourceDateEpoch) {
+  CreateOptions options;
+  ASSERT_EQ(parse({"--date", "1994-03-09 08:15:20", "OUT.EXE", "IN"}, options, "0"), 0);
+  ASSERT_EQ(options.dates.kind, DateRule::FIXED);
+  const DosStamp stamp = entry_stamp(options.dates, 1'700'000'000);
+  EXPECT_EQ(stamp.date, 0x1C69);
+  EXPECT_EQ(stamp.time, 0x41EA);
+}
+
+}  // namespace
+}  // namespace pack

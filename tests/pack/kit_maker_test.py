@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Whole runs of meldor-pack as a kit maker uses it: the DOS kit it makes by
+default, comments in UTF-8, reproducible kits, everyday options, and bad
+arguments that must end in a clear error with nothing left behind.
+
+Usage: kit_maker_test.py --build BUILD [unittest names...]"""
+
+import argparse
+import json
+import os
+import re
+import shlex
+import shutil
+import stat
+import subprocess
+import sys
+import time
+import unittest
+
+import pack_cli_test as cli
+from pack_cli_test import Workspace, pack, sample_input, tree, write
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+DOS_MELDOR = None  # build/dos/MELDOR.EXE, when the DOS build was made
+
+
+def contents(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run_host_kit(kit, *words, stdin=b"", cwd):
+    return subprocess.run([kit] + list(words), input=stdin, stdout=subprocess.PIPE, cwd=cwd, timeout=60)
+
+
+class DosKit(Workspace):
+    def setUp(self):
+        super().setUp()
+        if not os.path.exists(DOS_MELDOR):
+            self.skipTest("no DOS build")
+
+    def test_default_kit_is_the_carried_dos_program_wherever_meldor_pack_is(self):
+        sample_input(self.path("in"))
+        os.mkdir(self.path("alone"))
+        alone = self.path("alone", "meldor-pack")
+        shutil.copy(os.path.join(cli.BUILD, "meldor-pack"), alone)
+        made = subprocess.run([alone, "create", "--date", "1995-12-31", self.path("SETUP.EXE"), self.path("in")],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertOk(made)
+        self.assertIn(b"is a DOS self-extractor", made.stdout)
+        self.assertOk(pack("create", "--raw", "--date", "1995-12-31", self.path("a.arc"), self.path("in")))
+        self.assertOk(pack("join", DOS_MELDOR, self.path("a.arc"), "-o", self.path("JOINED.EXE")))
+        kit = contents(self.path("SETUP.EXE"))
+        self.assertEqual(kit, contents(self.path("JOINED.EXE")))
+        self.assertEqual(kit[:2], b"MZ")
+        self.assertOk(pack("test", self.path("SETUP.EXE")))
+
+    def test_switches_change_only_the_switch_byte(self):
+        sample_input(self.path("in"))
+        kits = {}
+        for switches in (None, "/P", "/W /P /N"):
+            out = self.path("K%d.EXE" % len(kits))
+            self.assertOk(pack("create", "--date", "1995-12-31", out, self.path("in"),
+                               *(["--switches", switches] if switches else [])))
+            kits[switches] = contents(out)
+        differing = [at for at in range(len(kits[None])) if kits[None][at] != kits["/W /P /N"][at]]
+        self.assertEqual(len(differing), 1, differing)
+        self.assertEqual(len(kits["/P"]), len(kits[None]))
+        self.assertEqual([kits[key][differing[0]] & 0x7F for key in kits], [0, 2, 7])
+
+
+class HostKitSwitches(Workspace):
+    def test_stored_switches_apply_before_the_users_own(self):
+        dates = sample_input(self.path("in"))
+        write(self.path("comment.txt"), b"Hello\n")
+        self.assertOk(pack("create", "--host", "--switches", "/P /N", "--comment-file", self.path("comment.txt"),
+                           self.path("SETUP.EXE"), self.path("in")))
+        os.mkdir(self.path("run"))
+        run = run_host_kit(self.path("SETUP.EXE"), "DEST", cwd=self.path("run"))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertNotIn(b"Continue?", run.stdout)
+        self.assertSameTree(self.path("in"), dates, self.path("run", "DEST"))
+        # /W typed by the user adds to the kit's own: the files are replaced without a question.
+        write(self.path("run", "DEST", "README.TXT"), b"mine")
+        again = run_host_kit(self.path("SETUP.EXE"), "DEST", "/W", cwd=self.path("run"))
+        self.assertEqual(again.returncode, 0, again.stdout)
+        self.assertNotIn(b"exists", again.stdout)
+        self.assertSameTree(self.path("in"), dates, self.path("run", "DEST"))
+
+    def test_without_switches_nothing_changes(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--host", self.path("SETUP.EXE"), self.path("in")))
+        os.mkdir(self.path("run"))
+        run = run_host_kit(self.path("SETUP.EXE"), "DEST", stdin=b"Y", cwd=self.path("run"))
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertEqual(sorted(tree(self.path("run", "DEST"))),
+                         ["EMPTY.DAT", "LEVEL.BIN", "ODD.TXT", "OLD.TXT", "README.TXT"])
+
+
+class Comments(Workspace):
+    def make(self, comment, *options):
+        write(self.path("in", "A.TXT"), b"a")
+        write(self.path("c.txt"), comment)
+        return pack("create", "--raw", *options, "--comment-file", self.path("c.txt"), "--entry-comment",
+                    "A.TXT=" + self.path("c.txt"), self.path("a.arc"), self.path("in"))
+
+    def test_utf8_comments_are_stored_in_code_page_437_and_listed_in_utf8(self):
+        self.assertOk(self.make("Caf\u00e9 \u2500\u2500 \u00bd\n".encode()))
+        stored = contents(self.path("a.arc"))
+        self.assertEqual(stored.count(b"\x09\0\0\0Caf\x82 \xc4\xc4 \xab"), 2)  # two records of 9 bytes
+        listing = pack("list", self.path("a.arc"))
+        self.assertOk(listing)
+        self.assertEqual(listing.stdout.count("Caf\u00e9 \u2500\u2500 \u00bd".encode()), 2, listing.stdout)
+        listed = json.loads(pack("list", "--json", self.path("a.arc")).stdout)
+        self.assertEqual(listed["comments"], ["Caf\u00e9 \u2500\u2500 \u00bd"])
+        self.assertEqual(listed["entries"][0]["comments"], ["Caf\u00e9 \u2500\u2500 \u00bd"])
+
+    def test_character_without_a_dos_glyph_is_an_error_naming_its_place(self):
+        write(self.path("a.arc"), b"kept")
+        run = self.make("first line\nprice: 5 \u20ac\n".encode())
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("c.txt: line 2, column 10: the character \u20ac (U+20AC) is not in code page 437".encode(),
+                      run.stderr)
+        self.assertEqual(contents(self.path("a.arc")), b"kept")
+        self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "c.txt", "in"])
+
+    def test_cp437_bytes_are_taken_as_they_are_and_controls_listed_escaped(self):
+        self.assertOk(self.make(b"\x82t\xe9 \x1b[2J\x1b]52;c;eA==\x07 end\n", "--comment-encoding", "cp437"))
+        self.assertIn(b"\x82t\xe9 \x1b[2J", contents(self.path("a.arc")))
+        listing = pack("list", self.path("a.arc"))
+        self.assertOk(listing)
+        self.assertNotIn(b"\x1b", listing.stdout)
+        self.assertNotIn(b"\x07", listing.stdout)
+        self.assertIn("\u00e9t\u0398 \\x1b[2J\\x1b]52;c;eA==\\x07 end".encode(), listing.stdout)
+
+
+class Reproducible(Workspace):
+    def make_kit(self, out, zone, mtime, *options, env=None):
+        for name in ("README.TXT", "DATA/LEVEL.BIN", "DATA/DEEP/ODD.TXT"):
+            write(self.path("in", name), name.encode() * 50, mtime)
+        run = subprocess.run([os.path.join(cli.BUILD, "meldor-pack"), "create", "--host", *options, out,
+                              self.path("in")], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                             env=dict(os.environ, TZ=zone, **(env or {})))
+        self.assertOk(run)
+        return contents(out)
+
+    def test_same_inputs_give_the_same_kit_whatever_the_times_and_the_zone(self):
+        epoch = "820454398"  # 1995-12-31 23:59:58 UTC
+        for how, options, env in (("SOURCE_DATE_EPOCH", [], {"SOURCE_DATE_EPOCH": epoch}),
+                                  ("--date", ["--date", "1995-12-31 23:59:58"], {})):
+            with self.subTest(how=how):
+                first = self.make_kit(self.path("ONE.EXE"), "America/New_York", 1_600_000_000, *options, env=env)
+                second = self.make_kit(self.path("TWO.EXE"), "Asia/Kolkata", 1_700_000_123, *options, env=env)
+                self.assertEqual(first, second)
+                listing = pack("list", self.path("ONE.EXE")).stdout
+                self.assertEqual(listing.count(b"1995-12-31 23:59:58"), 3, listing)
+
+    def test_source_date_epoch_keeps_older_file_times_in_utc(self):
+        old = 788_918_400  # 1995-01-01 00:00:00 UTC
+        self.make_kit(self.path("K.EXE"), "Asia/Kolkata", old, env={"SOURCE_DATE_EPOCH": "820454398"})
+        self.assertEqual(pack("list", self.path("K.EXE")).stdout.count(b"1995-01-01 00:00:00"), 3)
+
+    def test_without_a_rule_the_files_own_local_times(self):
+        mtime = 788_918_400
+        self.make_kit(self.path("K.EXE"), "Asia/Kolkata", mtime)  # UTC+5:30
+        self.assertEqual(pack("list", self.path("K.EXE")).stdout.count(b"1995-01-01 05:30:00"), 3)
+
+
+class EverydayOptions(Workspace):
+    def test_exclusions_are_noted_and_left_out(self):
+        sample_input(self.path("in"))
+        write(self.path("in", "README.BAK"), b"old")
+        write(self.path("in", "DATA", "LEVEL.BAK"), b"old")
+        write(self.path("in", "TMP", "SCRATCH.TXT"), b"tmp")
+        cases = [
+            (["*.bak"], ["DATA/LEVEL.BAK", "README.BAK"], ["TMP/SCRATCH.TXT"]),
+            (["DATA/*.BAK", "TMP"], ["DATA/LEVEL.BAK", "TMP"], ["README.BAK"]),
+            (["*.BAK", "TMP", "DEEP"], ["DATA/DEEP", "DATA/LEVEL.BAK", "README.BAK", "TMP"], []),
+        ]
+        for globs, skipped, kept in cases:
+            with self.subTest(globs=globs):
+                options = [word for glob in globs for word in ("--exclude", glob)]
+                run = pack("create", "--raw", *options, self.path("a.arc"), self.path("in"))
+                self.assertOk(run)
+                notes = [line for line in run.stdout.decode().splitlines() if line.startswith("skipped  ")]
+                self.assertEqual(len(notes), len(skipped), notes)
+                for name, note in zip(skipped, notes):
+                    self.assertIn(self.path("in", name), note)
+                listed = {entry["stored_path"] + entry["name"]
+                          for entry in json.loads(pack("list", "--json", self.path("a.arc")).stdout)["entries"]}
+                for name in kept:
+                    self.assertIn(name.replace("/", "\\"), listed)
+                self.assertFalse(any(name.endswith(".BAK") for name in listed if "*.bak" in globs or "*.BAK" in globs))
+
+    def test_quiet_prints_no_table(self):
+        sample_input(self.path("in"))
+        run = pack("create", "-q", "--raw", self.path("a.arc"), self.path("in"))
+        self.assertOk(run)
+        self.assertEqual(run.stdout + run.stderr, b"")
+        self.assertIn(b"5 entries", pack("list", self.path("a.arc")).stdout)
+
+    def test_tables_fit_80_columns_with_long_names_on_their_own_line(self):
+        write(self.path("in", "LONGDIR1", "LONGDIR2", "LONGDIR3", "LONGDIR4", "LONGNAME.TXT"), b"deep" * 100)
+        write(self.path("in", "A.TXT"), b"short")
+        made = pack("create", "--raw", self.path("a.arc"), self.path("in"))
+        listing = pack("list", self.path("a.arc"))
+        for run in (made, listing):
+            lines = run.stdout.decode().splitlines()[:-1]  # the table, without the sums below it
+            self.assertLessEqual(max(len(line) for line in lines), 80, lines)
+            long_line = lines.index("LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGNAME.TXT")
+            self.assertTrue(lines[long_line + 1].startswith(" "), lines)
+            self.assertIn("400", lines[long_line + 1])
+            self.assertTrue(any(line.startswith("A.TXT ") for line in lines), lines)
+
+    def test_json_listing(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        run = pack("list", "--json", self.path("a.arc"))
+        self.assertOk(run)
+        listed = json.loads(run.stdout)
+        self.assertEqual(listed["damage"], [])
+        entries = {entry["stored_path"] + entry["name"]: entry for entry in listed["entries"]}
+        self.assertEqual(sorted(entries), ["DATA\\DEEP\\ODD.TXT", "DATA\\EMPTY.DAT", "DATA\\LEVEL.BIN", "OLD.TXT",
+                                           "README.TXT"])
+        self.assertEqual(entries["DATA\\LEVEL.BIN"]["original"], 7680)
+        self.assertEqual(entries["README.TXT"]["date"] + " " + entries["README.TXT"]["time"], "1995-12-31 23:59:58")
+        damaged = contents(self.path("a.arc"))
+        write(self.path("bad.arc"), damaged[:40] + b"junk!" + damaged[40:])
+        bad = pack("list", "--json", self.path("bad.arc"))
+        self.assertEqual(bad.returncode, 1)
+        self.assertEqual(len(json.loads(bad.stdout)["damage"]), 1)
+
+    def test_overwrite_question_takes_all_and_none(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        names = ["README.TXT", "OLD.TXT", os.path.join("DATA", "LEVEL.BIN")]
+        # (answers, files replaced, questions asked)
+        cases = [(b"N\n", [], 1), (b"A\n", names, 1), (b"y\nn\nA\n", ["OLD.TXT", os.path.join("DATA", "LEVEL.BIN")], 3),
+                 (b"n\nN\n", [], 2), (b"maybe\ny\nN\n", ["OLD.TXT"], 3)]
+        for answers, replaced, questions in cases:
+            with self.subTest(answers=answers):
+                shutil.rmtree(self.path("x"), ignore_errors=True)
+                for name in names:
+                    write(self.path("x", name), b"mine")
+                run = pack("extract", self.path("a.arc"), "-d", self.path("x"), "README.TXT", "OLD.TXT",
+                           "DATA\\LEVEL.BIN", stdin=answers)
+                self.assertOk(run)
+                self.assertEqual(run.stderr.count(b"[y]es, [n]o, [A]ll, [N]one"), questions, run.stderr)
+                for name in names:
+                    mine = contents(self.path("x", name)) == b"mine"
+                    self.assertEqual(mine, name not in replaced, name)
+
+    def test_kit_is_the_same_on_one_core_and_on_many(self):
+        for number in range(30):
+            write(self.path("in", "F%02d.TXT" % number), (b"file %d line\r\n" % number) * (number * 97 + 1))
+        kits = []
+        for jobs in ("1", "8"):
+            self.assertOk(pack("create", "--host", "-j", jobs, "--date", "2000-01-01", self.path("K%s.EXE" % jobs),
+                               self.path("in")))
+            kits.append(contents(self.path("K%s.EXE" % jobs)))
+        self.assertEqual(kits[0], kits[1])
+
+
+class BadArguments(Workspace):
+    def assertRefused(self, run, text, code=1):
+        self.assertEqual(run.returncode, code, run.stderr)
+        self.assertIn(text.encode(), run.stderr)
+        self.assertEqual(run.stderr.count(b"meldor-pack:"), 1, run.stderr)
+
+    def test_folder_where_a_file_is_wanted(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        for args in (["list", self.path("in")], ["list", "--json", self.path("in")], ["test", self.path("in")],
+                     ["extract", self.path("in"), "-d", self.path("x")],
+                     ["join", self.path("in"), self.path("a.arc"), "-o", self.path("J.EXE")],
+                     ["join", os.path.join(cli.BUILD, "meldor"), self.path("in"), "-o", self.path("J.EXE")],
+                     ["create", "--stub", self.path("in"), self.path("K.EXE"), self.path("in")],
+                     ["create", "--raw", "--comment-file", self.path("in"), self.path("K.EXE"), self.path("in")]):
+            with self.subTest(args=args[0:2]):
+                self.assertRefused(pack(*args), self.path("in") + ": is a folder, not a file")
+        self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "in"])
+
+    def test_missing_vanished_and_unreadable_files(self):
+        write(self.path("in", "A.TXT"), b"a")
+        os.symlink(self.path("nowhere"), self.path("gone.txt"))
+        unreadable = [self.path("none.arc"), self.path("gone.txt")]
+        write(self.path("locked.txt"), b"secret")
+        os.chmod(self.path("locked.txt"), 0)
+        if not os.access(self.path("locked.txt"), os.R_OK):  # not when run by root
+            unreadable.append(self.path("locked.txt"))
+        for name in unreadable:
+            for args in (["list", name], ["test", name], ["extract", name, "-d", self.path("x")],
+                         ["create", "--raw", "--comment-file", name, self.path("K.ARC"), self.path("in")],
+                         ["create", "--stub", name, self.path("K.EXE"), self.path("in")]):
+                with self.subTest(args=args[0:2]):
+                    self.assertRefused(pack(*args), "cannot read " + name)
+        self.assertEqual(sorted(os.listdir(self.root)), ["gone.txt", "in", "locked.txt"])
+
+    def test_kit_cut_short(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--host", self.path("K.EXE"), self.path("in")))
+        whole = contents(self.path("K.EXE"))
+        archive_offset = json.loads(pack("list", "--json", self.path("K.EXE")).stdout)["archive_offset"]
+        for keep in (100, archive_offset + 10, len(whole) - 600):
+            with self.subTest(keep=keep):
+                write(self.path("CUT.EXE"), whole[:keep])
+                for command in ("list", "test", "extract"):
+                    run = pack(command, self.path("CUT.EXE"), *(["-d", self.path("x")] if command == "extract" else []))
+                    self.assertEqual(run.returncode, 1, (command, run.stderr))
+
+    def test_out_that_is_not_a_regular_file_is_refused(self):
+        write(self.path("in", "A.TXT"), b"a")
+        write(self.path("target"), b"kept")
+        os.symlink(self.path("target"), self.path("LINK.EXE"))
+        os.mkfifo(self.path("FIFO.EXE"))
+        os.mkdir(self.path("DIR.EXE"))
+        cases = [(self.path("LINK.EXE"), "is a symbolic link; not replaced"),
+                 (self.path("FIFO.EXE"), "exists and is not a regular file (a device or a FIFO); not replaced"),
+                 (self.path("DIR.EXE"), "is a folder; not replaced"),
+                 ("/dev/null", "exists and is not a regular file (a device or a FIFO); not replaced")]
+        for out, message in cases:
+            with self.subTest(out=out):
+                self.assertRefused(pack("create", "--host", out, self.path("in")), out + " " + message)
+        self.assertEqual(contents(self.path("target")), b"kept")
+        self.assertTrue(os.path.islink(self.path("LINK.EXE")))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("FIFO.EXE")).st_mode))
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+        self.assertEqual(sorted(os.listdir(self.root)), ["DIR.EXE", "FIFO.EXE", "LINK.EXE", "in", "target"])
+
+    def test_failed_create_keeps_the_old_kit(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--host", self.path("K.EXE"), self.path("in")))
+        before = contents(self.path("K.EXE"))
+        write(self.path("in", "bad name.txt"), b"x")
+        self.assertRefused(pack("create", "--host", self.path("K.EXE"), self.path("in")), "bad name.txt")
+        self.assertEqual(contents(self.path("K.EXE")), before)
+        self.assertEqual(sorted(os.listdir(self.root)), ["K.EXE", "in"])
+
+
+class Documentation(Workspace):
+    def test_manual_page_tells_every_option_of_the_usage(self):
+        usage = pack("--help").stdout.decode()
+        options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z0-9-]*)", usage))
+        self.assertIn("--switches", options)
+        with open(os.path.join(SOURCE, "doc", "meldor-pack.1")) as f:
+            manual = f.read().replace("\\-", "-")
+        for option in sorted(options):
+            self.assertRegex(manual, r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", option)
+
+    def test_readme_making_a_kit_works_as_typed(self):
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = f.read()
+        section = readme[readme.index("## Making a kit"):]
+        section = section[:section.index("\n## ", 1)]
+        commands = [line.strip() for line in section.splitlines() if line.startswith("    build/meldor-pack ")]
+        self.assertGreaterEqual(len(commands), 3, section)
+        os.symlink(cli.BUILD, self.path("build"))
+        os.symlink(os.path.join(SOURCE, "examples"), self.path("examples"))
+        for command in commands:
+            with self.subTest(command=command):
+                self.assertOk(subprocess.run(shlex.split(command), cwd=self.root, stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE, timeout=60))
+        self.assertEqual(contents(self.path("SETUP.EXE"))[:2], b"MZ")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    args, rest = parser.parse_known_args()
+    cli.BUILD = os.path.abspath(args.build)
+    DOS_MELDOR = os.path.join(cli.BUILD, "dos", "MELDOR.EXE")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
