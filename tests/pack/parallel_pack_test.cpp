@@ -47,10 +47,10 @@ TEST_F(ParallelPack, ResultsComeInFileOrderAndMatchASingleCore) {
   for (size_t number = 0; number < 12; ++number) files.push_back(write_input(std::to_string(number) + ".BIN", sample(number)));
   std::vector<PackedFile> alone;
   {
-    ParallelPacker packer(files, MethodRequest::AUTO, 1);
+    ParallelPacker packer(files, MethodRequest::AUTO, codecs::Effort::NORMAL, 1);
     for (size_t index = 0; index < files.size(); ++index) alone.push_back(packer.take(index));
   }
-  ParallelPacker packer(files, MethodRequest::AUTO, 6);
+  ParallelPacker packer(files, MethodRequest::AUTO, codecs::Effort::NORMAL, 6);
   for (size_t index = 0; index < files.size(); ++index) {
     const PackedFile file = packer.take(index);
     EXPECT_EQ(file.error, "");
@@ -64,7 +64,7 @@ TEST_F(ParallelPack, ResultsComeInFileOrderAndMatchASingleCore) {
 TEST_F(ParallelPack, LeavingEarlyStopsTheWorkers) {
   std::vector<InputFile> files;
   for (size_t number = 0; number < 40; ++number) files.push_back(write_input(std::to_string(number) + ".BIN", sample(number)));
-  ParallelPacker packer(files, MethodRequest::AUTO, 4);
+  ParallelPacker packer(files, MethodRequest::AUTO, codecs::Effort::NORMAL, 4);
   EXPECT_EQ(packer.take(0).error, "");
   // The destructor must return with most files not begun.
 }
@@ -72,16 +72,16 @@ TEST_F(ParallelPack, LeavingEarlyStopsTheWorkers) {
 TEST_F(ParallelPack, AFileThatGrewPastTheLimitSinceTheScanFails) {
   InputFile input = write_input("GROWN.BIN", {1, 2, 3});
   fs::resize_file(input.source, uint64_t{sfx::MAX_ORIGINAL_SIZE} + 1);
-  const PackedFile file = pack_file(input, MethodRequest::STORED);
+  const PackedFile file = pack_file(input, MethodRequest::STORED, codecs::Effort::NORMAL);
   EXPECT_NE(file.error.find("GROWN.BIN: grew to more than 30081023 bytes"), std::string::npos) << file.error;
   fs::resize_file(input.source, sfx::MAX_ORIGINAL_SIZE);
-  EXPECT_EQ(pack_file(input, MethodRequest::STORED).error, "");
+  EXPECT_EQ(pack_file(input, MethodRequest::STORED, codecs::Effort::NORMAL).error, "");
 }
 
 TEST_F(ParallelPack, AFileThatVanishedSinceTheScanFails) {
   const InputFile input = write_input("GONE.TXT", {1});
   fs::remove(input.source);
-  EXPECT_NE(pack_file(input, MethodRequest::AUTO).error.find("cannot read"), std::string::npos);
+  EXPECT_NE(pack_file(input, MethodRequest::AUTO, codecs::Effort::NORMAL).error.find("cannot read"), std::string::npos);
 }
 
 }  // namespace
