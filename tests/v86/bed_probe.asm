@@ -9,6 +9,8 @@
 ;   K  waits for a key (INT 21h 07h)
 ;   B  a loop that never ends: the instruction budget
 ;   M  SMSW: prints "V86" when PE is set, as in virtual 8086 mode
+;   F  cuts its block to 100h paragraphs, then writes a byte at PSP+200h:0,
+;      in free memory
 ;   anything else: prints "ok" and ends with exit code 5
 bits 16
 cpu 386
@@ -51,6 +53,8 @@ start:
   je busy
   cmp al, 'M'
   je machine_status
+  cmp al, 'F'
+  je free_memory
   mov dx, ok_message
   mov ah, 0x09
   int 0x21
@@ -88,6 +92,16 @@ key:
 
 busy:
   jmp busy
+
+free_memory:
+  mov bx, 0x100
+  mov ah, 0x4A                  ; ES is the PSP
+  int 0x21
+  mov ax, es
+  add ax, 0x200
+  mov es, ax
+  mov byte [es:0], 1
+  jmp exit
 
 machine_status:
   smsw ax

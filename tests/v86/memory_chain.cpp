@@ -9,6 +9,8 @@ namespace bed {
 namespace {
 
 constexpr uint16_t CHAIN_DESTROYED = 7, NOT_ENOUGH_MEMORY = 8, NO_SUCH_BLOCK = 9;
+// Free memory holds this byte, so that a write into it shows at the end.
+constexpr uint8_t FREE_FILL = 0xF6;
 
 struct Mcb {
   uint8_t* bytes;
@@ -35,6 +37,10 @@ void write_mcb(uint16_t segment, uint8_t type, uint16_t owner, uint16_t size) {
   put_word(m + 3, size);
 }
 
+uint8_t* paragraph(uint32_t segment) { return reinterpret_cast<uint8_t*>(segment << 4); }
+
+void fill_free(uint32_t segment, uint32_t paragraphs) { memset(paragraph(segment), FREE_FILL, paragraphs << 4); }
+
 // Joins every free block with the free blocks that follow it, as DOS does
 // while it walks the chain; false when the chain is broken.
 bool join_free_blocks() {
@@ -45,6 +51,7 @@ bool join_free_blocks() {
       if (!n.valid()) return false;
       if (!n.free()) break;
       write_mcb(m.segment, n.type(), 0, static_cast<uint16_t>(m.size() + n.size() + 1));
+      fill_free(n.segment, 1);  // the MCB that went is free memory now
     }
     if (m.last()) return true;
   }
@@ -55,8 +62,9 @@ void split(const Mcb& m, uint16_t paragraphs, uint16_t owner) {
   const uint16_t size = m.size();
   const uint8_t type = m.type();
   if (size > paragraphs) {
-    write_mcb(static_cast<uint16_t>(m.segment + paragraphs + 1), type, 0,
-              static_cast<uint16_t>(size - paragraphs - 1));
+    const uint16_t rest = static_cast<uint16_t>(m.segment + paragraphs + 1);
+    if (!m.free()) fill_free(rest + 1u, size - paragraphs - 1u);
+    write_mcb(rest, type, 0, static_cast<uint16_t>(size - paragraphs - 1));
     write_mcb(m.segment, 'M', owner, paragraphs);
   } else {
     write_mcb(m.segment, type, owner, size);
@@ -67,7 +75,10 @@ Allocation not_enough(uint16_t largest) { return {NOT_ENOUGH_MEMORY, 0, largest}
 
 }  // namespace
 
-void init_memory_chain(uint16_t top) { write_mcb(FIRST_MCB, 'Z', 0, static_cast<uint16_t>(top - FIRST_MCB - 1)); }
+void init_memory_chain(uint16_t top) {
+  write_mcb(FIRST_MCB, 'Z', 0, static_cast<uint16_t>(top - FIRST_MCB - 1));
+  fill_free(FIRST_MCB + 1u, top - FIRST_MCB - 1u);
+}
 
 Allocation allocate(uint16_t paragraphs, uint16_t owner, Placement placement) {
   if (!join_free_blocks()) return {CHAIN_DESTROYED, 0, 0};
@@ -111,6 +122,7 @@ Allocation release(uint16_t segment) {
   const Mcb m = Mcb::at(static_cast<uint16_t>(segment - 1));
   if (!m.valid() || m.free()) return {NO_SUCH_BLOCK, 0, 0};
   put_word(m.bytes + 1, 0);
+  fill_free(segment, m.size());
   return {0, segment, 0};
 }
 
@@ -127,6 +139,25 @@ Allocation resize(uint16_t segment, uint16_t paragraphs) {
   return {0, segment, 0};
 }
 
+namespace {
+
+// " written=SEGMENT:OFFSET" of the first byte of a free block that is not
+// FREE_FILL any more: someone wrote outside the blocks they own.
+void report_free_memory_written(const Mcb& m) {
+  const uint8_t* data = paragraph(m.segment + 1u);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(m.size()) << 4; ++i) {
+    if (data[i] != FREE_FILL) {
+      report::text(" written=");
+      report::hex(m.segment + 1u + (i >> 4), 4);
+      report::text(":");
+      report::hex(i & 15, 4);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 bool report_memory_chain() {
   for (Mcb m = Mcb::at(FIRST_MCB);; m = m.next()) {
     report::begin("memory ");
@@ -140,6 +171,7 @@ bool report_memory_chain() {
     report::hex(m.owner(), 4);
     report::text(" ");
     report::hex(m.size(), 4);
+    if (m.free()) report_free_memory_written(m);
     report::end();
     if (m.last()) return true;
   }

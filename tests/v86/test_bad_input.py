@@ -14,8 +14,8 @@ cluster:
 - a full disk: one cluster too few for the entry gives "Disk full or write
   error" and leaves nothing behind; a disk that just holds it works.
 
-Each run must end with an exit and an intact MCB chain; a fault fails the
-case with the bed's report.
+Each run must end with an exit, an intact MCB chain and free memory left
+untouched; a fault fails the case with the bed's report.
 
 usage: test_bad_input.py BUILD_DIR VECTORS_DIR"""
 

@@ -3,7 +3,8 @@
 (bed_probe.asm): each planted fault must end the run with the right report,
 CS:IP at the faulting instruction; a wait for a key that is not there and a
 loop without end must end the run too; the program must see virtual 8086
-mode; an ordinary run must end with its exit code and output.
+mode; an ordinary run must end with its exit code and output and leave
+free memory untouched, and a write into free memory must be reported.
 
 usage: test_bed.py BUILD_DIR"""
 
@@ -52,9 +53,15 @@ def main():
     for tail, want in ((" M", (b"V86", 0)), (" X", (b"ok", 5))):
         result = v86_run.run(build, probe, tail=tail)
         got = (result.stdout, result.exit_code)
-        failed += report_case("probe%s: output and exit code" % tail,
-                              [] if got == want and result.end == "exit" else
-                              ["got %r (%s), expected %r\n%s" % (got, result.end, want, result.failure_text())])
+        failed += report_case("probe%s: output and exit code" % tail, result.end_failures() + (
+            [] if got == want else ["got %r, expected %r" % (got, want)]))
+
+    written = v86_run.run(build, probe, tail=" F")
+    want = ["%04X:0000" % ((written.psp or 0) + 0x200)]
+    failed += report_case("probe F: a write into free memory is reported",
+                          [] if written.end == "exit" and written.free_memory_written == want else
+                          ["ended %s, free memory written at %r, expected %r\n%s"
+                           % (written.end, written.free_memory_written, want, written.failure_text())])
     return 1 if failed else 0
 
 

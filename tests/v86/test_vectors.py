@@ -4,7 +4,8 @@ in the V86 test bed, compared as tests/vectors/run_vector.py compares the
 host program: standard output with the echoed keys, the exit code, and
 every file and directory left on drive C: with its date, time and
 read-only flag. A run that faults (a segment limit overrun, for instance),
-waits for a key or leaves the MCB chain broken fails with the bed's report.
+waits for a key, leaves the MCB chain broken or writes into free memory
+fails with the bed's report.
 
 --placement first|best|last: where DOS places the blocks (first: low; last:
 high, against the top of memory). --memory-top SEGMENT (hex): where

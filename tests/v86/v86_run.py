@@ -53,6 +53,7 @@ class Result:
     files: dict = field(default_factory=dict)  # full DOS path: File
     dirs: list = field(default_factory=list)
     memory: list = field(default_factory=list)  # (segment, "M"/"Z"/"broken", owner, paragraphs)
+    free_memory_written: list = field(default_factory=list)  # "SEGMENT:OFFSET" of the first byte in each free block
     psp: int = None
     report: str = ""            # every report line, for a failure's message
 
@@ -68,13 +69,17 @@ class Result:
 
     def end_failures(self):
         """Why the run fails whatever it printed: it ended otherwise than by
-        exiting (a fault, a wait for a key, the budget spent), or it left the
-        MCB chain broken. Each failure comes with the report's lines."""
+        exiting (a fault, a wait for a key, the budget spent), it left the
+        MCB chain broken, or it wrote into free memory. Each failure comes
+        with the report's lines."""
         failures = []
         if self.end != "exit":
             failures.append("the run ended %s %s\n%s" % (self.end, self.detail, self.failure_text()))
         elif any(kind == "broken" for _, kind, *_ in self.memory):
             failures.append("the MCB chain is broken\n%s" % self.failure_text())
+        if self.free_memory_written:
+            failures.append("free memory written at %s\n%s" % (", ".join(self.free_memory_written),
+                                                                 self.failure_text()))
         return failures
 
 
@@ -181,7 +186,8 @@ def parse_report(text, given):
             current.data = given[path].data[:current_size]
         elif tag == "memory":
             fields = rest.split(" ")
-            result.memory.append((int(fields[0], 16), fields[1]) + tuple(int(x, 16) for x in fields[2:]))
+            result.memory.append((int(fields[0], 16), fields[1]) + tuple(int(x, 16) for x in fields[2:4]))
+            result.free_memory_written += [f.partition("=")[2] for f in fields[4:]]
 
     for f in result.files.values():
         f.data = bytes(f.data)
