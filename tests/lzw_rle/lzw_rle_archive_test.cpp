@@ -82,7 +82,7 @@ Decoded expand(const Entry& entry) {
 }
 
 TEST(LzwRleAcceptance, SizesCaseExpandsToTheExpectedFiles) {
-  const std::filesystem::path dir = MELDOR_VECTOR_DIR;
+  const std::filesystem::path dir = MELDOR_VECTORS_DIR;
   std::vector<Entry> entries = method10_entries(read_file(dir / "sizes_m10.archive"));
   Bytes json_bytes = read_file(dir / "sizes_m10.json");
   auto expected = expected_files(std::string(json_bytes.begin(), json_bytes.end()));
@@ -100,7 +100,7 @@ TEST(LzwRleAcceptance, SizesCaseExpandsToTheExpectedFiles) {
 
 TEST(LzwRleAcceptance, EveryMethod10EntryMatchesItsHeader) {
   int checked = 0;
-  for (const auto& file : std::filesystem::directory_iterator(MELDOR_VECTOR_DIR)) {
+  for (const auto& file : std::filesystem::directory_iterator(MELDOR_VECTORS_DIR)) {
     if (file.path().extension() != ".archive") continue;
     for (const Entry& entry : method10_entries(read_file(file.path()))) {
       SCOPED_TRACE(file.path().filename().string() + " " + entry.name);
