@@ -12,7 +12,9 @@ cluster:
   that suffices gives a 1,024-byte input buffer and the host's output;
   with blocks placed low and high;
 - a full disk: one cluster too few for the entry gives "Disk full or write
-  error" and leaves nothing behind; a disk that just holds it works.
+  error" and leaves nothing behind; a disk that just holds it works;
+- a directory in the way of an output file: what the host program shows
+  ("Could not open", and the next entry still written).
 
 Each run must end with an exit, an intact MCB chain and free memory left
 untouched; a fault fails the case with the bed's report.
@@ -29,33 +31,39 @@ sys.path.insert(0, os.path.join(HERE, "..", "dos16"))
 sys.path.insert(0, HERE)
 
 import v86_meldor  # noqa: E402
+import v86_run  # noqa: E402
 from dosbox_session import report_case  # noqa: E402
-from kit_bytes import (CUT_LENGTHS, MISSING_OWN_FILE, OUT_OF_MEMORY, SMALL_KIT, full_disk_data,  # noqa: E402
-                       full_disk_failures, full_disk_kit, run_host)
+from kit_bytes import (CUT_LENGTHS, END_OF_ARCHIVE, MISSING_OWN_FILE, OUT_OF_MEMORY, SMALL_KIT,  # noqa: E402
+                       full_disk_data, full_disk_failures, full_disk_kit, run_host, stored_entry)
 from run_vector import remove_tree, survey  # noqa: E402
 
 CLUSTER = 512  # the bed counts the space of drive C: in clusters of this size
 
 
-def host_outcome(build, archive_bytes, tail):
-    """(stdout, exit code, survey of the files) of the host program."""
+def host_outcome(build, archive_bytes, tail, dirs):
+    """(stdout, exit code, survey of the files) of the host program, run
+    where the directories `dirs` exist."""
     root = tempfile.mkdtemp(prefix="v86-host-")
     try:
         work = os.path.join(root, "work")
         os.mkdir(work)
+        for directory in dirs:
+            os.mkdir(os.path.join(work, directory))
         stdout, code = run_host(build, archive_bytes, tail, work, os.path.join(root, "SETUP"))
         return stdout, code, survey(work)
     finally:
         remove_tree(root)
 
 
-def like_the_host(build, archive_bytes, tail, **options):
-    """The failures of a bed run that must show what the host program shows."""
-    result = v86_meldor.run(build, archive_bytes, tail, **options)
+def like_the_host(build, archive_bytes, tail, dirs=(), **options):
+    """The failures of a bed run that must show what the host program shows,
+    both starting with the directories `dirs` on an otherwise empty drive."""
+    files = {"C:\\" + d: v86_run.File(attribute=v86_run.ATTRIBUTE_DIRECTORY) for d in dirs}
+    result = v86_meldor.run(build, archive_bytes, tail, files=files, **options)
     failures = result.end_failures()
     if failures:
         return failures, result
-    want = host_outcome(build, archive_bytes, tail)
+    want = host_outcome(build, archive_bytes, tail, dirs)
     got = (result.stdout, result.exit_code, v86_meldor.drive_c_survey(result))
     names = ("standard output", "exit code", "files")
     return ["%s %r, the host's %r" % (name, g, w) for name, g, w in zip(names, got, want) if g != w], result
@@ -120,11 +128,17 @@ def full_disk(build):
                                                             disk_limit=clusters * CLUSTER)[0]
 
 
+def directory_in_the_way(build):
+    archive = stored_entry("DIR.TXT", b"new") + stored_entry("LAST.TXT", b"last") + END_OF_ARCHIVE
+    return like_the_host(build, archive, "/N", dirs=["DIR.TXT"])[0]
+
+
 def main():
     build, vectors = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     v86_meldor.use_utc()
     cases = list(cut_archives(build, vectors)) + [("missing own file", missing_own_file(build))]
     cases += list(too_little_memory(build)) + list(full_disk(build))
+    cases.append(("directory in the way", directory_in_the_way(build)))
     failed = sum(report_case(name, failures) for name, failures in cases)
     return 1 if failed else 0
 
