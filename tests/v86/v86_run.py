@@ -28,6 +28,9 @@ PROGRAM_PATH = "D:\\SETUP.EXE"
 ATTRIBUTE_READ_ONLY = 0x01
 ATTRIBUTE_DIRECTORY = 0x10
 ATTRIBUTE_ARCHIVE = 0x20
+# The monitor reads the run image to 8 MB; file contents written in the run
+# start at 16 MB (file_set.cpp).
+RUN_IMAGE_LIMIT = 8 << 20
 # The run image's disk: 16 heads and 63 sectors a track; whole cylinders.
 DISK_HEADS, DISK_SECTORS_PER_TRACK = 16, 63
 CYLINDER_BYTES = DISK_HEADS * DISK_SECTORS_PER_TRACK * 512
@@ -216,6 +219,8 @@ def run(build, program, files=(), tail="", keys=b"", keyboard=False, stdout_devi
     try:
         image = run_image(given, tail, keys, keyboard, stdout_device, memory_top, placement, disk_limit,
                           dos_version, budget_seconds * 100, environment, program_path)
+        if len(image) > RUN_IMAGE_LIMIT:
+            raise ValueError("the run image has %d bytes, more than the bed's %d" % (len(image), RUN_IMAGE_LIMIT))
         cylinders = len(image) // CYLINDER_BYTES + 1
         with open(os.path.join(folder, "run.img"), "wb") as f:
             f.write(image.ljust(cylinders * CYLINDER_BYTES, b"\0"))
