@@ -3,6 +3,9 @@
 #include "codecs/huff_window.h"
 
 #include "codecs/huff_window_code_table.h"
+#include "codecs/huff_window_fast.h"
+#include "codecs/huff_window_fast_table.h"
+#include "codecs/huff_window_match.h"
 #include "codecs/huff_window_state.h"
 #include "codecs/huff_window_tables.h"
 
@@ -10,17 +13,6 @@ namespace codecs {
 namespace {
 
 constexpr uint16_t LAST_POSITION = 0xFFFF;
-constexpr uint32_t FULL_EXTRA_FROM = 8192;
-constexpr uint16_t FULL_EXTRA_BITS = 7;
-
-// Extra distance bits for a match at position p (never below 60): the binary
-// digits of p / 32 less one, and 7 from 8192 on.
-inline uint16_t extra_bits_at(uint32_t p) {
-  if (p >= FULL_EXTRA_FROM) return FULL_EXTRA_BITS;
-  uint16_t k = 0;
-  for (uint32_t v = p >> 6; v != 0; v >>= 1) ++k;
-  return k;
-}
 
 // Brings the window up to date after a step that wrote `produced` bytes.
 void update_window(StatePtr<uint8_t> window, OutputPtr<const uint8_t> output, uint16_t produced) {
@@ -52,7 +44,8 @@ void huff_window_init(dos::FarPtr<HuffWindowState> state_block) {
 
 uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output_block,
                           uint16_t* output_count, dos::FarPtr<HuffWindowState> state_block, uint16_t final) {
-  const StatePtr<HuffWindowState> state = dos::bind<dos::FS>(state_block);
+  const StatePtr<HuffWindowBlock> block = dos::bind<dos::FS>(dos::far_cast<HuffWindowBlock>(state_block));
+  const StatePtr<HuffWindowState> state = &block->state;
   const OutputPtr<uint8_t> output = dos::bind<dos::GS>(output_block);
   const uint16_t space = *output_count;
   uint16_t taken = 0;
@@ -63,6 +56,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       *output_count = 0;
       return (outcome == HUFF_TABLE_ENDS_ENTRY || final) ? STEP_DONE : STEP_MORE;
     }
+    if constexpr (HUFF_FAST_DECODING) huff_window_build_fast_table(block);
   }
   if (space == 0) {  // nothing can be written; a caller always offers space
     *input_count = taken;
@@ -116,6 +110,15 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   }
 
   for (;;) {
+    if (HUFF_FAST_DECODING && padding == 0) {
+      HuffCursor cursor{in, in_left, bits, bit_count, produced};
+      huff_window_fast(block, output, space, start_position, cursor);
+      in = cursor.in;
+      in_left = cursor.in_left;
+      bits = static_cast<uint16_t>(cursor.bits);
+      bit_count = cursor.bit_count;
+      produced = cursor.produced;
+    }
     node = root;
   walk:
     for (;;) {
@@ -189,7 +192,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
     bits >>= DISTANCE_CODE_LENGTHS[upper];
     bit_count -= DISTANCE_CODE_LENGTHS[upper];
     if (padding > bit_count) padding = bit_count;
-    extra = extra_bits_at(start_position + produced);
+    extra = huff_extra_bits_at(start_position + produced);
 
   match_extra:
     if (bit_count < extra) {
@@ -212,17 +215,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       bit_count -= extra;
       if (padding > bit_count) padding = bit_count;
 
-      OutputPtr<uint8_t> to = output + produced;
-      uint16_t left = length;
-      if (distance > produced) {  // the first bytes lie before this step's output
-        uint16_t from_window = static_cast<uint16_t>(distance - produced);
-        StatePtr<const uint8_t> from = state->window + (HUFF_WINDOW_SIZE - from_window);
-        if (from_window > left) from_window = left;
-        left -= from_window;
-        while (from_window--) *to++ = *from++;
-      }
-      OutputPtr<const uint8_t> from = to - distance;
-      while (left--) *to++ = *from++;
+      huff_copy_match(state->window, output, produced, distance, length);
       produced += length;
     }
   }

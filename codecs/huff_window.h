@@ -17,6 +17,7 @@ constexpr uint16_t HUFF_MIN_STEP_SPACE = 61;
 
 struct HuffWindowState;  // defined in codecs/huff_window_state.h
 
+// The state block is a HuffWindowBlock: the record and the decode table.
 void huff_window_init(dos::FarPtr<HuffWindowState> state);
 uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output,
                           uint16_t* output_count, dos::FarPtr<HuffWindowState> state, uint16_t final);

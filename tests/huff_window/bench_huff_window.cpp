@@ -37,9 +37,9 @@ size_t decode(const std::vector<uint8_t>& stream, codecs::HuffWindowState* state
 
 void bench_decode(benchmark::State& bench, const NamedFile& file) {
   const std::vector<uint8_t> stream = codecs::huff_window_encode(file.bytes.data(), file.bytes.size());
-  auto state = std::make_unique<codecs::HuffWindowState>();
+  auto block = std::make_unique<codecs::HuffWindowBlock>();
   std::vector<uint8_t> output(OFFER);
-  for (auto _ : bench) benchmark::DoNotOptimize(decode(stream, state.get(), output.data()));
+  for (auto _ : bench) benchmark::DoNotOptimize(decode(stream, &block->state, output.data()));
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * file.bytes.size()));
   bench.counters["ratio"] = static_cast<double>(stream.size()) / file.bytes.size();
 }

@@ -5,10 +5,10 @@
 
 namespace huff_window_test {
 
-std::unique_ptr<codecs::HuffWindowState> fresh_state() {
-  auto state = std::make_unique<codecs::HuffWindowState>();
+StateBlock fresh_state() {
+  StateBlock state;
   // The block holds whatever the previous entry left; only init may matter.
-  std::memset(static_cast<void*>(state.get()), 0xA5, sizeof(codecs::HuffWindowState));
+  std::memset(static_cast<void*>(state.get()), 0xA5, sizeof(codecs::HuffWindowBlock));
   codecs::huff_window_init(state.get());
   return state;
 }

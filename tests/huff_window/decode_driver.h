@@ -28,8 +28,20 @@ DecodeRun decode_in_steps(const std::vector<uint8_t>& stream, const std::vector<
 // The extractor's sizes: blocks of 65,024 bytes, 4,096 bytes per step.
 DecodeRun decode_whole(const std::vector<uint8_t>& stream);
 
-// A state record on the heap, sized exactly, so that a sanitizer sees any
-// access past it, filled with garbage and then initialised.
-std::unique_ptr<codecs::HuffWindowState> fresh_state();
+// A method 11 block (the state record and the decode table) on the heap,
+// sized exactly, so that a sanitizer sees any access past it.
+class StateBlock {
+ public:
+  StateBlock() : block_(std::make_unique<codecs::HuffWindowBlock>()) {}
+  codecs::HuffWindowState* get() const { return &block_->state; }
+  codecs::HuffWindowState* operator->() const { return get(); }
+  const codecs::HuffWindowBlock& block() const { return *block_; }
+
+ private:
+  std::unique_ptr<codecs::HuffWindowBlock> block_;
+};
+
+// A block filled with garbage and then initialised.
+StateBlock fresh_state();
 
 }  // namespace huff_window_test

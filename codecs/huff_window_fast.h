@@ -1,0 +1,41 @@
+// Method 11's fast loop: whole symbols by the decode table while the input
+// and the output space cannot run out within one.
+#pragma once
+
+#include <stdint.h>
+
+#include "codecs/huff_window_state.h"
+
+namespace codecs {
+
+// The DOS program's 16 KB block has no room for the loop and the table's
+// building: there every symbol is walked bit by bit.
+#if defined(MELDOR_DOS16)
+constexpr bool HUFF_FAST_DECODING = false;
+#else
+constexpr bool HUFF_FAST_DECODING = true;
+#endif
+
+// The loop runs while this much input is left (the bits of a literal code or
+// of a match: 10 + 8 + 7, in whole bytes, and a byte over) ...
+constexpr uint16_t HUFF_FAST_MIN_INPUT = 5;
+// ... and this much output space (the longest match, rounded up to words).
+constexpr uint16_t HUFF_FAST_MIN_SPACE = 64;
+
+// A step's position in its input and output.
+struct HuffCursor {
+  dos::FarPtr<const uint8_t> in;
+  uint16_t in_left;
+  uint32_t bits;       // unconsumed bits, next in bit 0
+  uint16_t bit_count;  // at most 16 between calls
+  uint16_t produced;
+};
+
+// Decodes symbols into output[produced] on until the limits above are
+// reached, or the next symbol is the end or has a code longer than the
+// table's; it is left for the bit-wise walk. Bytes read ahead are given back,
+// so that at most 16 bits stay in the cursor.
+void huff_window_fast(StatePtr<const HuffWindowBlock> block, OutputPtr<uint8_t> output, uint16_t space,
+                      uint32_t start_position, HuffCursor& cursor);
+
+}  // namespace codecs

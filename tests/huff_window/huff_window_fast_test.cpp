@@ -1,0 +1,60 @@
+// The table-driven loop against the bit-wise walk: codes longer than the
+// table, and a damaged tree whose walks lead back to the root. Input in
+// blocks of one byte never gives the loop enough to run, so those runs are
+// the walk's alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "codecs/huff_window.h"
+#include "codecs/huff_window_state.h"
+#include "crafted_stream.h"
+#include "decode_driver.h"
+#include "step_once.h"
+
+namespace {
+
+using huff_window_test::decode_in_steps;
+using Bytes = std::vector<uint8_t>;
+
+bool has_node_entry(const codecs::HuffWindowBlock& block) {
+  return std::any_of(std::begin(block.fast_table), std::end(block.fast_table),
+                     [](uint16_t entry) { return !(entry & codecs::HUFF_FAST_SYMBOL); });
+}
+
+TEST(HuffWindowFast, CodesLongerThanTheTableDecodeAsWalked) {
+  // Byte k appears 2^k times, spread out: its code is about 16 - k bits long.
+  Bytes data;
+  for (uint32_t i = 1; i < (1u << 15); ++i) data.push_back(static_cast<uint8_t>('a' + __builtin_ctz(i)));
+  const huff_window_test::Crafted crafted = huff_window_test::craft(huff_window_test::literals(data));
+
+  auto state = huff_window_test::fresh_state();
+  huff_window_test::step_once(state.get(), crafted.stream, 1);
+  ASSERT_TRUE(has_node_entry(state.block())) << "no code is longer than the table";
+
+  for (size_t block : {65024, 1}) {
+    const huff_window_test::DecodeRun run = decode_in_steps(crafted.stream, {block}, {4096});
+    EXPECT_TRUE(run.done && !run.stalled) << block;
+    EXPECT_TRUE(run.output == crafted.data) << block;
+  }
+}
+
+TEST(HuffWindowFast, WalksBackToTheRootAreCutInTheTableAndWalkedOn) {
+  // Four words, root at 2: "1" is 'A', "00" leads back to the root, "01" ends.
+  Bytes stream = {0x04, 0x00, 16, 0x02, 0x00, 0x04, 0x01, 0x00, 0x00, 0x45, 0x00};
+  auto append = [&stream](size_t count, uint8_t byte) { stream.resize(stream.size() + count, byte); };
+  append(20, 0xFF);  // 160 'A'
+  append(30, 0x00);  // 120 times round to the root
+  append(10, 0xFF);  // 80 'A'
+  append(1, 0x02);   // the end
+  append(8, 0x55);   // after the end: never read as symbols
+  for (size_t block : {65024, 1}) {
+    const huff_window_test::DecodeRun run = decode_in_steps(stream, {block}, {4096});
+    EXPECT_TRUE(run.done && !run.stalled) << block;
+    EXPECT_EQ(run.output, Bytes(240, 'A')) << block;
+  }
+}
+
+}  // namespace
