@@ -2,38 +2,12 @@
 
 #include <array>
 
+#include "codecs/bit_writer.h"
+
 namespace codecs::huff_window_encoder {
 namespace {
 
 constexpr unsigned HEADER_BITS = 24;  // the table count and the field width
-
-class BitWriter {
- public:
-  void put(uint64_t value, unsigned count) {
-    while (count > 32) {
-      put(value & 0xFFFFFFFFu, 32);
-      value >>= 32;
-      count -= 32;
-    }
-    pending_ |= (value & ((uint64_t{1} << count) - 1)) << pending_count_;
-    pending_count_ += count;
-    while (pending_count_ >= 8) {
-      bytes_.push_back(static_cast<uint8_t>(pending_));
-      pending_ >>= 8;
-      pending_count_ -= 8;
-    }
-  }
-  // Fills the last byte with zero bits.
-  std::vector<uint8_t> finish() {
-    if (pending_count_ != 0) put(0, 8 - pending_count_);
-    return std::move(bytes_);
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-  uint64_t pending_ = 0;
-  unsigned pending_count_ = 0;
-};
 
 // Code words of the upper distance values, first bit in bit 0: the smallest
 // look-ahead that decodes to u is u's code word followed by zero bits.

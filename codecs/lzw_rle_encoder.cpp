@@ -5,6 +5,7 @@
 #include <cassert>
 #include <memory>
 
+#include "codecs/bit_writer.h"
 #include "codecs/encoders.h"
 #include "codecs/lzw_rle.h"
 #include "codecs/lzw_rle_dictionary.h"
@@ -13,28 +14,6 @@
 
 namespace codecs {
 namespace {
-
-class BitWriter {
- public:
-  void put(uint32_t value, unsigned count) {
-    pending_ |= value << filled_;
-    filled_ += count;
-    while (filled_ >= 8) {
-      bytes_.push_back(static_cast<uint8_t>(pending_));
-      pending_ >>= 8;
-      filled_ -= 8;
-    }
-  }
-  std::vector<uint8_t> finish() {
-    if (filled_ > 0) bytes_.push_back(static_cast<uint8_t>(pending_));
-    return std::move(bytes_);
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-  uint32_t pending_ = 0;
-  unsigned filled_ = 0;
-};
 
 // Sends a code value in the layout and width the decoder expects next.
 void put_code(BitWriter& bits, const LzwCoding& coding, int16_t code) {

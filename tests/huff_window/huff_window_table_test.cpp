@@ -8,6 +8,7 @@
 namespace {
 
 using namespace huff_window_test;
+using test_support::BitStream;
 using Bytes = std::vector<uint8_t>;
 
 const Bytes NINE_BYTES = {0x04, 0x00, 0x09, 0x05, 0x09, 0x16, 0x01, 0x20, 0x0C};

@@ -5,11 +5,7 @@
 
 namespace lzw_rle_test {
 
-void CodeWriter::bits(uint32_t value, unsigned count) {
-  pending_ |= value << filled_;
-  filled_ += count;
-  for (; filled_ >= 8; filled_ -= 8, pending_ >>= 8) bytes_.push_back(static_cast<uint8_t>(pending_));
-}
+void CodeWriter::bits(uint32_t value, unsigned count) { stream_.number(value, count); }
 
 void CodeWriter::literal(uint8_t byte) {
   if (offset_layout_) {
@@ -42,12 +38,6 @@ void CodeWriter::end() {
     bits(1, 1);
     bits(0, width_);
   }
-}
-
-std::vector<uint8_t> CodeWriter::bytes() const {
-  std::vector<uint8_t> out = bytes_;
-  if (filled_ > 0) out.push_back(static_cast<uint8_t>(pending_));
-  return out;
 }
 
 void CodeWriter::after_code(bool reference) {

@@ -11,6 +11,8 @@
 #include <deque>
 #include <vector>
 
+#include "bit_stream.h"
+
 namespace lzw_rle_test {
 
 class CodeWriter {
@@ -25,14 +27,12 @@ class CodeWriter {
   bool offset_layout() const { return offset_layout_; }
   unsigned width() const { return width_; }
   uint16_t last_index() const { return last_index_; }
-  std::vector<uint8_t> bytes() const;
+  std::vector<uint8_t> bytes() const { return stream_.bytes(); }
 
  private:
   void after_code(bool reference);
 
-  std::vector<uint8_t> bytes_;
-  uint32_t pending_ = 0;
-  unsigned filled_ = 0;
+  test_support::BitStream stream_;
   bool first_code_ = true;
   std::deque<bool> history_;
   bool offset_layout_ = false;
