@@ -54,7 +54,7 @@ bool reset_machine(const MachineConfig& config) {
       static_cast<uint16_t>(paragraphs_for_bytes(static_cast<uint32_t>(environment.size())));
 
   const uint32_t paragraphs = arena_paragraphs(config, environment_paragraphs);
-  m.arena = MemoryArena(paragraphs);
+  m.arena.reset(paragraphs);
   // As for an EXE, the program's block takes all memory above its environment.
   const AllocResult environment_block = m.arena.allocate(environment_paragraphs);
   if (environment_block.failed || m.arena.largest_free() < PSP_PARAGRAPHS) {

@@ -8,10 +8,14 @@ namespace {
 constexpr uint32_t PARAGRAPH = 16;
 }
 
-MemoryArena::MemoryArena(uint32_t paragraphs) : memory_(paragraphs * PARAGRAPH) {
+MemoryArena::MemoryArena(uint32_t paragraphs) { reset(paragraphs); }
+
+void MemoryArena::reset(uint32_t paragraphs) {
   if (paragraphs > MAX_ARENA_PARAGRAPHS) {
     fatal("an arena of %u paragraphs is larger than the 1 MB segments reach", paragraphs);
   }
+  memory_.assign(paragraphs * PARAGRAPH, 0);
+  blocks_.clear();
   const uint32_t first = FIRST_CONTROL_BLOCK_SEGMENT + 1u;
   if (paragraphs > first) blocks_.push_back({first, paragraphs - first, false});
 }

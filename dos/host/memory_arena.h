@@ -26,6 +26,9 @@ class MemoryArena {
   // The arena starts with one free block that takes all memory above the
   // reserved low memory.
   explicit MemoryArena(uint32_t paragraphs = 0);
+  // Starts again as the constructor does, zeroed, keeping the storage (a
+  // fresh arena per run costs its page faults every time).
+  void reset(uint32_t paragraphs);
 
   // 48h: first fit. On failure value = error 8 and largest_free is set.
   AllocResult allocate(uint16_t paragraphs);

@@ -53,6 +53,23 @@ TEST(Memory, ShrinkingTheProgramBlockFreesTheRestBehindOneControlBlock) {
   EXPECT_EQ(largest_free(), 0xA000 - buffer.value - 100 - 1);
 }
 
+// Machines are set up thousands of times a second on the same storage: what
+// one run left in memory and in its blocks must not reach the next.
+TEST(Memory, AFreshMachineStartsFromZeroedMemoryAndFreeBlocks) {
+  ASSERT_TRUE(dos::host::reset_machine(MachineConfig{}));
+  ASSERT_FALSE(dos::resize_memory(dos::get_psp(), PROGRAM_BLOCK).failed);
+  const dos::AllocResult used = dos::allocate_memory(STATE_BLOCK);
+  ASSERT_FALSE(used.failed);
+  dos::far_pointer(used.value)[7] = 0xAB;
+
+  ASSERT_TRUE(dos::host::reset_machine(MachineConfig{}));
+  ASSERT_FALSE(dos::resize_memory(dos::get_psp(), PROGRAM_BLOCK).failed);
+  const dos::AllocResult again = dos::allocate_memory(STATE_BLOCK);
+  ASSERT_FALSE(again.failed);
+  EXPECT_EQ(again.value, used.value);
+  EXPECT_EQ(dos::far_pointer(again.value)[7], 0);
+}
+
 TEST(Memory, ResizeGrowsIntoFreedMemoryAndRefusesUnknownBlocks) {
   ASSERT_TRUE(dos::host::reset_machine(MachineConfig{}));
   const uint16_t psp = dos::get_psp();
