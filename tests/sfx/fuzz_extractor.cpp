@@ -1,31 +1,235 @@
-// Feeds arbitrary archives to the whole extractor, in-process on the
-// emulated machine. Whatever the archive holds, the run ends with one of the
-// exit levels and writes nothing outside its working folder.
+// Feeds arbitrary archives to the whole extractor, in-process on a file
+// system in memory. The first byte picks the switches, a destination, and
+// whether the archive is extracted twice over the same disk (the second time
+// every file it wrote exists). Each input runs once with the largest buffers
+// and once with the smallest, so that the data reaches the decoders and the
+// disk in other pieces. Whatever the archive holds:
+// - every run ends with one of the exit levels 0, 1, 2 and 7;
+// - nothing outside the destination is made, changed or removed;
+// - every file the extractor created and left holds data with its entry's CRC;
+// - a run that leaves an entry unwritten ends with an exit level of at least
+//   1, unless the user declined the overwrite or the method is unknown;
+// - the console bytes, the exit level and the files do not depend on the
+//   buffer sizes, unless the disk filled up (which happens at another byte)
+//   or a comment piece held a zero byte (which cuts the piece short).
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "sfx_run.h"
+#include "dos/host/machine.h"
+#include "dos/host/memory_file_system.h"
+#include "memory_sfx_run.h"
+#include "sfx/archive_format.h"
+#include "sfx/context.h"
+
+namespace {
+
+using dos::host::MemoryFileSystem;
+using test_support::SfxOutcome;
+
+constexpr uint64_t DISK_BYTES = 256 * 1024;  // damaged sizes may ask for much more
+const std::string KEYS = "yYnN";
+// Free paragraphs that give the smallest buffers: 1,024 bytes of input and
+// 6,656 of output.
+constexpr uint16_t SMALL_BUFFERS_FREE = 878;
+constexpr uint16_t PROGRAM_BLOCK = 1024;
+constexpr uint16_t STATE_BLOCK = 2514;
+
+// Texts the extractor prints only when an entry was not written for a reason
+// other than the user's choice or an unknown method; each must leave an exit
+// level of 1 or more.
+const char* const FAILURE_TEXTS[] = {"CRC mismatch, file damaged.",
+                                     "Unsafe name, not extracted: ",
+                                     "Path too long, not extracted: ",
+                                     "Disk Error",
+                                     "Disk full or write error",
+                                     "Disk read error",
+                                     "Invalid drive",
+                                     "Insufficient Memory"};
+const char DISK_FULL[] = "Disk full or write error";
+
+[[noreturn]] void fail(const char* what) {
+  fprintf(stderr, "fuzz_extractor: %s\n", what);
+  std::abort();
+}
+
+// CRC-16/IBM worked bit by bit, apart from the extractor's table.
+uint16_t crc16(const std::vector<uint8_t>& data) {
+  uint16_t crc = 0;
+  for (const uint8_t byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
+// The file system in memory, noting for every file the extractor creates the
+// CRC its entry header gives, every deletion, and whether a comment was read
+// in a piece that holds a zero byte.
+class WatchedFiles : public MemoryFileSystem {
+ public:
+  dos::host::Opened create(const std::string& path, bool read_only) override {
+    const dos::host::Opened opened = MemoryFileSystem::create(path, read_only);
+    if (opened.error == 0) promised_crc_[node(path)] = sfx::le16(sfx::ctx.header.crc);
+    return opened;
+  }
+
+  uint16_t remove(const std::string& path) override {
+    const Node* removed = node(path);
+    const uint16_t error = MemoryFileSystem::remove(path);
+    if (error == 0) {
+      promised_crc_.erase(removed);
+      ++removals_;
+    }
+    return error;
+  }
+
+  dos::host::Transfer read(int file, uint8_t* buffer, uint16_t count) override {
+    const dos::host::Transfer got = MemoryFileSystem::read(file, buffer, count);
+    if (is_comment_piece(file, buffer) && std::find(buffer, buffer + got.count, 0) != buffer + got.count) {
+      comment_piece_held_zero_ = true;
+    }
+    return got;
+  }
+
+  void check_created_files() const {
+    for (const auto& [path, node] : listing()) {
+      const auto promised = promised_crc_.find(node);
+      if (promised != promised_crc_.end() && crc16(node->data) != promised->second) {
+        fail("a file was left whose data fails its CRC");
+      }
+    }
+  }
+
+  int removals() const { return removals_; }
+  bool comment_piece_held_zero() const { return comment_piece_held_zero_; }
+
+ private:
+  // Comment text is the only data read through the record handle into the
+  // input buffer.
+  static bool is_comment_piece(int file, const uint8_t* buffer) {
+    if (sfx::ctx.input_seg == 0 || buffer != dos::far_pointer(sfx::ctx.input_seg)) return false;
+    const dos::host::OpenFile* records = dos::host::machine().handles.find(sfx::ctx.record_handle);
+    return records != nullptr && !records->standard && records->file == file;
+  }
+
+  std::map<const Node*, uint16_t> promised_crc_;  // the files alive now
+  int removals_ = 0;
+  bool comment_piece_held_zero_ = false;
+};
+
+struct Item {
+  bool directory;
+  bool read_only;
+  dos::host::DosStamp stamp;
+  std::vector<uint8_t> data;
+
+  bool operator==(const Item& other) const {
+    if (directory || other.directory) return directory == other.directory;
+    return read_only == other.read_only && stamp.date == other.stamp.date && stamp.time == other.stamp.time &&
+           data == other.data;
+  }
+};
+
+// Every file and directory by its path in capitals.
+std::map<std::string, Item> snapshot(const MemoryFileSystem& files) {
+  std::map<std::string, Item> items;
+  for (const auto& [path, node] : files.listing()) {
+    std::string key = path;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+    items[key] = Item{node->directory, node->read_only, node->stamp, node->data};
+  }
+  return items;
+}
+
+bool is_inside(const std::string& path, const std::string& destination) {
+  return path == destination || path.rfind(destination + "\\", 0) == 0;
+}
+
+void check_outside_untouched(const std::map<std::string, Item>& before, const std::map<std::string, Item>& after,
+                             const std::string& destination) {
+  for (const auto& [path, item] : before) {
+    if (is_inside(path, destination)) continue;
+    const auto now = after.find(path);
+    if (now == after.end() || !(now->second == item)) fail("something outside the destination changed or went");
+  }
+  for (const auto& [path, item] : after) {
+    if (!is_inside(path, destination) && before.count(path) == 0) fail("something was made outside the destination");
+  }
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A failure text counts only where the archive cannot have printed it as a comment.
+void check_exit_level_tells_failures(const SfxOutcome& outcome, const std::string& archive, int removals) {
+  if (outcome.exit_code != 0) return;
+  if (removals > 0) fail("a file was deleted after a failure, and the exit level is 0");
+  for (const char* text : FAILURE_TEXTS) {
+    if (contains(outcome.output, text) && !contains(archive, text)) fail("a failure was reported, and the exit level is 0");
+  }
+}
+
+struct Extraction {
+  std::vector<SfxOutcome> outcomes;
+  std::map<std::string, Item> files;
+  bool comparable;  // neither a full disk nor a comment piece with a zero
+};
+
+Extraction extract(const test_support::Bytes& archive, const std::vector<std::string>& arguments, int passes,
+                   bool small_buffers, const std::string& destination) {
+  auto files = std::make_shared<WatchedFiles>();
+  test_support::MemorySfxRun sfx(archive, files);
+  sfx.config.disk_free_bytes = DISK_BYTES;
+  if (small_buffers) {
+    sfx.config.free_block_target = dos::host::FreeBlockTarget{SMALL_BUFFERS_FREE, PROGRAM_BLOCK, {STATE_BLOCK}};
+  }
+  const std::string archive_text(archive.begin(), archive.end());
+  Extraction extraction{{}, {}, true};
+  for (int pass = 0; pass < passes; ++pass) {
+    const std::map<std::string, Item> before = snapshot(*files);
+    const int removals_before = files->removals();
+    const SfxOutcome outcome = sfx.run(arguments, KEYS);
+    const int level = outcome.exit_code;
+    if (level != 0 && level != 1 && level != 2 && level != 7) fail("an exit level outside 0, 1, 2 and 7");
+    extraction.files = snapshot(*files);
+    check_outside_untouched(before, extraction.files, destination);
+    files->check_created_files();
+    check_exit_level_tells_failures(outcome, archive_text, files->removals() - removals_before);
+    if (contains(outcome.output, DISK_FULL)) extraction.comparable = false;
+    extraction.outcomes.push_back(outcome);
+  }
+  if (files->comment_piece_held_zero()) extraction.comparable = false;
+  return extraction;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  // The first byte picks the switches and whether a destination is given.
   const uint8_t options = data[0];
   std::vector<std::string> arguments;
   if (options & 1) arguments.push_back("/P");
   if (options & 2) arguments.push_back("/W");
   if (options & 4) arguments.push_back("/N");
   if (options & 8) arguments.push_back("OUT");
+  const std::string destination = (options & 8) ? "WORK\\OUT" : "WORK";
+  const int passes = (options & 16) ? 2 : 1;
 
-  test_support::SfxRun sfx;
-  sfx.config.disk_free_bytes = 1u << 20;  // damaged sizes may ask for much more
-  const auto outcome = sfx.run(test_support::Bytes(data + 1, data + size), arguments, "yYnN");
-  const int level = outcome.exit_code;
-  if (level != 0 && level != 1 && level != 2 && level != 7) std::abort();
-  for (const auto& item : std::filesystem::directory_iterator(sfx.root())) {
-    const auto name = item.path().filename();
-    if (name != "work" && name != "SETUP.EXE") std::abort();
+  const test_support::Bytes archive(data + 1, data + size);
+  const Extraction large = extract(archive, arguments, passes, false, destination);
+  const Extraction small = extract(archive, arguments, passes, true, destination);
+  if (!large.comparable || !small.comparable) return 0;
+  for (int pass = 0; pass < passes; ++pass) {
+    if (large.outcomes[pass].output != small.outcomes[pass].output) fail("the console depends on the buffer sizes");
+    if (large.outcomes[pass].exit_code != small.outcomes[pass].exit_code) {
+      fail("the exit level depends on the buffer sizes");
+    }
   }
+  if (large.files != small.files) fail("the files depend on the buffer sizes");
   return 0;
 }

@@ -53,6 +53,10 @@ SfxOutcome SfxRun::run(const Bytes& archive, const std::vector<std::string>& arg
   machine.arguments = arguments;
   machine.keys = keys;
   machine.own_path = own_file.string();
+  return run_extractor(machine);
+}
+
+SfxOutcome run_extractor(dos::host::MachineConfig machine) {
   reset_for_unit_test(machine);
   SfxOutcome outcome{-1, ""};
   try {

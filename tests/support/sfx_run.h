@@ -47,6 +47,10 @@ class SfxRun {
   std::filesystem::path previous_cwd_;
 };
 
+// Runs the extractor once on a machine set up from `machine` (console
+// captured, exit caught): its exit code, -1 if it returned, and its output.
+SfxOutcome run_extractor(dos::host::MachineConfig machine);
+
 // Sets up the machine for a direct call of a core routine with captured
 // console and an exit that throws.
 void reset_for_unit_test(dos::host::MachineConfig config = {});

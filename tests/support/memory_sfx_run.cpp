@@ -1,0 +1,26 @@
+#include "memory_sfx_run.h"
+
+namespace test_support {
+
+namespace {
+constexpr dos::host::DosStamp OWN_FILE_STAMP = {(14 << 9) | (3 << 5) | 9, (8 << 11) | (15 << 5) | 10};
+}  // namespace
+
+MemorySfxRun::MemorySfxRun(const Bytes& archive, std::shared_ptr<dos::host::MemoryFileSystem> files)
+    : files_(std::move(files)) {
+  // A fixed date, so that runs at different times leave the same disk.
+  files_->add_file("\\SETUP.EXE", archive).stamp = OWN_FILE_STAMP;
+  files_->add_directory("\\WORK");
+  files_->change_directory("\\WORK");
+}
+
+SfxOutcome MemorySfxRun::run(const std::vector<std::string>& arguments, const std::string& keys) {
+  dos::host::MachineConfig machine = config;
+  machine.arguments = arguments;
+  machine.keys = keys;
+  machine.own_path = "\\SETUP.EXE";
+  machine.file_system = files_;
+  return run_extractor(machine);
+}
+
+}  // namespace test_support
