@@ -8,7 +8,8 @@
 // - nothing outside the destination is made, changed or removed;
 // - every file the extractor created and left holds data with its entry's CRC;
 // - a run that leaves an entry unwritten ends with an exit level of at least
-//   1, unless the user declined the overwrite or the method is unknown;
+//   1, unless the user declined an overwrite or to continue after the
+//   archive comment, or the method is unknown;
 // - the console bytes, the exit level and the files do not depend on the
 //   buffer sizes, unless the disk filled up (which happens at another byte)
 //   or a comment piece held a zero byte (which cuts the piece short).
@@ -44,6 +45,8 @@ constexpr uint16_t STATE_BLOCK = 2514;
 // other than the user's choice or an unknown method; each must leave an exit
 // level of 1 or more.
 const char* const FAILURE_TEXTS[] = {"CRC mismatch, file damaged.",
+                                     "Could not open ",
+                                     "Warning!  Encountered bad archive header!",
                                      "Unsafe name, not extracted: ",
                                      "Path too long, not extracted: ",
                                      "Disk Error",
@@ -53,8 +56,8 @@ const char* const FAILURE_TEXTS[] = {"CRC mismatch, file damaged.",
                                      "Insufficient Memory"};
 const char DISK_FULL[] = "Disk full or write error";
 
-[[noreturn]] void fail(const char* what) {
-  fprintf(stderr, "fuzz_extractor: %s\n", what);
+[[noreturn]] void fail(const char* what, const char* detail = "") {
+  fprintf(stderr, "fuzz_extractor: %s%s\n", what, detail);
   std::abort();
 }
 
@@ -165,12 +168,22 @@ void check_outside_untouched(const std::map<std::string, Item>& before, const st
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The answer N to the question after the archive comment ends the run with
+// exit level 0, whatever went before.
+bool declined_to_continue(const std::string& output) {
+  return ends_with(output, "Continue? [Y/N]:n\r\n") || ends_with(output, "Continue? [Y/N]:N\r\n");
+}
+
 // A failure text counts only where the archive cannot have printed it as a comment.
 void check_exit_level_tells_failures(const SfxOutcome& outcome, const std::string& archive, int removals) {
-  if (outcome.exit_code != 0) return;
+  if (outcome.exit_code != 0 || declined_to_continue(outcome.output)) return;
   if (removals > 0) fail("a file was deleted after a failure, and the exit level is 0");
   for (const char* text : FAILURE_TEXTS) {
-    if (contains(outcome.output, text) && !contains(archive, text)) fail("a failure was reported, and the exit level is 0");
+    if (contains(outcome.output, text) && !contains(archive, text)) fail("the exit level is 0 after ", text);
   }
 }
 
