@@ -1,9 +1,8 @@
 // Feeds arbitrary archives to the whole extractor, in-process on a file
-// system in memory. The first byte picks the switches, a destination, and
-// whether the archive is extracted twice over the same disk (the second time
-// every file it wrote exists). Each input runs once with the largest buffers
-// and once with the smallest, so that the data reaches the decoders and the
-// disk in other pieces. Whatever the archive holds:
+// system in memory; an input is an options byte and the archive
+// (fuzz_input.h). Each input runs once with the largest buffers and once
+// with the smallest, so that the data reaches the decoders and the disk in
+// other pieces. Whatever the archive holds:
 // - every run ends with one of the exit levels 0, 1, 2 and 7;
 // - nothing outside the destination is made, changed or removed;
 // - every file the extractor created and left holds data with its entry's CRC;
@@ -24,6 +23,7 @@
 
 #include "dos/host/machine.h"
 #include "dos/host/memory_file_system.h"
+#include "fuzz_input.h"
 #include "memory_sfx_run.h"
 #include "sfx/archive_format.h"
 #include "sfx/context.h"
@@ -31,10 +31,9 @@
 namespace {
 
 using dos::host::MemoryFileSystem;
+using test_support::FuzzInput;
 using test_support::SfxOutcome;
 
-constexpr uint64_t DISK_BYTES = 256 * 1024;  // damaged sizes may ask for much more
-const std::string KEYS = "yYnN";
 // Free paragraphs that give the smallest buffers: 1,024 bytes of input and
 // 6,656 of output.
 constexpr uint16_t SMALL_BUFFERS_FREE = 878;
@@ -193,24 +192,23 @@ struct Extraction {
   bool comparable;  // neither a full disk nor a comment piece with a zero
 };
 
-Extraction extract(const test_support::Bytes& archive, const std::vector<std::string>& arguments, int passes,
-                   bool small_buffers, const std::string& destination) {
+Extraction extract(const FuzzInput& input, bool small_buffers) {
   auto files = std::make_shared<WatchedFiles>();
-  test_support::MemorySfxRun sfx(archive, files);
-  sfx.config.disk_free_bytes = DISK_BYTES;
+  test_support::MemorySfxRun sfx(input.archive, files);
+  sfx.config.disk_free_bytes = test_support::FUZZ_DISK_BYTES;
   if (small_buffers) {
     sfx.config.free_block_target = dos::host::FreeBlockTarget{SMALL_BUFFERS_FREE, PROGRAM_BLOCK, {STATE_BLOCK}};
   }
-  const std::string archive_text(archive.begin(), archive.end());
+  const std::string archive_text(input.archive.begin(), input.archive.end());
   Extraction extraction{{}, {}, true};
-  for (int pass = 0; pass < passes; ++pass) {
+  for (int pass = 0; pass < input.passes; ++pass) {
     const std::map<std::string, Item> before = snapshot(*files);
     const int removals_before = files->removals();
-    const SfxOutcome outcome = sfx.run(arguments, KEYS);
+    const SfxOutcome outcome = sfx.run(input.arguments, test_support::FUZZ_KEYS);
     const int level = outcome.exit_code;
     if (level != 0 && level != 1 && level != 2 && level != 7) fail("an exit level outside 0, 1, 2 and 7");
     extraction.files = snapshot(*files);
-    check_outside_untouched(before, extraction.files, destination);
+    check_outside_untouched(before, extraction.files, input.destination);
     files->check_created_files();
     check_exit_level_tells_failures(outcome, archive_text, files->removals() - removals_before);
     if (contains(outcome.output, DISK_FULL)) extraction.comparable = false;
@@ -224,20 +222,11 @@ Extraction extract(const test_support::Bytes& archive, const std::vector<std::st
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const uint8_t options = data[0];
-  std::vector<std::string> arguments;
-  if (options & 1) arguments.push_back("/P");
-  if (options & 2) arguments.push_back("/W");
-  if (options & 4) arguments.push_back("/N");
-  if (options & 8) arguments.push_back("OUT");
-  const std::string destination = (options & 8) ? "WORK\\OUT" : "WORK";
-  const int passes = (options & 16) ? 2 : 1;
-
-  const test_support::Bytes archive(data + 1, data + size);
-  const Extraction large = extract(archive, arguments, passes, false, destination);
-  const Extraction small = extract(archive, arguments, passes, true, destination);
+  const FuzzInput input = test_support::parse_fuzz_input(data, size);
+  const Extraction large = extract(input, false);
+  const Extraction small = extract(input, true);
   if (!large.comparable || !small.comparable) return 0;
-  for (int pass = 0; pass < passes; ++pass) {
+  for (int pass = 0; pass < input.passes; ++pass) {
     if (large.outcomes[pass].output != small.outcomes[pass].output) fail("the console depends on the buffer sizes");
     if (large.outcomes[pass].exit_code != small.outcomes[pass].exit_code) {
       fail("the exit level depends on the buffer sizes");

@@ -11,6 +11,10 @@
 
 namespace test_support {
 
+// The folder the extractor runs in, below the root, and its own file.
+constexpr char MEMORY_WORK_FOLDER[] = "WORK";
+constexpr char MEMORY_OWN_FILE[] = "\\SETUP.EXE";
+
 class MemorySfxRun {
  public:
   // The archive becomes \SETUP.EXE on `files`, which gets a \WORK folder.

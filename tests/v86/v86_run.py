@@ -86,6 +86,12 @@ class Result:
         return failures
 
 
+def dos_upper(path):
+    """Capitals as DOS makes them in names: a to z only (str.upper() would
+    also change letters above 7Fh, even into characters beyond one byte)."""
+    return "".join(chr(ord(c) - 0x20) if "a" <= c <= "z" else c for c in path)
+
+
 def environment_paragraphs(environment, dos_version, program_path=PROGRAM_PATH):
     size = sum(len(s) + 1 for s in environment) + 1
     if dos_version[0] >= 3:
@@ -213,8 +219,8 @@ def run(build, program, files=(), tail="", keys=b"", keyboard=False, stdout_devi
     emulated time (100 million instructions a second) before the run is
     stopped; `timeout` the real seconds before Bochs is killed."""
     build = os.path.abspath(build)
-    given = {path.upper(): f for path, f in dict(files).items()}
-    given[program_path.upper()] = File(program)
+    given = {dos_upper(path): f for path, f in dict(files).items()}
+    given[dos_upper(program_path)] = File(program)
     folder = tempfile.mkdtemp(prefix="v86-run-")
     try:
         image = run_image(given, tail, keys, keyboard, stdout_device, memory_top, placement, disk_limit,
