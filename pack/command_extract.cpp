@@ -63,17 +63,12 @@ int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
 }
 
 // The stored path and name joined as they stand, as the extractor joins
-// them (path "SUB" and name X.TXT give SUBX.TXT), under `folder`, with each
-// backslash a host separator.
+// them (path "SUB" and name X.TXT give SUBX.TXT), under `folder`, each
+// component named as DOS names it (lower case in capitals, a long name cut
+// to 8 + 3).
 fs::path host_path(const fs::path& folder, const ScannedEntry& entry) {
-  const std::string joined = archive_name(entry);
   fs::path path = folder;
-  size_t start = 0;
-  for (size_t end = 0; end != std::string::npos; start = end + 1) {
-    end = joined.find('\\', start);
-    const std::string component = joined.substr(start, end - start);  // to the end when no backslash follows
-    if (!component.empty()) path /= component;
-  }
+  for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) path /= component;
   return path;
 }
 

@@ -1,6 +1,7 @@
 #include "pack/dos_names.h"
 
-#include <array>
+#include "dos/host/dos_name.h"
+#include "sfx/archive_path_rule.h"
 
 namespace pack {
 namespace {
@@ -13,8 +14,6 @@ bool is_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || NAME_PUNCTUATION.find(c) != std::string_view::npos;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 }  // namespace
 
 std::string dos_upper(std::string_view name) {
@@ -23,16 +22,6 @@ std::string dos_upper(std::string_view name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
-}
-
-bool is_dos_device_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 12> DEVICES = {
-      "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-  const std::string base = dos_upper(name.substr(0, name.find('.')));
-  for (std::string_view device : DEVICES) {
-    if (base == device) return true;
-  }
-  return false;
 }
 
 std::string dos_name_problem(std::string_view name) {
@@ -50,31 +39,38 @@ std::string dos_name_problem(std::string_view name) {
   for (char c : name) {
     if (c != '.' && !is_name_char(c)) return std::string("character '") + c + "' not allowed";
   }
-  if (is_dos_device_name(name)) return "a DOS device name";
+  const std::string text(name);
+  if (sfx::judge_archive_path(text.c_str(), text.c_str()) == sfx::PATH_DEVICE) return "a DOS device name";
   return {};
 }
 
 std::string unsafe_path_problem(std::string_view stored_path, std::string_view name) {
-  if (name.empty()) return "empty name";
-  const std::string full = std::string(stored_path) + std::string(name);
-  if (is_separator(full.front())) return "absolute path";
-  if (full.find(':') != std::string::npos) return "drive prefix";
-  for (char c : name) {
-    if (is_separator(c)) return "directory separator in the name";
+  const std::string part = std::string(stored_path) + std::string(name);
+  switch (sfx::judge_archive_path(part.c_str(), part.c_str() + stored_path.size())) {
+    case sfx::PATH_SAFE: return {};
+    case sfx::PATH_ABSOLUTE: return "absolute path";
+    case sfx::PATH_SEPARATOR_IN_NAME: return "directory separator in the name";
+    case sfx::PATH_NO_NAME: return "a name DOS reads as empty, '.', '..' or an extension alone";
+    case sfx::PATH_EXTRA_DOT: return "more than one dot in a name";
+    case sfx::PATH_BAD_CHARACTER: return "control character or one of \"*+,:;<=>?[]| in the path";
+    case sfx::PATH_DEVICE: return "DOS device name";
   }
-  for (const char c : full) {
-    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) return "control character in the path";
+  return "unsafe";
+}
+
+std::vector<std::string> dos_path_components(std::string_view stored_path, std::string_view name) {
+  const std::string part = std::string(stored_path) + std::string(name);
+  std::vector<std::string> components;
+  const char* begin = part.c_str();
+  for (const char* c = begin;; ++c) {
+    if (*c == 0 || dos::is_path_separator(*c)) {
+      char form[dos::NAME_FORM_SIZE];
+      dos::dos_name_form(begin, static_cast<uint16_t>(c - begin), form);
+      components.emplace_back(form);
+      if (*c == 0) return components;
+      begin = c + 1;
+    }
   }
-  size_t start = 0;
-  while (start < full.size()) {
-    size_t end = start;
-    while (end < full.size() && !is_separator(full[end])) ++end;
-    const std::string_view component = std::string_view(full).substr(start, end - start);
-    if (component == "..") return "'..' in the path";
-    if (is_dos_device_name(component)) return "DOS device name";
-    start = end + 1;
-  }
-  return {};
 }
 
 }  // namespace pack

@@ -25,7 +25,7 @@ Result success(uint16_t value) { return {false, value}; }
 
 // The standard streams are the process's own, whatever back end holds the files.
 FileSystem& back_end_of(const OpenFile& file) {
-  return file.standard ? *host::host_file_system() : *machine().file_system;
+  return file.standard ? host::standard_streams() : *machine().file_system;
 }
 
 // Directories and, for writing, read-only files cannot be opened.

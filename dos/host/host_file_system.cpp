@@ -34,7 +34,7 @@ bool disk_is_full(int error) { return error == ENOSPC || error == EDQUOT || erro
 class HostFileSystem : public FileSystem {
  public:
   Lookup find(const std::string& path) override {
-    const std::string target = host_path(path.c_str());
+    const std::string target = host_path(path, folders_).path;
     struct stat info;
     if (stat(target.c_str(), &info) != 0) return {dos_error(errno, target), {}};
     const auto size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
@@ -42,26 +42,45 @@ class HostFileSystem : public FileSystem {
                 dos_stamp(info.st_mtime)}};
   }
 
+  // A file is written through a symbolic link never: the link counts as a
+  // file that may not be written.
   Opened open(const std::string& path, uint8_t access_mode) override {
+    const HostPath target = host_path(path, folders_);
+    if (access_mode != ACCESS_READ) {
+      const uint16_t refused = link_refusal(target);
+      if (refused != 0) return {refused, -1};
+    }
     const int flags = access_mode == ACCESS_READ    ? O_RDONLY
-                      : access_mode == ACCESS_WRITE ? O_WRONLY
-                                                    : O_RDWR;
-    return open_host(host_path(path.c_str()), flags, 0);
+                      : access_mode == ACCESS_WRITE ? O_WRONLY | O_NOFOLLOW
+                                                    : O_RDWR | O_NOFOLLOW;
+    return open_host(target.path, flags, 0);
   }
 
+  // Nor is one made through a link, whether it leads anywhere or not.
   Opened create(const std::string& path, bool read_only) override {
-    return open_host(host_path(path.c_str()), O_RDWR | O_CREAT | O_TRUNC,
-                     read_only ? READ_ONLY_FILE_MODE : NEW_FILE_MODE);
+    const HostPath target = host_path(path, folders_);
+    const uint16_t refused = link_refusal(target);
+    if (refused != 0) return {refused, -1};
+    const Opened created = open_host(target.path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW,
+                                     read_only ? READ_ONLY_FILE_MODE : NEW_FILE_MODE);
+    if (created.error == 0) folders_.created(target.directory, target.name);
+    return created;
   }
 
   uint16_t make_directory(const std::string& path) override {
-    const std::string target = host_path(path.c_str());
-    return mkdir(target.c_str(), 0777) == 0 ? 0 : dos_error(errno, target);
+    const HostPath target = host_path(path, folders_);
+    const uint16_t refused = link_refusal(target);
+    if (refused != 0) return refused;
+    if (mkdir(target.path.c_str(), 0777) != 0) return dos_error(errno, target.path);
+    folders_.created(target.directory, target.name);
+    return 0;
   }
 
   uint16_t remove(const std::string& path) override {
-    const std::string target = host_path(path.c_str());
-    return unlink(target.c_str()) == 0 ? 0 : dos_error(errno, target);
+    const HostPath target = host_path(path, folders_);
+    if (unlink(target.path.c_str()) != 0) return dos_error(errno, target.path);
+    folders_.removed(target.directory, target.name);
+    return 0;
   }
 
   // Reads until `count` bytes or the end; a terminal gives what it has.
@@ -125,18 +144,31 @@ class HostFileSystem : public FileSystem {
   void close(int file) override { ::close(file); }
 
  private:
+  // A link on the way to a folder is no folder to DOS; one in the place of
+  // the file is a file that may not be written.
+  static uint16_t link_refusal(const HostPath& target) {
+    if (target.through_link) return ERROR_PATH_NOT_FOUND;
+    return target.last_is_link ? ERROR_ACCESS_DENIED : 0;
+  }
+
   static Opened open_host(const std::string& target, int flags, mode_t mode) {
     const int fd = ::open(target.c_str(), flags | O_CLOEXEC, mode);
+    // A link put in the place of the file since it was looked up.
+    if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return {ERROR_ACCESS_DENIED, -1};
     if (fd < 0) return {dos_error(errno, target), -1};
     return {0, fd};
   }
+
+  DirectoryCache folders_;
 };
 
 }  // namespace
 
-std::shared_ptr<FileSystem> host_file_system() {
-  static const std::shared_ptr<FileSystem> instance = std::make_shared<HostFileSystem>();
-  return instance;
+std::shared_ptr<FileSystem> make_host_file_system() { return std::make_shared<HostFileSystem>(); }
+
+FileSystem& standard_streams() {
+  static HostFileSystem streams;
+  return streams;
 }
 
 }  // namespace dos::host

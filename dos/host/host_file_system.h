@@ -9,7 +9,11 @@
 
 namespace dos::host {
 
-// The one instance; it keeps no state of its own.
-std::shared_ptr<FileSystem> host_file_system();
+// A fresh instance, with a cache of its own of the folders it has looked in:
+// each machine gets one.
+std::shared_ptr<FileSystem> make_host_file_system();
+
+// The one that serves the standard streams, whatever back end holds the files.
+FileSystem& standard_streams();
 
 }  // namespace dos::host

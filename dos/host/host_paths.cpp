@@ -1,6 +1,5 @@
 #include "dos/host/host_paths.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -10,40 +9,6 @@ namespace dos::host {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
-bool same_name_ignoring_case(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != 0; ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return i == a.size() && b[i] == 0;
-}
-
-bool exists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
-
-// The name under which `name` exists in `directory` (empty, or ending in a
-// slash), or `name` itself.
-std::string existing_spelling(const std::string& directory, const std::string& name) {
-  if (name == "." || name == ".." || exists(directory + name)) return name;
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return name;
-  std::string found = name;
-  while (const dirent* entry = readdir(listing)) {
-    if (same_name_ignoring_case(name, entry->d_name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  closedir(listing);
-  return found;
-}
-
 std::string parent_directory(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -52,23 +17,37 @@ std::string parent_directory(const std::string& path) {
 
 }  // namespace
 
-std::string host_path(const char* dos_path) {
-  const std::string text(dos_path);
-  if (!text.empty() && text[0] == '/') return text;
-
-  // `path` is always empty or ends in a slash where the next component goes.
-  std::string path = !text.empty() && is_separator(text[0]) ? "/" : "";
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = start;
-    while (end < text.size() && !is_separator(text[end])) ++end;
-    if (end > start) {
-      if (!path.empty() && path.back() != '/') path += '/';
-      path += existing_spelling(path, text.substr(start, end - start));
-    }
-    start = end + 1;
+HostPath host_path(const std::string& dos_path, DirectoryCache& folders) {
+  HostPath target{{}, {}, {}, false, false};
+  if (!dos_path.empty() && dos_path[0] == '/') {
+    const size_t slash = dos_path.find_last_of('/');
+    return {dos_path, dos_path.substr(0, slash + 1), dos_path.substr(slash + 1), false, false};
   }
-  return path;
+  size_t start = 0;
+  if (!dos_path.empty() && dos_path[0] == '\\') {
+    target.directory = "/";
+    start = 1;
+  }
+  while (start < dos_path.size()) {
+    size_t end = dos_path.find('\\', start);
+    if (end == std::string::npos) end = dos_path.size();
+    const std::string component = dos_path.substr(start, end - start);
+    start = end + 1;
+    if (component == ".") continue;
+    if (component == "..") {
+      target.directory += "../";
+      continue;
+    }
+    if (!target.name.empty()) {
+      target.directory.append(target.name).push_back('/');
+      target.through_link = target.through_link || target.last_is_link;
+    }
+    const HostEntry found = folders.find(target.directory, component);
+    target.name = found.name.empty() ? component : found.name;
+    target.last_is_link = found.is_link;
+  }
+  target.path = target.directory.empty() && target.name.empty() ? std::string(".") : target.directory + target.name;
+  return target;
 }
 
 uint16_t dos_error(int error_number, const std::string& path) {

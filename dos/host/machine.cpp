@@ -75,7 +75,7 @@ bool reset_machine(const MachineConfig& config) {
 
   m.version = config.version;
   m.handles.reset(m.file_system.get());
-  m.file_system = config.file_system ? config.file_system : host_file_system();
+  m.file_system = config.file_system ? config.file_system : make_host_file_system();
   m.console = Console{};
   m.console.captured = config.capture_console;
   m.console.keys = config.keys;

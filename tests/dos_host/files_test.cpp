@@ -1,8 +1,11 @@
 // File handles with DOS semantics, on both back ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dos/services.h"
 #include "test_disk.h"
@@ -64,7 +67,7 @@ TEST_P(Files, WriteOfNothingCutsTheFileAtItsPosition) {
   EXPECT_EQ(disk().read("CUT.TXT"), "keep");
 }
 
-TEST_P(Files, NamesAreFoundCaseBlindAndNewNamesKeptAsGiven) {
+TEST_P(Files, NamesAreFoundCaseBlindAndNewNamesGetTheirDosForm) {
   disk().make_directories("INSTALL/Docs");
   disk().write("INSTALL/Docs/README.TXT", "found");
   const dos::Result opened = dos::open_file("install\\DOCS/readme.txt", 0);
@@ -72,8 +75,73 @@ TEST_P(Files, NamesAreFoundCaseBlindAndNewNamesKeptAsGiven) {
   uint8_t buffer[8];
   EXPECT_EQ(dos::read_file(opened.value, buffer, sizeof buffer).value, 5);
 
-  dos::close_file(create("install\\docs\\New.Txt"));
-  EXPECT_TRUE(disk().exists("INSTALL/Docs/New.Txt"));
+  dos::close_file(create("install\\docs\\New File.Text"));
+  dos::close_file(create("install\\.\\docs\\..\\longfilename.txt"));
+  EXPECT_EQ(disk().listing(), (std::vector<std::string>{"INSTALL/", "INSTALL/Docs/", "INSTALL/Docs/NEWFILE.TEX",
+                                                        "INSTALL/Docs/README.TXT", "INSTALL/LONGFILE.TXT"}));
+  EXPECT_FALSE(dos::open_file("INSTALL\\DOCS\\newfile.textual", 0).failed) << "cut to the name found";
+}
+
+// A host name that is no DOS name is out of DOS's reach: a long name is not
+// taken for its first eight characters, nor one with blanks for the name
+// without them.
+TEST_P(Files, HostNamesThatAreNoDosNamesAreNotReached) {
+  disk().write("longfilename.txt", "host");
+  disk().write("a b.txt", "host");
+  EXPECT_EQ(dos::open_file("LONGFILE.TXT", 0).value, dos::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(dos::open_file("A B.TXT", 0).value, dos::ERROR_FILE_NOT_FOUND);
+  dos::close_file(create("LONGFILE.TXT"));
+  EXPECT_EQ(disk().read("longfilename.txt"), "host");
+  EXPECT_TRUE(disk().exists("LONGFILE.TXT"));
+}
+
+// Names that a folder gains or loses while the program runs, by its own
+// hand or another's, are seen at the next lookup.
+TEST_F(HostFiles, FolderChangesAreSeenCaseBlind) {
+  disk().make_directories("DIR");
+  dos::close_file(create("DIR\\ONE.TXT"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // another program, a moment later
+  disk().write("DIR/two.txt", "two");
+  const dos::Result two = dos::open_file("DIR\\TWO.TXT", 0);
+  ASSERT_FALSE(two.failed) << "a file another program made";
+  dos::close_file(two.value);
+  ASSERT_FALSE(dos::delete_file("DIR\\Two.Txt").failed);
+  EXPECT_EQ(dos::open_file("DIR\\TWO.TXT", 0).value, dos::ERROR_FILE_NOT_FOUND);
+  std::filesystem::rename("DIR/ONE.TXT", "DIR/one.txt");
+  dos::close_file(create("DIR\\ONE.TXT"));
+  EXPECT_EQ(disk().listing(), (std::vector<std::string>{"DIR/", "DIR/one.txt"})) << "one file, not two";
+}
+
+// A link in the way of a create or a write is a file that may not be
+// written, whether it leads anywhere or not, and one on the way to a folder
+// is no folder; nothing is made or changed through either.
+TEST_F(HostFiles, NothingIsWrittenThroughASymbolicLink) {
+  disk().make_directories("OUT");
+  disk().make_directories("ELSEWHERE");
+  disk().write("TARGET.TXT", "target");
+  std::filesystem::create_symlink("../TARGET.TXT", "OUT/LINK.TXT");
+  std::filesystem::create_symlink("../MISSING.TXT", "OUT/DANGLING.TXT");
+  std::filesystem::create_symlink("../TARGET.TXT", "OUT/lower.txt");
+  std::filesystem::create_symlink("../ELSEWHERE", "OUT/SUB");
+  struct Case {
+    const char* path;
+    uint16_t error;
+  };
+  for (const Case c : {Case{"OUT\\LINK.TXT", dos::ERROR_ACCESS_DENIED}, Case{"OUT\\DANGLING.TXT", dos::ERROR_ACCESS_DENIED},
+                       Case{"out\\LOWER.TXT", dos::ERROR_ACCESS_DENIED}, Case{"OUT\\SUB\\NEW.TXT", dos::ERROR_PATH_NOT_FOUND}}) {
+    const dos::Result created = dos::create_file(c.path, dos::ATTR_NORMAL);
+    EXPECT_TRUE(created.failed) << c.path;
+    EXPECT_EQ(created.value, c.error) << c.path;
+    EXPECT_EQ(dos::make_directory(c.path).value, c.error) << c.path;
+  }
+  EXPECT_EQ(dos::open_file("OUT\\LINK.TXT", 1).value, dos::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(dos::open_file("OUT\\LINK.TXT", 2).value, dos::ERROR_ACCESS_DENIED);
+  const dos::Result reading = dos::open_file("OUT\\LINK.TXT", 0);
+  EXPECT_FALSE(reading.failed) << "reading through a link changes nothing";
+  dos::close_file(reading.value);
+  EXPECT_EQ(disk().read("TARGET.TXT"), "target");
+  EXPECT_FALSE(disk().exists("MISSING.TXT"));
+  EXPECT_TRUE(std::filesystem::is_empty("ELSEWHERE"));
 }
 
 TEST_F(HostFiles, AnAbsoluteHostPathIsTakenAsItStands) {
@@ -123,7 +191,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"missing directory", "NOWHERE\\A.TXT", 3, 3},
                       ErrorCase{"a directory", "SUBDIR", 5, 5},
                       ErrorCase{"read-only file (also as root)", "locked.txt", 0, 5},
-                      ErrorCase{"file as a directory", "LOCKED.TXT\\A", 3, 3})));
+                      ErrorCase{"file as a directory", "LOCKED.TXT\\A", 3, 3},
+                      ErrorCase{"empty name", "", 2, 2},
+                      ErrorCase{"leading blank", " LOCKED.TXT", 2, 2},
+                      ErrorCase{"two dots in the name", "A.B.C", 2, 2},
+                      ErrorCase{"two dots in a directory", "A.B.C\\X", 3, 3},
+                      ErrorCase{"character DOS refuses", "A<B.TXT", 3, 3},
+                      ErrorCase{"control character", "A\tB.TXT", 3, 3},
+                      ErrorCase{"path of 80 characters",
+                                "SUBDIR\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHH",
+                                3, 3})));
 
 TEST_P(Files, SeeksBeforeTheStartFailAndPastTheEndGrowTheFileOnWriting) {
   const uint16_t handle = create("SEEK.BIN");

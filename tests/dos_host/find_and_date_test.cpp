@@ -37,7 +37,7 @@ TEST_P(FindAndDate, FindFirstFillsTheDtaLikeDos) {
   dos::write_file(created.value, reinterpret_cast<const uint8_t*>("12345"), 5);
   dos::set_file_date_time(created.value, DATE_1994_03_09, TIME_08_15_20);
   dos::close_file(created.value);
-  disk().make_read_only("Found.txt");
+  disk().make_read_only("FOUND.TXT");
 
   uint8_t dta[dos::FIND_DTA_SIZE + 1];
   std::fill(std::begin(dta), std::end(dta), 0xEE);

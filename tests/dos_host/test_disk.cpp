@@ -26,7 +26,7 @@ class HostTestDisk : public TestDisk {
   ~HostTestDisk() override {
     fs::current_path(previous_);
     for (auto& item : fs::recursive_directory_iterator(directory_)) {
-      fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add);
+      if (!item.is_symlink()) fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add);
     }
     fs::remove_all(directory_);
   }

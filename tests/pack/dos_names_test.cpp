@@ -21,10 +21,10 @@ TEST(DosNames, InvalidNamesAreRefusedWithAReason) {
 TEST(DosNames, UpperCasesOnlyAsciiLetters) { EXPECT_EQ(dos_upper("read_me-1.txt"), "READ_ME-1.TXT"); }
 
 TEST(DosNames, DeviceNamesWithOrWithoutExtension) {
-  EXPECT_TRUE(is_dos_device_name("aux"));
-  EXPECT_TRUE(is_dos_device_name("PRN.DOC"));
-  EXPECT_FALSE(is_dos_device_name("COM5"));
-  EXPECT_FALSE(is_dos_device_name("CONS"));
+  EXPECT_EQ(dos_name_problem("AUX"), "a DOS device name");
+  EXPECT_EQ(dos_name_problem("PRN.DOC"), "a DOS device name");
+  EXPECT_EQ(dos_name_problem("COM5"), "");
+  EXPECT_EQ(dos_name_problem("CONS"), "");
 }
 
 TEST(SafePaths, TableOfPathsAndNames) {
@@ -39,7 +39,7 @@ TEST(SafePaths, TableOfPathsAndNames) {
       {"C:", "ABC.TXT", false},       {"", "C:ABC.TXT", false},        {"..\\", "ABC.TXT", false},
       {"A\\..\\..\\", "X", false},    {"A\\", "..", false},            {"", "SUB\\ABC.TXT", false},
       {"", "SUB/ABC.TXT", false},     {"", "CON", false},              {"", "aux.txt", false},
-      {"NUL\\", "ABC.TXT", false},    {"", "", false},                 {"A..B\\", "ABC.TXT", true},
+      {"NUL\\", "ABC.TXT", false},    {"", "", false},                 {"A..B\\", "ABC.TXT", false},
       {"", "A\x1b[2J.TXT", false},     {"P\a\\", "ABC.TXT", false},    {"", "A\x7f.TXT", false},
   };
   for (const Case& c : cases) {

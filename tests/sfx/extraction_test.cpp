@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BAR_START = " " + std::string(10, '\xB0') + std::string(10, '\x08');
+const std::string BAR_START = std::string(1, ' ') + std::string(10, '\xB0') + std::string(10, '\x08');
 
 // The bar of an entry that fills all ten cells in one step, then the verdict.
 std::string whole_bar(const std::string& verdict = "Finished. \r\n") {
@@ -312,30 +312,70 @@ TEST(Extraction, ArchiveCutShortInsideTheData) {
   EXPECT_TRUE(sfx.listing().empty());
 }
 
+// Each component is judged as DOS will read it: the variants of a name DOS
+// reads as "..", as a device or as nothing are refused like the name itself.
 TEST(Extraction, UnsafeNamesAndPathsAreRefused) {
   struct Case {
     std::string name;
     std::string path;  // stored path, used with /P
-    std::string shown;
   };
   const Case cases[] = {
-      {"..", "", "Unsafe name, not extracted: ..\r\n"},
-      {"X.TXT", "..\\", "Unsafe name, not extracted: ..\\X.TXT\r\n"},
-      {"X.TXT", "A\\..\\..\\", "Unsafe name, not extracted: A\\..\\..\\X.TXT\r\n"},
-      {"X.TXT", "\\TMP\\", "Unsafe name, not extracted: \\TMP\\X.TXT\r\n"},
-      {"X.TXT", "/tmp/", "Unsafe name, not extracted: /tmp/X.TXT\r\n"},
-      {"X.TXT", "C:\\", "Unsafe name, not extracted: C:\\X.TXT\r\n"},
-      {"C:X.TXT", "", "Unsafe name, not extracted: C:X.TXT\r\n"},
-      {"A\\X.TXT", "", "Unsafe name, not extracted: A\\X.TXT\r\n"},
-      {"A/X.TXT", "", "Unsafe name, not extracted: A/X.TXT\r\n"},
-      {"", "SUB\\", "Unsafe name, not extracted: SUB\\\r\n"},
-      {"?.TXT", "", "Unsafe name, not extracted: ?.TXT\r\n"},
-      {"A*.TXT", "", "Unsafe name, not extracted: A*.TXT\r\n"},
-      {"CON", "", "Unsafe name, not extracted: CON\r\n"},
-      {"nul.txt", "", "Unsafe name, not extracted: nul.txt\r\n"},
-      {"CLOCK$", "", "Unsafe name, not extracted: CLOCK$\r\n"},
-      {"X.TXT", "LPT1\\", "Unsafe name, not extracted: LPT1\\X.TXT\r\n"},
-      {"X.TXT", std::string(79, 'P'), "Path too long, not extracted: X.TXT\r\n"},
+      {"..", ""},
+      {"X.TXT", "..\\"},
+      {"X.TXT", "A\\..\\..\\"},
+      {"X.TXT", ".. \\"},
+      {"X.TXT", ".. \\.. \\"},
+      {"X.TXT", " ..\\"},
+      {"X.TXT", ". .\\"},
+      {"X.TXT", "...\\"},
+      {"X.TXT", "SUB\\....\\"},
+      {".", ""},
+      {". ", ""},
+      {"X.TXT", ".\\"},
+      {"X.TXT", "\\TMP\\"},
+      {"X.TXT", "/tmp/"},
+      {"X.TXT", "C:\\"},
+      {"C:X.TXT", ""},
+      {"A\\X.TXT", ""},
+      {"A/X.TXT", ""},
+      {"", "SUB\\"},
+      {"   ", ""},
+      {"X.TXT", "   \\"},
+      {"X.TXT", "SUB\\\\"},
+      {".TXT", ""},
+      {"?.TXT", ""},
+      {"A*.TXT", ""},
+      {"A+B.TXT", ""},
+      {"A\"B.TXT", ""},
+      {"A<B.TXT", ""},
+      {"A|B", ""},
+      {"A;B", ""},
+      {"A,B", ""},
+      {"A=B", ""},
+      {"[AB]", ""},
+      {"A\x01.TXT", ""},
+      {"A\x7F.TXT", ""},
+      {"X.TXT", "S\tB\\"},
+      {"A.B.C", ""},
+      {"A..", ""},
+      {"X.TXT", "A.B.C\\"},
+      {"CON", ""},
+      {"CON ", ""},
+      {" CON", ""},
+      {"C O N", ""},
+      {"CON.", ""},
+      {"CON . .", ""},
+      {"CON.TXT", ""},
+      {"con .t x t", ""},
+      {"nul.txt", ""},
+      {"AUX ", ""},
+      {"PRN", ""},
+      {"COM1", ""},
+      {"LPT3.DOC", ""},
+      {"CLOCK$", ""},
+      {"X.TXT", "LPT1\\"},
+      {"X.TXT", "SUB\\AUX .X\\"},
+      {"X.TXT", "nul\\"},
   };
   for (const auto& c : cases) {
     SfxRun sfx;
@@ -343,17 +383,57 @@ TEST(Extraction, UnsafeNamesAndPathsAreRefused) {
     archive.stored(c.name, bytes_of("x")).stored("SAFE.TXT", bytes_of("s")).end_marker();
     if (!c.path.empty()) archive.path(1, c.path);
     archive.records_end();
-    std::vector<std::string> arguments = {"/P"};
-    // The long path needs a long destination to overflow the output path.
-    arguments.push_back(c.path.size() == 79 ? std::string(78, 'D') : "OUT");
-    const auto outcome = sfx.run(archive.bytes(), arguments);
-    const std::string destination = arguments[1] + "\\";
-    EXPECT_EQ(outcome.output, c.shown + expanding(destination + "SAFE.TXT")) << c.name << " " << c.path;
-    EXPECT_EQ(outcome.exit_code, 1) << c.name << " " << c.path;
-    EXPECT_EQ(sfx.listing(), (std::vector<std::string>{destination.substr(0, destination.size() - 1) + "/",
-                                                       destination.substr(0, destination.size() - 1) + "/SAFE.TXT"}))
-        << c.name << " " << c.path;
+    const auto outcome = sfx.run(archive.bytes(), {"/P", "OUT"});
+    const std::string what = "'" + c.path + "' + '" + c.name + "'";
+    EXPECT_EQ(outcome.output, "Unsafe name, not extracted: " + c.path + c.name + "\r\n" + expanding("OUT\\SAFE.TXT"))
+        << what;
+    EXPECT_EQ(outcome.exit_code, 1) << what;
+    EXPECT_EQ(sfx.listing(), (std::vector<std::string>{"OUT/", "OUT/SAFE.TXT"})) << what;
   }
+}
+
+// The names the rule lets through are written as DOS writes them.
+TEST(Extraction, SafeNamesAreWrittenInTheirDosForm) {
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string written;  // host path under OUT
+  };
+  const Case cases[] = {
+      {"read me.txt", "", "OUT/README.TXT"},
+      {"LONGNAME.TEXT", "", "OUT/LONGNAME.TEX"},
+      {"X.", "", "OUT/X"},
+      {"X.TXT", "sub \\", "OUT/SUB/X.TXT"},
+      {"X.TXT", "CONSOLE\\", "OUT/CONSOLE/X.TXT"},
+      {"COM5", "", "OUT/COM5"},
+      {"CONS.TXT", "", "OUT/CONS.TXT"},
+  };
+  for (const auto& c : cases) {
+    SfxRun sfx;
+    ArchiveBuilder archive;
+    archive.stored(c.name, bytes_of("x")).end_marker();
+    if (!c.path.empty()) archive.path(1, c.path);
+    archive.records_end();
+    const auto outcome = sfx.run(archive.bytes(), {"/P", "OUT"});
+    EXPECT_EQ(outcome.exit_code, 0) << c.name;
+    EXPECT_EQ(sfx.read(c.written), bytes_of("x")) << c.name;
+  }
+}
+
+// The stored path and name overflow the output path behind the longest
+// destination. DOS takes at most 79 characters of a path, so the next entry
+// cannot be made there either: only the destination's folder, cut to 8
+// characters, is.
+TEST(Extraction, AnOutputPathTooLongIsRefused) {
+  SfxRun sfx;
+  const std::string destination(78, 'D');
+  ArchiveBuilder archive;
+  archive.stored("X.TXT", bytes_of("x")).stored("SAFE.TXT", bytes_of("s")).end_marker();
+  archive.path(1, std::string(79, 'P')).records_end();
+  const auto outcome = sfx.run(archive.bytes(), {"/P", destination});
+  EXPECT_EQ(outcome.output, "Path too long, not extracted: X.TXT\r\nCould not open " + destination + "\\SAFE.TXT\r\n");
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(sfx.listing(), std::vector<std::string>{"DDDDDDDD/"});
 }
 
 // One state block serves every compressed entry in turn: nothing of one

@@ -131,9 +131,10 @@ TEST(Records, PathsApplyToTheirEntryOnly) {
                                    .records_end()
                                    .bytes(),
                                {"/P"});
-  // The long path keeps its first 79 bytes; the walk finds the comment after it.
-  EXPECT_EQ(outcome.output, expanding("ONE\\A.TXT") + "after the long path\r\n" +
-                                expanding(long_path.substr(0, 79) + "B.TXT"));
+  // The long path keeps its first 79 bytes; the walk finds the comment after
+  // it. DOS takes no path that long, so the file cannot be made.
+  EXPECT_EQ(outcome.output, expanding("ONE\\A.TXT") + "after the long path\r\nCould not open " +
+                                long_path.substr(0, 79) + "B.TXT\r\n");
   EXPECT_EQ(sfx.read("ONE/A.TXT"), bytes_of("a"));
 }
 

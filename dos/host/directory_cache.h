@@ -1,0 +1,55 @@
+// The host names of the entries of the folders a program looks in, under
+// their DOS names, read once per folder: DOS names are case-blind, and a
+// lookup must not read the whole folder for every name. A folder is read
+// again when its modification time shows a change that was not the
+// program's own; a change by another program within the same tick of the
+// host's clock may go unseen until the folder changes again.
+#pragma once
+
+#include <sys/types.h>
+#include <time.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace dos::host {
+
+// An entry of a host folder as DOS sees it.
+struct HostEntry {
+  std::string name;  // its host name; empty when the folder holds no such DOS name
+  bool is_link;      // a symbolic link, whatever it leads to
+};
+
+class DirectoryCache {
+ public:
+  // The entry of `directory` (empty for the current one, else ending in a
+  // slash) whose DOS name is `dos_name`.
+  HostEntry find(const std::string& directory, const std::string& dos_name);
+  // The program made or removed `host_name` in `directory`.
+  void created(const std::string& directory, const std::string& host_name);
+  void removed(const std::string& directory, const std::string& host_name);
+
+ private:
+  struct Listing {
+    timespec modified{};  // of the folder when it was read; none before
+    std::unordered_map<std::string, std::string> host_names;  // by DOS name
+  };
+  using FolderId = std::pair<dev_t, ino_t>;
+
+  // The folder's listing, read again when it is out of date; null when the
+  // folder cannot be read.
+  Listing* listing(const std::string& directory);
+  // The listing of `directory` if one is kept, taken as up to date after
+  // the program's own change just made, which the caller applies.
+  Listing* listing_to_update(const std::string& directory);
+
+  std::map<FolderId, Listing> listings_;
+};
+
+// The DOS name under which a host file or directory is seen: its name in
+// capitals when it is a DOS name, else empty (DOS cannot reach it).
+std::string visible_dos_name(const std::string& host_name);
+
+}  // namespace dos::host

@@ -1,0 +1,31 @@
+// How DOS takes one component of a path name, the text between two
+// separators: blanks are dropped, letters put in capitals, the name cut to
+// 8 characters and the extension to 3. Pure and freestanding, so that the
+// extractor, the kit builder and the host's DOS layer share it.
+#pragma once
+
+#include <stdint.h>
+
+namespace dos {
+
+constexpr uint16_t NAME_FORM_SIZE = 13;  // 8 + dot + 3 + zero
+
+enum NameKind : uint8_t {
+  NAME_VALID,          // the form is the name as DOS keeps it in a directory
+  NAME_NO_BASE,        // an extension with nothing before its dot: the form is ".EXT"
+  NAME_EMPTY,          // nothing, or nothing but blanks
+  NAME_DOTS,           // only dots (and blanks): "." the directory itself, ".." its parent, each more dot a level more
+  NAME_EXTRA_DOT,      // a dot after the extension's ("A.B.C", "A..")
+  NAME_BAD_CHARACTER,  // a byte DOS refuses in a name
+};
+
+// Separators between components: DOS takes the slash as the backslash.
+inline bool is_path_separator(char c) { return c == '\\' || c == '/'; }
+
+// The kind of the `length` bytes at `component` (no separator among them),
+// and for NAME_VALID and NAME_NO_BASE their form, zero-terminated, in
+// `form` (NAME_FORM_SIZE bytes). A single dot at the end, with no extension
+// after it, is dropped.
+NameKind dos_name_form(const char* component, uint16_t length, char* form);
+
+}  // namespace dos
