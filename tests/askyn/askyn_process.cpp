@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,6 +49,25 @@ std::string drain_terminal(int master_fd, int wait_ms) {
     data.append(buffer, static_cast<size_t>(got));
   }
   return data;
+}
+
+std::string read_terminal(int master_fd, size_t size, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::string data;
+  while (data.size() < size && std::chrono::steady_clock::now() < deadline) {
+    data += drain_terminal(master_fd, 10);
+  }
+  return data;
+}
+
+bool wait_for_key_mode(int slave_fd, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  termios mode;
+  while (tcgetattr(slave_fd, &mode) == 0 && (mode.c_lflag & ICANON)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 int wait_for_exit(int pid, int timeout_ms) {

@@ -130,13 +130,17 @@ class AskynAtATerminal : public ::testing::Test {
 TEST_F(AskynAtATerminal, AsksAtOnceTakesSingleKeysAndRestoresTheTerminal) {
   // The question shows before any key: standard output is unbuffered on a
   // terminal, and its code page 437 bytes show as their characters.
-  EXPECT_EQ(drain_terminal(master_, 300), "\r\nGo █ ");
+  const std::string question = "\r\nGo █ ";
+  EXPECT_EQ(read_terminal(master_, question.size(), 5000), question);
 
   // Ctrl-C is a key like any other here; no Enter is needed after a key.
+  ASSERT_TRUE(wait_for_key_mode(slave_, 5000));
   type("\x03");
   type("y");
   EXPECT_EQ(wait_for_exit(pid_, 5000), YES);
-  EXPECT_EQ(drain_terminal(master_, 100), "♥y") << "echoed once, by askyn";
+  const std::string echo = "♥y";
+  EXPECT_EQ(read_terminal(master_, echo.size(), 1000) + drain_terminal(master_, 50), echo)
+      << "echoed once, by askyn";
 
   termios mode;
   ASSERT_EQ(tcgetattr(slave_, &mode), 0);
