@@ -2,7 +2,8 @@
 // results back in file order, so that the kit is the same as one packed on
 // a single core. The input in work at any time stays within the larger of
 // the largest file and PARALLEL_INPUT_FLOOR, which bounds the memory that
-// the encoders need.
+// the encoders need to what one largest file needs; the floor lets many
+// small files go at once.
 #pragma once
 
 #include <stdint.h>
@@ -20,7 +21,7 @@
 
 namespace pack {
 
-constexpr uint64_t PARALLEL_INPUT_FLOOR = 8u << 20;
+constexpr uint64_t PARALLEL_INPUT_FLOOR = 1u << 20;
 
 struct PackedFile {
   int64_t modified = 0;  // seconds since 1970
