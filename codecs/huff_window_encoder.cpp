@@ -37,15 +37,25 @@ SymbolCosts first_costs() {
   return costs;
 }
 
-// A symbol's information content under the frequencies; one never seen
-// counts as seen half a time.
+// The two table fields that a symbol's leaf adds, at the width of a table
+// that holds length symbols. Each use of a symbol is charged an equal share
+// of them, so that a parse drops a symbol used only a few times where other
+// lengths do nearly as well: in small files the table is a tenth of the stream.
+constexpr double LEAF_TABLE_BITS = 2 * 10;
+
+double table_share(uint64_t frequency) { return LEAF_TABLE_BITS / static_cast<double>(std::max<uint64_t>(frequency, 1)); }
+
+uint32_t scaled(double bits) { return static_cast<uint32_t>(std::lround(bits * COST_SCALE)); }
+
+// A symbol's information content under the frequencies (one never seen
+// counts as seen half a time) and its share of the table.
 SymbolCosts costs_of(const Frequencies& frequencies) {
   double total = 0;
   for (uint64_t f : frequencies) total += static_cast<double>(f) + 0.5;
   SymbolCosts costs;
   for (unsigned symbol = 0; symbol < SYMBOL_COUNT; ++symbol) {
-    const double bits = std::log2(total / (static_cast<double>(frequencies[symbol]) + 0.5));
-    costs[symbol] = static_cast<uint32_t>(std::lround(bits * COST_SCALE));
+    const uint64_t f = frequencies[symbol];
+    costs[symbol] = scaled(std::log2(total / (static_cast<double>(f) + 0.5)) + table_share(f));
   }
   return costs;
 }
@@ -100,23 +110,29 @@ TokenList parse_all(const uint8_t* data, size_t size, const Settings& settings, 
 
 struct Plan {
   TokenList tokens;
+  Frequencies frequencies;
   CodeTree tree;
   uint64_t bits;
 };
 
 Plan plan_for(const uint8_t* data, TokenList tokens) {
-  CodeTree tree = build_code_tree(count_symbols(data, tokens));
+  const Frequencies frequencies = count_symbols(data, tokens);
+  CodeTree tree = build_code_tree(frequencies);
   const uint64_t bits = stream_bits(data, tokens, tree);
-  return Plan{std::move(tokens), std::move(tree), bits};
+  return Plan{std::move(tokens), frequencies, std::move(tree), bits};
 }
 
-// Costs under a tree; a symbol outside it is priced a little above the
-// longest code, so that a parse takes it up only where it pays well.
-SymbolCosts costs_under(const CodeTree& tree) {
+// Costs under a plan's tree, with each symbol's share of the table; a
+// symbol outside the tree is priced a little above the longest code, so
+// that a parse takes it up only where it pays well.
+SymbolCosts costs_under(const Plan& plan) {
+  const CodeTree& tree = plan.tree;
   const unsigned longest = *std::max_element(tree.lengths.begin(), tree.lengths.end());
   SymbolCosts costs;
-  for (unsigned symbol = 0; symbol < SYMBOL_COUNT; ++symbol)
-    costs[symbol] = COST_SCALE * (tree.lengths[symbol] != 0 ? tree.lengths[symbol] : longest + 2);
+  for (unsigned symbol = 0; symbol < SYMBOL_COUNT; ++symbol) {
+    const unsigned length = tree.lengths[symbol] != 0 ? tree.lengths[symbol] : longest + 2;
+    costs[symbol] = scaled(length + table_share(plan.frequencies[symbol]));
+  }
   return costs;
 }
 
@@ -127,7 +143,7 @@ std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size, Effort
   const SymbolCosts learnt = costs_of(learn_statistics(data, size, settings));
   Plan best = plan_for(data, parse_all(data, size, settings, learnt));
   for (unsigned pass = 0; pass < settings.extra_passes; ++pass) {
-    Plan next = plan_for(data, parse_all(data, size, settings, costs_under(best.tree)));
+    Plan next = plan_for(data, parse_all(data, size, settings, costs_under(best)));
     if (next.bits >= best.bits) break;
     best = std::move(next);
   }

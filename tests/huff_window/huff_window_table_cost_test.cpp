@@ -1,0 +1,57 @@
+// The encoder weighs the table against the symbols: a match length used
+// only twice, where a neighbouring length and a literal do nearly as well,
+// is not worth the two table fields of its leaf.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "codecs/encoders.h"
+#include "decode_driver.h"
+#include "sample_data.h"
+
+namespace {
+
+using namespace huff_window_test;
+using Bytes = std::vector<uint8_t>;
+
+// The symbols of the leaves in a stream's table.
+std::set<unsigned> leaf_symbols(const Bytes& stream) {
+  const unsigned count = stream[0] | stream[1] << 8;
+  const unsigned width = stream[2];
+  std::set<unsigned> symbols;
+  size_t bit = 24;
+  for (unsigned field = 0; field < count; ++field) {
+    unsigned value = 0;
+    for (unsigned i = 0; i < width; ++i, ++bit) value |= ((stream[bit / 8] >> (bit % 8)) & 1u) << i;
+    if (value >= count) symbols.insert(value - count);
+  }
+  return symbols;
+}
+
+TEST(HuffWindowTableCost, LengthUsedTwiceLeavesTheTable) {
+  // Noise over 16 values and a 20-byte block, many times, the block each
+  // time between two bytes of its own. Three times the block has one more
+  // byte, a rare one: coding that as a literal after a match of 20 costs a
+  // few bits more than a length 21 would if it had no table fields.
+  constexpr uint8_t RARE = 0xEE;
+  Bytes block = made_up(21, 256, 1, 31);
+  block[20] = RARE;
+  Bytes data;
+  for (unsigned part = 0; part < 40; ++part) {
+    Bytes noise = made_up(100, 16, 1, 40 + part);
+    if (part < 10) noise[50] = RARE;
+    data.insert(data.end(), noise.begin(), noise.end());
+    data.push_back(static_cast<uint8_t>(150 + part));
+    data.insert(data.end(), block.begin(), block.begin() + (part % 10 == 0 && part < 30 ? 21 : 20));
+    data.push_back(static_cast<uint8_t>(100 + part));
+  }
+  const Bytes stream = codecs::huff_window_encode(data.data(), data.size());
+  const std::set<unsigned> symbols = leaf_symbols(stream);
+  EXPECT_TRUE(symbols.count(codecs::HUFF_LENGTH_BIAS + 20));
+  EXPECT_FALSE(symbols.count(codecs::HUFF_LENGTH_BIAS + 21));
+  const DecodeRun run = decode_whole(stream);
+  EXPECT_TRUE(run.done);
+  EXPECT_EQ(run.output, data);
+}
+
+}  // namespace
