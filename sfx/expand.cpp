@@ -19,9 +19,11 @@ void write_repeated(uint8_t c, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) dos::write_char(c);
 }
 
-// Runs one decoder step of the entry's method on the state block.
-uint16_t decoder_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output,
-                      uint16_t* output_count, uint16_t final) {
+// Runs one decoder step of the entry's method on the state block. Kept out
+// of line, so that the decoders are compiled apart from the extraction loop:
+// in the DOS build they then keep more of their values in registers.
+[[gnu::noinline]] uint16_t decoder_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count,
+                                        dos::FarPtr<uint8_t> output, uint16_t* output_count, uint16_t final) {
   if (ctx.header.method == METHOD_LZW_RLE) {
     return codecs::lzw_rle_step(input, input_count, output, output_count,
                                 dos::far_record<codecs::LzwRleState>(ctx.state_seg), final);
@@ -67,7 +69,9 @@ void draw_progress(uint16_t& cells_drawn, uint16_t cells, uint32_t total, uint32
   cells_drawn = static_cast<uint16_t>(filled);
 }
 
-uint8_t expand_entry_data() {
+// Out of line too: compiled apart from the walk of the archive around it,
+// the DOS build is smaller.
+[[gnu::noinline]] uint8_t expand_entry_data() {
   dos::write_char(BAR_SPACE);
   write_repeated(BAR_EMPTY, PROGRESS_CELLS);
   write_repeated(BAR_BACK, PROGRESS_CELLS);

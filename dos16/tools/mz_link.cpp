@@ -1,9 +1,10 @@
 // Turns the linked ELF image of a DOS program into an MZ executable: a
 // 32-byte header with no relocations, then the load image.
 //
-// mz_link IN.elf OUT.exe BLOCK_LIMIT
+// mz_link IN.elf OUT.exe BLOCK_LIMIT MIN_SPARE
 // The image, its BSS and its stack must end within BLOCK_LIMIT bytes counted
-// from the program segment prefix (the 256 bytes before the load image).
+// from the program segment prefix (the 256 bytes before the load image), with
+// at least MIN_SPARE bytes of them left over.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -87,20 +88,22 @@ std::vector<uint8_t> mz_file(const Layout& layout) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) fail("usage: mz_link IN.elf OUT.exe BLOCK_LIMIT");
+  if (argc != 5) fail("usage: mz_link IN.elf OUT.exe BLOCK_LIMIT MIN_SPARE");
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) fail(std::string("cannot read ") + argv[1]);
   const std::vector<uint8_t> elf{std::istreambuf_iterator<char>(in), {}};
   const Layout layout = read_elf(elf);
   const uint32_t block_limit = static_cast<uint32_t>(std::stoul(argv[3]));
   const uint32_t used = PSP_SIZE + std::max(layout.memory_end, static_cast<uint32_t>(layout.image.size()));
-  if (used > block_limit)
-    fail("the program needs " + std::to_string(used) + " bytes of its block, more than " + std::to_string(block_limit));
+  const uint32_t min_spare = static_cast<uint32_t>(std::stoul(argv[4]));
+  if (used + min_spare > block_limit)
+    fail("the program needs " + std::to_string(used) + " of the " + std::to_string(block_limit) +
+         " bytes of its block, leaving fewer than the " + std::to_string(min_spare) + " to spare that are kept free");
   const std::vector<uint8_t> file = mz_file(layout);
   std::ofstream out(argv[2], std::ios::binary);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   if (!out) fail(std::string("cannot write ") + argv[2]);
   std::cout << argv[2] << ": " << file.size() << " bytes; " << used << " of " << block_limit
-            << " bytes of the program block used (PSP, image, BSS, stack)\n";
+            << " bytes of the program block used (PSP, image, BSS, stack), " << block_limit - used << " to spare\n";
   return 0;
 }
