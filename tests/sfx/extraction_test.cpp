@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -434,6 +435,26 @@ TEST(Extraction, AnOutputPathTooLongIsRefused) {
   EXPECT_EQ(outcome.output, "Path too long, not extracted: X.TXT\r\nCould not open " + destination + "\\SAFE.TXT\r\n");
   EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_EQ(sfx.listing(), std::vector<std::string>{"DDDDDDDD/"});
+}
+
+// Case-blind lookups must not read the folder again for every new name:
+// 65,534 files in one folder take seconds (ctest's time limit guards it).
+TEST(Extraction, ManyFilesInOneFolderStayFast) {
+  constexpr int FILES = 65534;
+  ArchiveBuilder archive;
+  char name[16];
+  for (int i = 0; i < FILES; ++i) {
+    std::snprintf(name, sizeof name, "f%05d.txt", i);
+    archive.stored(name, bytes_of("x"));
+  }
+  archive.end_marker().records_end();
+  SfxRun sfx;
+  const auto outcome = sfx.run(archive.bytes(), {"/N"});
+  EXPECT_EQ(outcome.exit_code, 0);
+  const std::vector<std::string> files = sfx.listing();
+  ASSERT_EQ(files.size(), static_cast<size_t>(FILES));
+  EXPECT_EQ(files.front(), "F00000.TXT");
+  EXPECT_EQ(files.back(), "F65533.TXT");
 }
 
 // One state block serves every compressed entry in turn: nothing of one
