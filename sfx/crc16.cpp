@@ -1,6 +1,7 @@
 // CRC-16: the table, and the update by table lookups. The DOS program keeps
-// to one lookup per byte (the 512-byte table is all it can spare); the host
-// folds eight bytes at a time through seven more tables derived from it.
+// to one lookup per byte (the 512-byte table is all it can spare) in a loop of
+// its own; the host folds eight bytes at a time through seven more tables
+// derived from it.
 #include "sfx/crc16.h"
 
 namespace sfx {
@@ -44,11 +45,11 @@ constexpr uint16_t CRC16_TABLE[256] = {
 
 namespace {
 
+#if !defined(MELDOR_DOS16)
 constexpr uint16_t crc16_byte(uint16_t crc, uint8_t byte) {
   return static_cast<uint16_t>((crc >> 8) ^ CRC16_TABLE[(crc ^ byte) & 0xFF]);
 }
 
-#if !defined(MELDOR_DOS16)
 constexpr uint16_t SLICES = 8;
 
 // Slice k gives the CRC change of a byte followed by k zero bytes.
@@ -82,13 +83,35 @@ inline uint16_t crc16_eight(uint16_t crc, const uint8_t* p) {
 
 }  // namespace
 
+#if defined(MELDOR_DOS16)
+// Seven instructions a byte: the data through GS, the table in DS.
+uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
+  if (count == 0) return crc;
+  uint16_t offset = data.offset();
+  uint32_t index;
+  uint16_t byte;
+  asm volatile(
+      "movw %[segment], %%gs\n"
+      "1:\n\t"
+      "lodsb %%gs:(%%si), %%al\n\t"
+      "xorb %%bl, %%al\n\t"
+      "movb %%bh, %%bl\n\t"
+      "movb $0, %%bh\n\t"
+      "movzbl %%al, %%edi\n\t"
+      "xorw %c[table](,%%edi,2), %%bx\n\t"
+      "loop 1b"
+      : "+b"(crc), "+c"(count), "+S"(offset), "=&D"(index), "=&a"(byte)
+      : [segment] "r"(data.segment()), [table] "i"(CRC16_TABLE)
+      : "cc", "memory");
+  return crc;
+}
+#else
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
-#if !defined(MELDOR_DOS16)
   for (; count >= SLICES; count = static_cast<uint16_t>(count - SLICES), bytes += SLICES) crc = crc16_eight(crc, bytes);
-#endif
   for (uint16_t i = 0; i < count; ++i) crc = crc16_byte(crc, bytes[i]);
   return crc;
 }
+#endif
 
 }  // namespace sfx
