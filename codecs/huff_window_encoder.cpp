@@ -3,9 +3,12 @@
 // so far, to learn the statistics of the whole; the second pass parses under
 // the costs of those statistics and the code tree is built for its symbols.
 // With Effort::BEST further passes re-parse under the latest tree for as
-// long as the stream gets shorter. Memory stays fixed but for the tokens.
+// long as the stream gets shorter. A small table may then save a bit per
+// field by doing without the longest lengths. Memory stays fixed but for
+// the tokens.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "codecs/encoders.h"
 #include "codecs/huff_window_encoder_matches.h"
@@ -136,6 +139,23 @@ SymbolCosts costs_under(const Plan& plan) {
   return costs;
 }
 
+// A table field is 10 bits wide as soon as a leaf value (the table count
+// plus the symbol) reaches 512. Where the count is small enough, the plan
+// with no lengths above the largest that keeps the fields at 9 bits, and so
+// saves a bit per field, may come out smaller.
+constexpr unsigned NARROW_FIELD_LIMIT = 512;
+constexpr uint32_t EXCLUDED = COST_SCALE << 16;  // more than any other way to code the bytes
+
+std::optional<Plan> plan_with_narrow_fields(const uint8_t* data, size_t size, const Settings& settings, const Plan& plan) {
+  const size_t count = plan.tree.fields.size();
+  if (plan.tree.width != 10 || count + HUFF_LENGTH_BIAS + MIN_MATCH >= NARROW_FIELD_LIMIT) return std::nullopt;
+  SymbolCosts costs = costs_under(plan);
+  std::fill(costs.begin() + (NARROW_FIELD_LIMIT - count), costs.end(), EXCLUDED);
+  Plan narrow = plan_for(data, parse_all(data, size, settings, costs));
+  if (narrow.bits >= plan.bits) return std::nullopt;
+  return narrow;
+}
+
 }  // namespace
 
 std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size, Effort effort) {
@@ -147,6 +167,7 @@ std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size, Effort
     if (next.bits >= best.bits) break;
     best = std::move(next);
   }
+  if (std::optional<Plan> narrow = plan_with_narrow_fields(data, size, settings, best)) best = std::move(*narrow);
   return write_stream(data, best.tokens, best.tree);
 }
 

@@ -54,4 +54,33 @@ TEST(HuffWindowTableCost, LengthUsedTwiceLeavesTheTable) {
   EXPECT_EQ(run.output, data);
 }
 
+TEST(HuffWindowTableCost, FieldsStayNarrowWhenLongMatchesAreFew) {
+  // Noise over 50 values, with repeats of every length from 3 to 45 a few
+  // times each, and four of 60 bytes: some 100 leaves, so that the leaf of
+  // a length above 53 would widen every field to 10 bits.
+  Bytes data = made_up(3000, 50, 1, 50);
+  for (unsigned length = 3; length <= 45; ++length) {
+    for (unsigned repeat = 0; repeat < 4; ++repeat) {
+      const Bytes noise = made_up(12, 50, 1, 60 + length * 4 + repeat);
+      data.insert(data.end(), noise.begin(), noise.end());
+      data.push_back(static_cast<uint8_t>(200 + repeat));
+      const Bytes earlier(data.begin() + 7 * length, data.begin() + 8 * length);
+      data.insert(data.end(), earlier.begin(), earlier.end());
+      data.push_back(static_cast<uint8_t>(210 + repeat));
+    }
+  }
+  const Bytes long_repeat(data.begin() + 1000, data.begin() + 1060);
+  for (uint8_t mark : {220, 221, 222, 223}) {
+    data.push_back(mark);
+    data.insert(data.end(), long_repeat.begin(), long_repeat.end());
+  }
+  const Bytes stream = codecs::huff_window_encode(data.data(), data.size());
+  const unsigned count = stream[0] | stream[1] << 8;
+  EXPECT_GE(count + codecs::HUFF_LENGTH_BIAS + 60, 512u);
+  EXPECT_EQ(stream[2], 9);
+  const DecodeRun run = decode_whole(stream);
+  EXPECT_TRUE(run.done);
+  EXPECT_EQ(run.output, data);
+}
+
 }  // namespace
