@@ -10,7 +10,16 @@ namespace {
 
 using dos16::Registers;
 
-[[gnu::always_inline]] inline Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+// The value for a register that the service does not read: whatever the
+// register holds, with no instruction to set it.
+inline uint16_t unread() {
+  uint16_t any;
+  asm volatile("" : "=r"(any));
+  return any;
+}
+
+[[gnu::always_inline]] inline Registers call(uint16_t ax, uint16_t bx = unread(), uint16_t cx = unread(),
+                                             uint16_t dx = unread()) {
   Registers r{ax, bx, cx, dx, false};
   dos16::int21(r);
   return r;
@@ -18,7 +27,8 @@ using dos16::Registers;
 
 // A call that takes DS:DX, pointing at `data`.
 template <typename T>
-[[gnu::always_inline]] inline Registers call_with_data(uint16_t ax, FarPtr<T> data, uint16_t bx = 0, uint16_t cx = 0) {
+[[gnu::always_inline]] inline Registers call_with_data(uint16_t ax, FarPtr<T> data, uint16_t bx = unread(),
+                                                       uint16_t cx = unread()) {
   Registers r{ax, bx, cx, data.offset(), false};
   dos16::int21_with_ds(r, data.segment());
   return r;
@@ -52,7 +62,7 @@ uint8_t read_char_echo() {
   return key;
 }
 
-void write_char(uint8_t c) { call(0x0200, 0, 0, c); }
+void write_char(uint8_t c) { call(0x0200, unread(), unread(), c); }
 
 uint8_t read_char_direct() {
   return standard_input_is_file() ? key_from_file() : static_cast<uint8_t>(call(0x0700).ax);
@@ -82,7 +92,7 @@ Version get_version() {
 Result make_directory(FarPtr<const char> path) { return result_of(call_with_data(0x3900, path)); }
 
 Result create_file(FarPtr<const char> path, uint16_t attribute) {
-  return result_of(call_with_data(0x3C00, path, 0, attribute));
+  return result_of(call_with_data(0x3C00, path, unread(), attribute));
 }
 
 Result open_file(FarPtr<const char> path, uint8_t access_mode) {
@@ -139,7 +149,7 @@ void exit_process(uint8_t code) {
 }
 
 Result find_first(FarPtr<const char> path, uint16_t attributes) {
-  return result_of(call_with_data(0x4E00, path, 0, attributes));
+  return result_of(call_with_data(0x4E00, path, unread(), attributes));
 }
 
 Result set_file_date_time(uint16_t handle, uint16_t date, uint16_t time) {
