@@ -5,25 +5,6 @@
 #include "pack/host_system.h"
 
 namespace pack {
-namespace {
-
-constexpr int FIRST_YEAR = 1980;
-constexpr int LAST_YEAR = FIRST_YEAR + 127;
-
-}  // namespace
-
-DosStamp dos_stamp(const CivilTime& civil) {
-  if (civil.year < FIRST_YEAR) return dos_stamp({FIRST_YEAR, 1, 1, 0, 0, 0});
-  if (civil.year > LAST_YEAR) return dos_stamp({LAST_YEAR, 12, 31, 23, 59, 58});
-  const auto date = static_cast<uint16_t>(((civil.year - FIRST_YEAR) << 9) | (civil.month << 5) | civil.day);
-  const auto time = static_cast<uint16_t>((civil.hour << 11) | (civil.minute << 5) | (civil.second / 2));
-  return {date, time};
-}
-
-CivilTime civil_time(DosStamp stamp) {
-  return {FIRST_YEAR + (stamp.date >> 9), (stamp.date >> 5) & 0x0F, stamp.date & 0x1F,
-          stamp.time >> 11,               (stamp.time >> 5) & 0x3F, (stamp.time & 0x1F) * 2};
-}
 
 DosStamp dos_stamp_of_seconds(int64_t unix_seconds) {
   return dos_stamp(local_civil_time(unix_seconds + (unix_seconds & 1)));
@@ -45,7 +26,7 @@ bool parse_dos_stamp(const std::string& text, DosStamp& stamp) {
   if (fields > 3 && separator != ' ' && separator != 'T') return false;
   static constexpr int DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = civil.year % 4 == 0 && (civil.year % 100 != 0 || civil.year % 400 == 0);
-  if (civil.year < FIRST_YEAR || civil.year > LAST_YEAR || civil.month < 1 || civil.month > 12 || civil.day < 1 ||
+  if (civil.year < dos::DOS_FIRST_YEAR || civil.year > dos::DOS_LAST_YEAR || civil.month < 1 || civil.month > 12 || civil.day < 1 ||
       civil.day > DAYS[civil.month - 1] || (civil.month == 2 && civil.day == 29 && !leap) || civil.hour < 0 ||
       civil.hour > 23 || civil.minute < 0 || civil.minute > 59 || civil.second < 0 || civil.second > 59) {
     return false;

@@ -1,32 +1,19 @@
-// DOS file dates and times (local time, two-second steps, 1980 to 2107) and
-// their conversion from and to calendar time.
+// DOS file dates and times of the kit's files: from and to the host's
+// seconds, and as text.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
+#include "dos/dos_stamp.h"
+
 namespace pack {
 
-struct CivilTime {
-  int year;
-  int month;  // 1 to 12
-  int day;    // 1 to 31
-  int hour;
-  int minute;
-  int second;
-};
-
-struct DosStamp {
-  uint16_t date;
-  uint16_t time;
-};
-
-// The stamp of a calendar time (an odd second drops to the even one below);
-// times before 1980 become the first moment of 1980 and times after 2107 the
-// last one DOS can hold.
-DosStamp dos_stamp(const CivilTime& civil);
-CivilTime civil_time(DosStamp stamp);
+using dos::civil_time;
+using dos::CivilTime;
+using dos::dos_stamp;
+using dos::DosStamp;
 
 // The stamp of a file modified at `unix_seconds`, in local time. An odd
 // second is rounded up; with the source's time rounded up to a whole second

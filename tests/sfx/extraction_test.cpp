@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "codecs/encoders.h"
+#include "dos/host/dos_time.h"
 #include "sfx/archive_format.h"
 #include "sfx_run.h"
 
@@ -45,10 +46,8 @@ Bytes pattern(size_t size, uint8_t seed = 1) {
 std::pair<uint16_t, uint16_t> dos_stamp(const fs::path& path) {
   const auto when = std::chrono::file_clock::to_sys(fs::last_write_time(path));
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm t;
-  localtime_r(&seconds, &t);
-  return {static_cast<uint16_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday),
-          static_cast<uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2))};
+  const dos::DosStamp stamp = dos::host::dos_stamp(seconds);
+  return {stamp.date, stamp.time};
 }
 
 TEST(Extraction, WorkedExampleBytesGiveTheFileWithItsDate) {
