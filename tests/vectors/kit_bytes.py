@@ -81,10 +81,9 @@ def write_joined(stub, archive_bytes, out):
     os.chmod(out, 0o755)
 
 
-def run_host(build, archive_bytes, tail, work, program):
+def run_host(build, archive_bytes, tail, work, program, keys=b""):
     """Runs the host meldor joined to `archive_bytes` (written to `program`)
-    in `work`; returns (stdout, exit code)."""
+    in `work`, with `keys` on standard input; returns (stdout, exit code)."""
     write_joined(os.path.join(build, "meldor"), archive_bytes, program)
-    run = subprocess.run([program] + tail.split(), cwd=work, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                         timeout=60)
+    run = subprocess.run([program] + tail.split(), cwd=work, stdout=subprocess.PIPE, input=keys, timeout=60)
     return run.stdout, run.returncode
