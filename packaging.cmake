@@ -1,7 +1,6 @@
 # `cpack -G DEB` in a build folder makes a Debian package of what
 # `cmake --install` puts in place.
 set(CPACK_PACKAGE_NAME meldor)
-set(CPACK_PACKAGE_VERSION 1.0.0)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "builds and inspects DOS self-extracting install kits")
 set(CPACK_PACKAGE_DESCRIPTION
     "meldor-pack packs a DOS package into one executable that unpacks itself on a DOS machine, in an emulator or \

@@ -22,7 +22,6 @@ CivilTime civil_of(const struct tm& time) {
 }  // namespace
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
-bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
 CivilTime local_civil_time(int64_t unix_seconds) {
   const time_t t = static_cast<time_t>(unix_seconds);

@@ -14,7 +14,6 @@
 namespace pack {
 
 bool stderr_is_terminal();
-bool stdout_is_terminal();
 
 CivilTime local_civil_time(int64_t unix_seconds);
 CivilTime utc_civil_time(int64_t unix_seconds);

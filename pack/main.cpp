@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* VERSION = "meldor-pack 1.0";
+constexpr const char* VERSION = "meldor-pack " MELDOR_VERSION;
 
 int run(int argc, char** argv) {
   if (argc < 2) return pack::usage_error("no command given");
