@@ -17,13 +17,12 @@ constexpr uint16_t LAST_POSITION = 0xFFFF;
 // Brings the window up to date after a step that wrote `produced` bytes.
 void update_window(StatePtr<uint8_t> window, OutputPtr<const uint8_t> output, uint16_t produced) {
   if (produced >= HUFF_WINDOW_SIZE) {
-    const OutputPtr<const uint8_t> last = output + (produced - HUFF_WINDOW_SIZE);
-    for (uint16_t i = 0; i < HUFF_WINDOW_SIZE; ++i) window[i] = last[i];
+    copy_forward<dos::FS, dos::GS>(window, output + (produced - HUFF_WINDOW_SIZE), HUFF_WINDOW_SIZE);
     return;
   }
   const uint16_t kept = static_cast<uint16_t>(HUFF_WINDOW_SIZE - produced);
-  for (uint16_t i = 0; i < kept; ++i) window[i] = window[i + produced];
-  for (uint16_t i = 0; i < produced; ++i) window[kept + i] = output[i];
+  copy_forward<dos::FS, dos::FS>(window, window + produced, kept);
+  copy_forward<dos::FS, dos::GS>(window + kept, output, produced);
 }
 
 void advance_position(StatePtr<HuffWindowState> state, uint16_t produced) {
@@ -56,7 +55,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       *output_count = 0;
       return (outcome == HUFF_TABLE_ENDS_ENTRY || final) ? STEP_DONE : STEP_MORE;
     }
-    if constexpr (HUFF_FAST_DECODING) huff_window_build_fast_table(block);
+    huff_window_build_fast_table(block);
   }
   if (space == 0) {  // nothing can be written; a caller always offers space
     *input_count = taken;
@@ -68,6 +67,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   // 1,258 of the DOS program's 1,536 stack bytes.
   const StatePtr<const uint16_t> tree = state->code_table;
   const uint16_t root = static_cast<uint16_t>(state->table_words - 2);
+  const StatePtr<const uint16_t> fast_table = block->fast_table;
 
   dos::FarPtr<const uint8_t> in = input + taken;
   uint16_t in_left = static_cast<uint16_t>(*input_count - taken);
@@ -110,7 +110,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   }
 
   for (;;) {
-    if (HUFF_FAST_DECODING && padding == 0) {
+    if (HUFF_FAST_LOOP && padding == 0) {
       HuffCursor cursor{in, in_left, bits, bit_count, produced};
       huff_window_fast(block, output, space, start_position, cursor);
       in = cursor.in;
@@ -120,6 +120,24 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       produced = cursor.produced;
     }
     node = root;
+    // Past the end of the data (padding) every bit is walked. Before it, a
+    // walk starts with at least 8 bits and one look-up of the first ones.
+    if (padding == 0) {
+      if (bit_count < 8 && in_left != 0) {
+        bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+        --in_left;
+        bit_count += 8;
+      }
+      if (bit_count >= HUFF_FAST_BITS) {
+        const uint16_t entry = fast_table[bits & (HUFF_FAST_ENTRIES - 1)];
+        const uint16_t used = (entry >> HUFF_FAST_LENGTH_SHIFT) & 0xF;
+        bits = static_cast<uint16_t>(bits >> used);
+        bit_count -= used;
+        word = entry & HUFF_FAST_VALUE_MASK;
+        if (entry & HUFF_FAST_SYMBOL) goto symbol;
+        node = word;
+      }
+    }
   walk:
     for (;;) {
       if (bit_count <= padding) {
@@ -152,6 +170,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       node = word;
     }
     word &= static_cast<uint16_t>(~HUFF_LEAF_FLAG);
+  symbol:
     if (word < HUFF_END_SYMBOL) {
       output[produced++] = static_cast<uint8_t>(word);
       if (produced == space) {

@@ -8,12 +8,12 @@
 
 namespace codecs {
 
-// The DOS program's 16 KB block has no room for the loop and the table's
-// building: there every symbol is walked bit by bit.
+// The DOS program's 16 KB block has no room for the loop: there each walk
+// starts with one look-up in the table and goes on bit by bit.
 #if defined(MELDOR_DOS16)
-constexpr bool HUFF_FAST_DECODING = false;
+constexpr bool HUFF_FAST_LOOP = false;
 #else
-constexpr bool HUFF_FAST_DECODING = true;
+constexpr bool HUFF_FAST_LOOP = true;
 #endif
 
 // The loop runs while this much input is left (the bits of a literal code or

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "codecs/copy_forward.h"
 #include "codecs/huff_window_state.h"
 
 namespace codecs {
@@ -27,10 +28,10 @@ inline void huff_copy_match(StatePtr<const uint8_t> window, OutputPtr<uint8_t> o
     StatePtr<const uint8_t> from = window + (HUFF_WINDOW_SIZE - from_window);
     if (from_window > length) from_window = length;
     length = static_cast<uint16_t>(length - from_window);
-    while (from_window--) *to++ = *from++;
+    copy_forward<dos::GS, dos::FS>(to, from, from_window);
+    to = to + from_window;
   }
-  OutputPtr<const uint8_t> from = to - distance;
-  while (length--) *to++ = *from++;
+  copy_forward<dos::GS, dos::GS>(to, to - distance, length);
 }
 
 }  // namespace codecs

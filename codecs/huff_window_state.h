@@ -49,7 +49,12 @@ static_assert(sizeof(HuffWindowState) == 9462, "HuffWindowState is 9,462 bytes")
 // longer code, the node its walk reaches after those bits. Built from the
 // code table once per entry, behind the state record in the part of the
 // state block that method 11 leaves free.
+// The DOS program takes 8 bits, which a walk always has at hand; the host 10.
+#if defined(MELDOR_DOS16)
+constexpr uint16_t HUFF_FAST_BITS = 8;
+#else
 constexpr uint16_t HUFF_FAST_BITS = 10;
+#endif
 constexpr uint16_t HUFF_FAST_ENTRIES = 1 << HUFF_FAST_BITS;
 constexpr uint16_t HUFF_FAST_SYMBOL = 0x8000;      // entry bit 15: a symbol, else a node
 constexpr uint16_t HUFF_FAST_LENGTH_SHIFT = 10;    // entry bits 10-13: the bits it uses
