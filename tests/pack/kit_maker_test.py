@@ -349,6 +349,21 @@ class BadArguments(Workspace):
         self.assertEqual(contents(self.path("OUT.ARC")), b"the old kit")
         self.assertEqual(sorted(os.listdir(self.root)), ["OUT.ARC", "in"])
 
+    def test_host_kit_without_a_host_meldor_says_where_it_looked(self):
+        with open(os.path.join(cli.BUILD, "CMakeCache.txt")) as f:
+            prefix = re.search(r"^CMAKE_INSTALL_PREFIX:PATH=(.*)$", f.read(), re.M).group(1)
+        installed = os.path.join(prefix, "bin", "meldor")
+        if os.path.exists(installed):
+            self.skipTest("a host meldor is installed")
+        write(self.path("in", "A.TXT"), b"a")
+        os.mkdir(self.path("alone"))
+        shutil.copy(os.path.join(cli.BUILD, "meldor-pack"), self.path("alone"))
+        run = subprocess.run([self.path("alone", "meldor-pack"), "create", "--host", self.path("K.EXE"),
+                              self.path("in")], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        self.assertRefused(run, "--host: the host meldor is neither beside meldor-pack (%s) nor installed (%s); "
+                                "give --stub FILE" % (self.path("alone", "meldor"), installed))
+        self.assertFalse(os.path.exists(self.path("K.EXE")))
+
     def test_failed_create_keeps_the_old_kit(self):
         sample_input(self.path("in"))
         self.assertOk(pack("create", "--host", self.path("K.EXE"), self.path("in")))
