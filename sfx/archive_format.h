@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "dos/little_endian.h"
+
 namespace sfx {
 
 constexpr uint8_t ENTRY_MARKER = 0x1A;
@@ -52,18 +54,10 @@ struct ExtRecordHeader {
 };
 static_assert(sizeof(ExtRecordHeader) == RECORD_HEADER_SIZE, "ExtRecordHeader is 8 bytes");
 
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(le16(p)) | (static_cast<uint32_t>(le16(p + 2)) << 16);
-}
-inline void put_le16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void put_le32(uint8_t* p, uint32_t v) {
-  put_le16(p, static_cast<uint16_t>(v));
-  put_le16(p + 2, static_cast<uint16_t>(v >> 16));
-}
+using dos::le16;
+using dos::le32;
+using dos::put_le16;
+using dos::put_le32;
 
 // The two adjacent fields in the program's image that locate the archive.
 // A joiner finds them by IMAGE_FIELDS_TAG, which stands directly before them,

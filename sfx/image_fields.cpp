@@ -17,8 +17,7 @@ ImageFields image_fields = {
 
 uint32_t archive_offset() {
   const volatile uint8_t* field = image_fields.archive_offset;
-  return static_cast<uint32_t>(field[0]) | (static_cast<uint32_t>(field[1]) << 8) |
-         (static_cast<uint32_t>(field[2]) << 16) | (static_cast<uint32_t>(field[3]) << 24);
+  return le32(field);
 }
 
 const char* fallback_name() { return image_fields.fallback_name; }

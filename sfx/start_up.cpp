@@ -1,6 +1,7 @@
 #include "sfx/start_up.h"
 
 #include "codecs/lzw_rle.h"
+#include "dos/little_endian.h"
 #include "dos/services.h"
 #include "sfx/console.h"
 #include "sfx/entry_header_reader.h"
@@ -104,8 +105,7 @@ BufferBlock allocate_buffer(uint16_t divisor) {
 dos::FarPtr<const char> own_file_name() {
   if (dos::get_version().major < 3) return fallback_name();
   dos::FarPtr<const uint8_t> psp = dos::far_pointer(dos::get_psp());
-  const uint16_t environment_seg = static_cast<uint16_t>(psp[dos::PSP_ENVIRONMENT_SEGMENT] |
-                                                         (psp[dos::PSP_ENVIRONMENT_SEGMENT + 1] << 8));
+  const uint16_t environment_seg = dos::le16(psp + dos::PSP_ENVIRONMENT_SEGMENT);
   dos::FarPtr<const uint8_t> environment = dos::far_pointer(environment_seg);
   // The strings end with an empty one: two zero bytes in a row. A block
   // without strings starts with that empty string.

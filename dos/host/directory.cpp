@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "dos/host/dos_path.h"
-#include "dos/host/little_endian.h"
 #include "dos/host/machine.h"
+#include "dos/little_endian.h"
 
 namespace dos {
 
@@ -38,10 +38,10 @@ void fill_dta(FarPtr<uint8_t> dta, const host::NodeInfo& info) {
   machine().arena.check_range(dta, FIND_DTA_SIZE);
   std::fill_n(dta, FIND_DTA_SIZE, 0);
   dta[DTA_ATTRIBUTE] = static_cast<uint8_t>(dos_attributes(info));
-  host::put_word(dta + DTA_TIME, info.stamp.time);
-  host::put_word(dta + DTA_DATE, info.stamp.date);
-  host::put_word(dta + DTA_SIZE, static_cast<uint16_t>(info.size));
-  host::put_word(dta + DTA_SIZE + 2, static_cast<uint16_t>(info.size >> 16));
+  put_le16(dta + DTA_TIME, info.stamp.time);
+  put_le16(dta + DTA_DATE, info.stamp.date);
+  put_le16(dta + DTA_SIZE, static_cast<uint16_t>(info.size));
+  put_le16(dta + DTA_SIZE + 2, static_cast<uint16_t>(info.size >> 16));
   const std::string name = dos_name(info.name);
   std::copy(name.begin(), name.end(), dta + DTA_NAME);
 }

@@ -8,8 +8,8 @@
 #include "dos/host/fatal.h"
 #include "dos/host/host_dos.h"
 #include "dos/host/host_file_system.h"
-#include "dos/host/little_endian.h"
 #include "dos/host/program_segment.h"
+#include "dos/little_endian.h"
 
 namespace dos::host {
 
@@ -65,7 +65,7 @@ bool reset_machine(const MachineConfig& config) {
               environment.size());
 
   m.psp_segment = program_block.value;
-  put_word(m.arena.pointer(m.psp_segment, PSP_ENVIRONMENT_SEGMENT), environment_block.value);
+  put_le16(m.arena.pointer(m.psp_segment, PSP_ENVIRONMENT_SEGMENT), environment_block.value);
   const std::string tail_text = tail.value_or("");
   *m.arena.pointer(m.psp_segment, PSP_COMMAND_TAIL_LENGTH) = static_cast<uint8_t>(tail_text.size());
   uint8_t* tail_bytes = m.arena.pointer(m.psp_segment, PSP_COMMAND_TAIL);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "dos/little_endian.h"
 #include "dos/services.h"
 #include "test_disk.h"
 
@@ -17,8 +18,6 @@ constexpr uint16_t MASK_FILES = dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::AT
 // 1994-03-09 08:15:20, as in the acceptance vectors.
 constexpr uint16_t DATE_1994_03_09 = (14 << 9) | (3 << 5) | 9;
 constexpr uint16_t TIME_08_15_20 = (8 << 11) | (15 << 5) | 10;
-
-uint16_t word_at(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
 TEST_F(HostDates, SetDateAndTimeGivesTheFileThatLocalTime) {
   const dos::Result created = dos::create_file("STAMP.TXT", dos::ATTR_NORMAL);
@@ -44,9 +43,9 @@ TEST_P(FindAndDate, FindFirstFillsTheDtaLikeDos) {
   dos::set_dta(dta);
   ASSERT_FALSE(dos::find_first("FOUND.TXT", MASK_FILES).failed);
   EXPECT_EQ(dta[21], dos::ATTR_READ_ONLY | dos::ATTR_ARCHIVE);
-  EXPECT_EQ(word_at(dta + 22), TIME_08_15_20);
-  EXPECT_EQ(word_at(dta + 24), DATE_1994_03_09);
-  EXPECT_EQ(word_at(dta + 26) | word_at(dta + 28) << 16, 5);
+  EXPECT_EQ(dos::le16(dta + 22), TIME_08_15_20);
+  EXPECT_EQ(dos::le16(dta + 24), DATE_1994_03_09);
+  EXPECT_EQ(dos::le32(dta + 26), 5u);
   EXPECT_STREQ(reinterpret_cast<const char*>(dta + 30), "FOUND.TXT");
   EXPECT_EQ(dta[dos::FIND_DTA_SIZE], 0xEE) << "nothing written past the 43 bytes";
 }
@@ -73,8 +72,8 @@ TEST_F(HostDates, DatesBefore1980AreShownAsItsFirstDay) {
   uint8_t dta[dos::FIND_DTA_SIZE];
   dos::set_dta(dta);
   ASSERT_FALSE(dos::find_first("OLD.TXT", MASK_FILES).failed);
-  EXPECT_EQ(word_at(dta + 24), (1 << 5) | 1);
-  EXPECT_EQ(word_at(dta + 22), 0);
+  EXPECT_EQ(dos::le16(dta + 24), (1 << 5) | 1);
+  EXPECT_EQ(dos::le16(dta + 22), 0);
 }
 
 }  // namespace

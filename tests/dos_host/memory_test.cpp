@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/host/host_dos.h"
+#include "dos/little_endian.h"
 #include "dos/services.h"
 
 namespace {
@@ -21,8 +22,7 @@ uint16_t largest_free() {
 
 uint16_t environment_segment() {
   const uint8_t* psp = dos::far_pointer(dos::get_psp());
-  return static_cast<uint16_t>(psp[dos::PSP_ENVIRONMENT_SEGMENT] |
-                               psp[dos::PSP_ENVIRONMENT_SEGMENT + 1] << 8);
+  return dos::le16(psp + dos::PSP_ENVIRONMENT_SEGMENT);
 }
 
 TEST(Memory, ProgramBlockTakesAllMemoryAboveItsEnvironment) {

@@ -6,6 +6,7 @@
 
 #include "dos/host/host_dos.h"
 #include "dos/host/program_segment.h"
+#include "dos/little_endian.h"
 #include "dos/services.h"
 
 namespace {
@@ -24,8 +25,7 @@ std::string command_tail_in_psp() {
 
 std::string environment_in_memory(size_t length) {
   const uint8_t* psp = dos::far_pointer(dos::get_psp());
-  const auto segment = static_cast<uint16_t>(psp[dos::PSP_ENVIRONMENT_SEGMENT] |
-                                             psp[dos::PSP_ENVIRONMENT_SEGMENT + 1] << 8);
+  const auto segment = dos::le16(psp + dos::PSP_ENVIRONMENT_SEGMENT);
   return std::string(reinterpret_cast<const char*>(dos::far_pointer(segment)), length);
 }
 

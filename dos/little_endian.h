@@ -1,0 +1,27 @@
+// Numbers in DOS memory and in the archive are stored low byte first. The
+// readers take any byte sequence that indexes: a near pointer, a byte array
+// or a far pointer.
+#pragma once
+
+#include <stdint.h>
+
+namespace dos {
+
+template <typename Bytes>
+inline uint16_t le16(const Bytes& p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+template <typename Bytes>
+inline uint32_t le32(const Bytes& p) {
+  return static_cast<uint32_t>(le16(p)) | (static_cast<uint32_t>(le16(p + 2)) << 16);
+}
+inline void put_le16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void put_le32(uint8_t* p, uint32_t v) {
+  put_le16(p, static_cast<uint16_t>(v));
+  put_le16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+}  // namespace dos
