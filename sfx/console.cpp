@@ -37,27 +37,13 @@ void console_write_line(const char* text) {
 }
 
 void format_decimal(uint32_t value, char* buffer) {
-  uint16_t length = 0;
+  uint16_t last = 0;  // index of the last digit
+  for (uint32_t rest = value; rest >= 10; rest /= 10) ++last;
+  buffer[last + 1] = 0;
   do {
-    // Bit-by-bit long division by 10: the quotient replaces the value, the
-    // remainder is the next digit.
-    uint16_t remainder = 0;
-    for (int bit = 0; bit < 32; ++bit) {
-      remainder = static_cast<uint16_t>((remainder << 1) | (value >> 31));
-      value <<= 1;
-      if (remainder >= 10) {
-        remainder = static_cast<uint16_t>(remainder - 10);
-        value |= 1;
-      }
-    }
-    buffer[length++] = static_cast<char>('0' + remainder);
-  } while (value != 0);
-  buffer[length] = 0;
-  for (uint16_t low = 0, high = static_cast<uint16_t>(length - 1); low < high; ++low, --high) {
-    const char digit = buffer[low];
-    buffer[low] = buffer[high];
-    buffer[high] = digit;
-  }
+    buffer[last] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (last-- != 0);
 }
 
 void console_write_decimal(uint32_t value) {
@@ -108,6 +94,19 @@ uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> 
 uint16_t open_for_reading(dos::FarPtr<const char> name) {
   const dos::Result opened = dos::open_file(name, 0);
   return check_open_result(opened.failed, opened.value, name);
+}
+
+uint16_t read_reported(uint16_t handle, dos::FarPtr<uint8_t> buffer, uint16_t count) {
+  const dos::Result got = dos::read_file(handle, buffer, count);
+  if (!got.failed) return got.value;
+  report_dos_error(got.value);
+  return READ_FAILED;
+}
+
+void report_skipped(uint32_t bytes) {
+  console_write("Skipped ");
+  console_write_decimal(bytes);
+  console_write_line(" bytes.");
 }
 
 uint8_t ask_yes_no() {

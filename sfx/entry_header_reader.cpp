@@ -13,25 +13,15 @@ uint8_t* header_bytes() { return reinterpret_cast<uint8_t*>(&ctx.header); }
 // Reads `count` bytes into the header from byte `first` on. False after a
 // DOS error, which has been reported.
 bool read_into_header(uint16_t first, uint16_t count) {
-  const dos::Result got = dos::read_file(ctx.entry_handle, header_bytes() + first, count);
-  if (got.failed) {
-    report_dos_error(got.value);
-    return false;
-  }
-  return true;
+  return read_reported(ctx.entry_handle, header_bytes() + first, count) != READ_FAILED;
 }
 
 // Reads the file from `position` on into the input buffer (free between
 // extractions); false after a DOS error (reported). `got` is 0 at the end.
 bool read_scan_block(uint32_t position, uint16_t* got) {
   dos::seek(ctx.entry_handle, position, dos::SEEK_FROM_START);
-  const dos::Result read = dos::read_file(ctx.entry_handle, dos::far_pointer(ctx.input_seg), ctx.input_size);
-  if (read.failed) {
-    report_dos_error(read.value);
-    return false;
-  }
-  *got = read.value;
-  return true;
+  *got = read_reported(ctx.entry_handle, dos::far_pointer(ctx.input_seg), ctx.input_size);
+  return *got != READ_FAILED;
 }
 
 // Scans from resume_pos for the next 0x1A that starts a valid header and
@@ -92,11 +82,7 @@ bool read_entry_header() {
   if (!ctx.quiet) report_bad_header();
   const uint32_t scan_start = ctx.resume_pos;
   if (!scan_for_valid_header()) return false;
-  if (!ctx.quiet) {
-    console_write("Skipped ");
-    console_write_decimal(ctx.resume_pos - scan_start);
-    console_write_line(" bytes.");
-  }
+  if (!ctx.quiet) report_skipped(ctx.resume_pos - scan_start);
   return ctx.header.method != METHOD_END;
 }
 

@@ -94,14 +94,11 @@ void draw_progress(uint16_t& cells_drawn, uint16_t cells, uint32_t total, uint32
   while (!done) {
     const uint32_t left = compressed_size - read_total;
     const uint16_t request = left < ctx.input_size ? static_cast<uint16_t>(left) : ctx.input_size;
-    const dos::Result got = dos::read_file(ctx.entry_handle, input, request);
-    if (got.failed) {
-      report_dos_error(got.value);
-      return 0;
-    }
-    read_total += got.value;
-    const uint16_t final = got.value == 0 || read_total == compressed_size;
-    uint16_t block_left = got.value;
+    const uint16_t got = read_reported(ctx.entry_handle, input, request);
+    if (got == READ_FAILED) return 0;
+    read_total += got;
+    const uint16_t final = got == 0 || read_total == compressed_size;
+    uint16_t block_left = got;
     uint16_t input_pos = 0;
 
     do {

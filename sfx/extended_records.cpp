@@ -28,15 +28,10 @@ void skip_record_data(uint32_t count) {
   }
 }
 
-// Reads `count` bytes of the record area; the number read, or -1 after a DOS
-// error, which has been reported.
-int32_t read_record_bytes(dos::FarPtr<uint8_t> buffer, uint16_t count) {
-  const dos::Result got = dos::read_file(ctx.record_handle, buffer, count);
-  if (got.failed) {
-    report_dos_error(got.value);
-    return -1;
-  }
-  return got.value;
+// Reads `count` bytes of the record area; the number read, or READ_FAILED
+// after a DOS error, which has been reported.
+uint16_t read_record_bytes(dos::FarPtr<uint8_t> buffer, uint16_t count) {
+  return read_reported(ctx.record_handle, buffer, count);
 }
 
 // Scans from resume_pos for the next record marker with seven bytes after it
@@ -54,9 +49,7 @@ bool resynchronise_record() {
   ctx.record.marker = RECORD_MARKER;
   uint8_t* rest = record_bytes() + 1;
   if (read_record_bytes(rest, RECORD_HEADER_SIZE - 1) != RECORD_HEADER_SIZE - 1) return false;
-  console_write("Skipped ");
-  console_write_decimal(ctx.resume_pos - scan_start);
-  console_write_line(" bytes.");
+  report_skipped(ctx.resume_pos - scan_start);
   return true;
 }
 
@@ -74,11 +67,11 @@ bool show_comment() {
     } else {
       size = left < ctx.input_size ? static_cast<uint16_t>(left) : static_cast<uint16_t>(ctx.input_size - 1);
     }
-    const int32_t got = read_record_bytes(dos::far_cast<uint8_t>(piece), size);
-    if (got < 0) return false;
+    const uint16_t got = read_record_bytes(dos::far_cast<uint8_t>(piece), size);
+    if (got == READ_FAILED) return false;
     if (got == 0) break;
     piece[got] = 0;
-    put_le32(ctx.record.length, left - static_cast<uint32_t>(got));
+    put_le32(ctx.record.length, left - got);
     console_write_far(piece);
   }
   console_write(LINE_END);
@@ -90,8 +83,8 @@ bool show_comment() {
 bool store_path() {
   const uint32_t length = le32(ctx.record.length);
   const uint16_t wanted = length < STORED_PATH_LIMIT ? static_cast<uint16_t>(length) : STORED_PATH_LIMIT;
-  const int32_t got = read_record_bytes(reinterpret_cast<uint8_t*>(ctx.stored_path), wanted);
-  if (got < 0) return false;
+  const uint16_t got = read_record_bytes(reinterpret_cast<uint8_t*>(ctx.stored_path), wanted);
+  if (got == READ_FAILED) return false;
   ctx.stored_path[got] = 0;
   if (length > wanted) skip_record_data(length - wanted);
   return true;

@@ -116,6 +116,34 @@ TEST(OpenForReading, MissingFileAndDriveLetter) {
   EXPECT_EQ(sfx::ctx.exit_level, 7);
 }
 
+TEST(ReadReported, CountReadOrAReportedFailure) {
+  dos::host::MachineConfig config;
+  config.keys = "ABC";
+  reset_for_unit_test(config);
+  uint8_t buffer[4] = {};
+  EXPECT_EQ(sfx::read_reported(dos::STDIN_HANDLE, buffer, 2), 2);
+  EXPECT_EQ(sfx::read_reported(dos::STDIN_HANDLE, buffer + 2, 2), 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), "ABC");
+  EXPECT_EQ(sfx::read_reported(dos::STDIN_HANDLE, buffer, 2), 0);
+  EXPECT_EQ(dos::host::captured_output(), "");
+  EXPECT_EQ(sfx::ctx.exit_level, 0);
+
+  EXPECT_EQ(sfx::read_reported(9, buffer, 2), sfx::READ_FAILED);  // a handle that is not open
+  EXPECT_EQ(dos::host::captured_output(), "Disk Error\r\n");
+  EXPECT_EQ(sfx::ctx.exit_level, 7);
+}
+
+TEST(ReportSkipped, CountInALine) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "Skipped 0 bytes.\r\n"}, {1, "Skipped 1 bytes.\r\n"}, {4294967295u, "Skipped 4294967295 bytes.\r\n"}};
+  for (auto [count, shown] : cases) {
+    reset_for_unit_test();
+    sfx::report_skipped(count);
+    EXPECT_EQ(dos::host::captured_output(), shown);
+    EXPECT_EQ(sfx::ctx.exit_level, 0);
+  }
+}
+
 TEST(AskYesNo, IgnoresOtherKeysAndEchoesThem) {
   using namespace std::string_literals;
   struct Case {
