@@ -57,7 +57,7 @@ bool byte_wise_read_entry_header() {
   sfx::clear_header();
   if (!read_into_header(0, sfx::ENTRY_HEADER_SIZE)) return false;
   if (sfx::header_is_valid(ctx.header)) return ctx.header.method != sfx::METHOD_END;
-  if (!ctx.quiet) sfx::console_write_line("Warning!  Encountered bad archive header!");
+  if (!ctx.quiet) sfx::report_bad_header();
   const uint32_t scan_start = ctx.resume_pos;
   if (!byte_wise_scan()) return false;
   if (!ctx.quiet) {
