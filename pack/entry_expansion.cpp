@@ -19,14 +19,7 @@ constexpr size_t INPUT_BLOCK = OUTPUT_BUFFER;
 constexpr uint8_t STALE_STATE_BYTE = 0xA5;
 constexpr size_t OUTPUT_LIMIT = 2 * static_cast<size_t>(sfx::MAX_ORIGINAL_SIZE);
 
-uint16_t crc_of(std::span<const uint8_t> bytes) {
-  uint16_t crc = 0;
-  for (size_t at = 0; at < bytes.size(); at += INPUT_BLOCK) {
-    const size_t count = std::min(INPUT_BLOCK, bytes.size() - at);
-    crc = sfx::crc16_update(crc, static_cast<uint16_t>(count), bytes.data() + at);
-  }
-  return crc;
-}
+uint16_t crc_of(std::span<const uint8_t> bytes) { return sfx::crc16_of(bytes.data(), bytes.size()); }
 
 // One decoder under the step contract, fed as the extractor feeds it: blocks
 // of input, each offered again at the advanced position until used up, and

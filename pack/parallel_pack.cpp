@@ -18,10 +18,7 @@ PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effor
     return file;
   }
   file.original_size = static_cast<uint32_t>(data.size());
-  for (size_t at = 0; at < data.size(); at += 0xFFFF) {
-    const size_t count = std::min<size_t>(0xFFFF, data.size() - at);
-    file.crc = sfx::crc16_update(file.crc, static_cast<uint16_t>(count), data.data() + at);
-  }
+  file.crc = sfx::crc16_of(data.data(), data.size());
   file.packed = pack_data(data, method, effort);
   if (!file.packed.error.empty()) file.error = input.source.string() + ": " + file.packed.error;
   return file;

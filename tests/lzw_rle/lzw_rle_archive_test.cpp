@@ -67,15 +67,6 @@ std::map<std::string, std::pair<size_t, std::string>> expected_files(const std::
   return files;
 }
 
-uint16_t crc_of(const Bytes& data) {
-  uint16_t crc = 0;
-  for (size_t pos = 0; pos < data.size(); pos += 32768) {
-    size_t count = std::min<size_t>(32768, data.size() - pos);
-    crc = sfx::crc16_update(crc, static_cast<uint16_t>(count), &data[pos]);
-  }
-  return crc;
-}
-
 Decoded expand(const Entry& entry) {
   // The extraction loop's sizes with the buffers the cases assume.
   return decode_stream(entry.data, fixed_plan(65024, 4096));
@@ -107,7 +98,7 @@ TEST(LzwRleAcceptance, EveryMethod10EntryMatchesItsHeader) {
       Decoded decoded = expand(entry);
       EXPECT_TRUE(decoded.complete);
       EXPECT_EQ(decoded.bytes.size(), entry.original_size);
-      EXPECT_EQ(crc_of(decoded.bytes), entry.crc);
+      EXPECT_EQ(sfx::crc16_of(decoded.bytes.data(), decoded.bytes.size()), entry.crc);
       ++checked;
     }
   }

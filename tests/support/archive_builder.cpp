@@ -1,7 +1,5 @@
 #include "archive_builder.h"
 
-#include <algorithm>
-
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
 
@@ -9,14 +7,7 @@ namespace test_support {
 
 Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-uint16_t crc_of(const Bytes& data) {
-  uint16_t crc = 0;
-  for (size_t at = 0; at < data.size(); at += 0x8000) {
-    const size_t piece = std::min<size_t>(0x8000, data.size() - at);
-    crc = sfx::crc16_update(crc, static_cast<uint16_t>(piece), data.data() + at);
-  }
-  return crc;
-}
+uint16_t crc_of(const Bytes& data) { return sfx::crc16_of(data.data(), data.size()); }
 
 ArchiveBuilder& ArchiveBuilder::stored(const std::string& name, const Bytes& data) {
   return encoded(name, sfx::METHOD_STORED, data, data);
