@@ -45,10 +45,30 @@ TEST(HeaderIsValid, BoundariesOfEveryTest) {
   }
 }
 
-TEST(Crc16, TableAndKnownValues) {
-  EXPECT_EQ(sfx::CRC16_TABLE[1], 0xC0C1);
-  EXPECT_EQ(sfx::CRC16_TABLE[0x80], 0xA001);
-  EXPECT_EQ(sfx::CRC16_TABLE[0xFF], 0x4040);
+// The CRC bit by bit, straight from the polynomial.
+uint16_t bitwise_crc(uint16_t crc, const uint8_t* data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
+  }
+  return crc;
+}
+
+std::vector<uint8_t> noise(size_t size) {
+  std::vector<uint8_t> data(size);
+  uint32_t seed = 12345;
+  for (uint8_t& b : data) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  return data;
+}
+
+TEST(Crc16, EveryTableEntryIsItsByteBitByBit) {
+  for (unsigned i = 0; i < 256; ++i) {
+    const auto byte = static_cast<uint8_t>(i);
+    EXPECT_EQ(sfx::CRC16_TABLE[i], bitwise_crc(0, &byte, 1)) << i;
+  }
+}
+
+TEST(Crc16, KnownValues) {
   const uint8_t one[] = {0x00, 0x01, 0xFF};
   EXPECT_EQ(sfx::crc16_update(0, 1, one), 0x0000);
   EXPECT_EQ(sfx::crc16_update(0, 1, one + 1), 0xC0C1);
@@ -60,24 +80,15 @@ TEST(Crc16, TableAndKnownValues) {
   EXPECT_EQ(sfx::crc16_update(0, 9, check), 0xBB3D);
 }
 
-// The CRC bit by bit, straight from the polynomial, against the table-driven
-// update at every length and alignment around the eight-byte groups.
+// The table-driven update against the bit-wise rule at every length and
+// alignment around the eight-byte groups.
 TEST(Crc16, MatchesTheBitwiseRuleAtEveryLengthAndAlignment) {
-  auto bitwise = [](uint16_t crc, const uint8_t* data, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      crc ^= data[i];
-      for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>(crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1);
-    }
-    return crc;
-  };
-  std::vector<uint8_t> data(65024 + 8);
-  uint32_t seed = 12345;
-  for (uint8_t& b : data) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  const std::vector<uint8_t> data = noise(65024 + 8);
   for (size_t offset = 0; offset < 8; ++offset) {
     for (size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4096, 65024}) {
       for (uint16_t start : {0x0000, 0xFFFF, 0x8C3A}) {
         EXPECT_EQ(sfx::crc16_update(start, static_cast<uint16_t>(count), data.data() + offset),
-                  bitwise(start, data.data() + offset, count))
+                  bitwise_crc(start, data.data() + offset, count))
             << offset << " " << count << " " << start;
       }
     }
@@ -91,6 +102,14 @@ TEST(Crc16, AnySplitGivesTheSameValue) {
   for (uint16_t split : {1, 7, 500, 999}) {
     const uint16_t first = sfx::crc16_update(0, split, data);
     EXPECT_EQ(sfx::crc16_update(first, static_cast<uint16_t>(1000 - split), data + split), whole) << split;
+  }
+}
+
+// Buffers past one update's 65,535 bytes, ending on either side of a piece.
+TEST(Crc16, OfABufferOfAnySize) {
+  const std::vector<uint8_t> data = noise(3 * 0xFFFF + 1);
+  for (size_t size : {size_t{0}, size_t{1}, size_t{0xFFFF}, size_t{0x10000}, 2 * size_t{0xFFFF} + 5, data.size()}) {
+    EXPECT_EQ(sfx::crc16_of(data.data(), size), bitwise_crc(0, data.data(), size)) << size;
   }
 }
 
