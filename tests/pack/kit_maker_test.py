@@ -173,12 +173,17 @@ class EverydayOptions(Workspace):
         write(self.path("in", "README.BAK"), b"old")
         write(self.path("in", "DATA", "LEVEL.BAK"), b"old")
         write(self.path("in", "TMP", "SCRATCH.TXT"), b"tmp")
+        every = {"README.TXT", "OLD.TXT", "README.BAK", "DATA\\LEVEL.BIN", "DATA\\EMPTY.DAT", "DATA\\LEVEL.BAK",
+                 "DATA\\DEEP\\ODD.TXT", "TMP\\SCRATCH.TXT"}
+        # (globs, what the notes name, entries left out)
         cases = [
-            (["*.bak"], ["DATA/LEVEL.BAK", "README.BAK"], ["TMP/SCRATCH.TXT"]),
-            (["DATA/*.BAK", "TMP"], ["DATA/LEVEL.BAK", "TMP"], ["README.BAK"]),
-            (["*.BAK", "TMP", "DEEP"], ["DATA/DEEP", "DATA/LEVEL.BAK", "README.BAK", "TMP"], []),
+            (["*.bak"], ["DATA/LEVEL.BAK", "README.BAK"], {"DATA\\LEVEL.BAK", "README.BAK"}),
+            (["DATA/*.BAK", "TMP"], ["DATA/LEVEL.BAK", "TMP"], {"DATA\\LEVEL.BAK", "TMP\\SCRATCH.TXT"}),
+            (["*.BAK", "TMP", "DEEP"], ["DATA/DEEP", "DATA/LEVEL.BAK", "README.BAK", "TMP"],
+             {"DATA\\DEEP\\ODD.TXT", "DATA\\LEVEL.BAK", "README.BAK", "TMP\\SCRATCH.TXT"}),
+            (["NOTHING.*"], [], set()),
         ]
-        for globs, skipped, kept in cases:
+        for globs, skipped, left_out in cases:
             with self.subTest(globs=globs):
                 options = [word for glob in globs for word in ("--exclude", glob)]
                 run = pack("create", "--raw", *options, self.path("a.arc"), self.path("in"))
@@ -189,9 +194,7 @@ class EverydayOptions(Workspace):
                     self.assertIn(self.path("in", name), note)
                 listed = {entry["stored_path"] + entry["name"]
                           for entry in json.loads(pack("list", "--json", self.path("a.arc")).stdout)["entries"]}
-                for name in kept:
-                    self.assertIn(name.replace("/", "\\"), listed)
-                self.assertFalse(any(name.endswith(".BAK") for name in listed if "*.bak" in globs or "*.BAK" in globs))
+                self.assertEqual(listed, every - left_out)
 
     def test_quiet_prints_no_table(self):
         sample_input(self.path("in"))
