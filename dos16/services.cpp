@@ -39,12 +39,17 @@ Result result_of(const Registers& r) { return {r.carry, r.ax}; }
 // DOS's character input cannot tell that a redirected standard input has
 // ended: it waits for the keyboard, or hands back the last byte again. Keys
 // from a file are therefore read as bytes, and the end of the file answers
-// N, as on the host.
+// N, as on the host. NUL holds no key at all: it answers N at once (reading
+// it would give nothing on DOS, and zero bytes for ever in some emulators).
 constexpr uint8_t KEY_AT_END_OF_INPUT = 'N';
 
-bool standard_input_is_file() {
+enum class KeySource : uint8_t { CONSOLE, FILE, NOTHING };
+
+KeySource standard_input_source() {
   const Result info = get_device_information(STDIN_HANDLE);
-  return !info.failed && !(info.value & DEVICE_IS_DEVICE);
+  if (info.failed) return KeySource::CONSOLE;
+  if (!(info.value & DEVICE_IS_DEVICE)) return KeySource::FILE;
+  return (info.value & DEVICE_NUL) ? KeySource::NOTHING : KeySource::CONSOLE;
 }
 
 uint8_t key_from_file() {
@@ -53,11 +58,17 @@ uint8_t key_from_file() {
   return (got.failed || got.value == 0) ? KEY_AT_END_OF_INPUT : key;
 }
 
+// A key from redirected standard input.
+uint8_t key_without_console(KeySource source) {
+  return source == KeySource::FILE ? key_from_file() : KEY_AT_END_OF_INPUT;
+}
+
 }  // namespace
 
 uint8_t read_char_echo() {
-  if (!standard_input_is_file()) return static_cast<uint8_t>(call(0x0100).ax);
-  const uint8_t key = key_from_file();
+  const KeySource source = standard_input_source();
+  if (source == KeySource::CONSOLE) return static_cast<uint8_t>(call(0x0100).ax);
+  const uint8_t key = key_without_console(source);
   write_char(key);
   return key;
 }
@@ -65,7 +76,8 @@ uint8_t read_char_echo() {
 void write_char(uint8_t c) { call(0x0200, unread(), unread(), c); }
 
 uint8_t read_char_direct() {
-  return standard_input_is_file() ? key_from_file() : static_cast<uint8_t>(call(0x0700).ax);
+  const KeySource source = standard_input_source();
+  return source == KeySource::CONSOLE ? static_cast<uint8_t>(call(0x0700).ax) : key_without_console(source);
 }
 
 void set_dta(FarPtr<uint8_t> dta) { call_with_data(0x1A00, dta); }

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """ASKYN.EXE in DOSBox with its keys from a redirected standard input: the
 exit code (through IF ERRORLEVEL) for y, Y, n, N, for answers after
-ignored keys (an extended key among them) and for input that ends before
-an answer (no), and standard output, which must
-be the host askyn's bytes for the same words and keys. (The echo goes to
-the screen, which neither run captures.)
+ignored keys (an extended key among them), for input that ends before an
+answer and for input from the NUL device (both no), and standard output,
+which must be the host askyn's bytes for the same words and keys. (The
+echo goes to the screen, which neither run captures.)
 
 usage: run_dosbox_askyn.py BUILD_DIR"""
 
@@ -27,6 +27,9 @@ CASES = [
     ("Go?", b"", 3),
     ("Go?", b"abc", 3),
 ]
+# Standard input from the NUL device, which holds no key: the answer is no,
+# as for an empty file (the host askyn reads an empty input instead).
+NUL_INPUT_CASE = ("Go?", 3)
 
 
 def main():
@@ -34,14 +37,17 @@ def main():
     root, work, programs = dosbox_session.session_folders("askyn-dosbox-")
     try:
         shutil.copy(os.path.join(build, "dos", "ASKYN.EXE"), programs)
-        commands = []
-        for n, (words, keys, _) in enumerate(CASES):
+        runs = []  # (words, keys for the host, standard input in DOS, exit code)
+        for n, (words, keys, want_code) in enumerate(CASES):
             with open(os.path.join(programs, "KEYS%d.TXT" % n), "wb") as f:
                 f.write(keys)
-            commands.append(r"D:\ASKYN.EXE %s < D:\KEYS%d.TXT > D:\OUT%d.TXT" % (words, n, n))
+            runs.append((words, keys, r"D:\KEYS%d.TXT" % n, want_code))
+        runs.append((NUL_INPUT_CASE[0], b"", "NUL", NUL_INPUT_CASE[1]))
+        commands = [r"D:\ASKYN.EXE %s < %s > D:\OUT%d.TXT" % (words, source, n)
+                    for n, (words, _, source, _) in enumerate(runs)]
         codes = dosbox_session.run(work, programs, commands)
         failed = False
-        for n, (words, keys, want_code) in enumerate(CASES):
+        for n, (words, keys, source, want_code) in enumerate(runs):
             host = subprocess.run([os.path.join(build, "askyn")] + words.split(), input=keys,
                                   stdout=subprocess.PIPE, timeout=30)
             with open(os.path.join(programs, "OUT%d.TXT" % n), "rb") as f:
@@ -53,7 +59,7 @@ def main():
                 failures.append("the host askyn exits with %d, expected %d" % (host.returncode, want_code))
             if stdout != host.stdout:
                 failures.append("standard output %r, the host's %r" % (stdout, host.stdout))
-            print("%s askyn %r with keys %r" % ("FAIL" if failures else "ok  ", words, keys))
+            print("%s askyn %r with keys from %s %r" % ("FAIL" if failures else "ok  ", words, source, keys))
             for failure in failures:
                 print("    " + failure)
             failed = failed or bool(failures)

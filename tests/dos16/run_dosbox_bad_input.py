@@ -12,7 +12,9 @@
 - /? on a kit with a comment: the usage as the host program shows it,
   exit code 0, no question and no file;
 - a directory in the way of an output file: "Could not open", exit code 1,
-  and the next entry is still written.
+  and the next entry is still written;
+- keys from the NUL device: its end answers the question N at once, as the
+  end of an empty file does for the host program.
 
 Every run must end (DOSBox is stopped after a time limit, which counts as a
 failure) and leave no output file behind where the data was not written.
@@ -167,6 +169,22 @@ def directory_in_the_way(build):
         run.close()
 
 
+def keys_from_nul(build):
+    run = Run(build)
+    try:
+        archive = stored_entry("A.TXT", b"abc") + END_OF_ARCHIVE + b"\xFE\x01\x00\x00\x05\x00\x00\x00Hello\xFE\x00"
+        host_work = os.path.join(run.root, "host")
+        os.mkdir(host_work)
+        want = run.host(archive, "", host_work)
+        failures = []
+        if want != (b"Hello\r\nContinue? [Y/N]:N\r\n", 0):
+            failures.append("keys from NUL: the host gave %r" % (want,))
+        failures += expect("keys from NUL", run.dos(archive, "< NUL"), want, run)
+        return failures
+    finally:
+        run.close()
+
+
 def main():
     build, vectors = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
@@ -175,7 +193,8 @@ def main():
                        ("too little memory", lambda: too_little_memory(build)),
                        ("full disk", lambda: full_disk(build)),
                        ("usage", lambda: usage(build)),
-                       ("directory in the way", lambda: directory_in_the_way(build))):
+                       ("directory in the way", lambda: directory_in_the_way(build)),
+                       ("keys from NUL", lambda: keys_from_nul(build))):
         failed += dosbox_session.report_case(name, test())
     return 1 if failed else 0
 
