@@ -392,6 +392,30 @@ TEST(Extraction, UnsafeNamesAndPathsAreRefused) {
   }
 }
 
+// A symbolic link in the way, to a file or a folder, and whether it leads
+// anywhere or not, is a file that cannot be made: nothing is written
+// through it, and the next entry follows.
+TEST(Extraction, NothingIsWrittenThroughASymbolicLink) {
+  SfxRun sfx;
+  fs::create_directories(sfx.file("OUT"));
+  fs::create_directories(sfx.root() / "outside");
+  sfx.write("victim.txt", bytes_of("keep"));
+  fs::create_symlink("../victim.txt", sfx.file("OUT/A.TXT"));
+  fs::create_symlink("../missing.txt", sfx.file("OUT/B.TXT"));
+  fs::create_symlink(sfx.root() / "outside", sfx.file("OUT/SUB"));
+  ArchiveBuilder archive;
+  archive.stored("A.TXT", bytes_of("a")).stored("B.TXT", bytes_of("b")).stored("C.TXT", bytes_of("c"));
+  archive.stored("LAST.TXT", bytes_of("last")).end_marker().path(3, "SUB\\").records_end();
+  const auto outcome = sfx.run(archive.bytes(), {"/P", "/W", "OUT"});
+  EXPECT_EQ(outcome.output, "Could not open OUT\\A.TXT\r\nCould not open OUT\\B.TXT\r\n"
+                            "Could not open OUT\\SUB\\C.TXT\r\n" + expanding("OUT\\LAST.TXT"));
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(sfx.read("victim.txt"), bytes_of("keep"));
+  EXPECT_FALSE(fs::exists(sfx.file("missing.txt")));
+  EXPECT_TRUE(fs::is_empty(sfx.root() / "outside"));
+  EXPECT_EQ(sfx.read("OUT/LAST.TXT"), bytes_of("last"));
+}
+
 // The names the rule lets through are written as DOS writes them.
 TEST(Extraction, SafeNamesAreWrittenInTheirDosForm) {
   struct Case {

@@ -21,7 +21,7 @@ fs::path make_temp_root() {
 
 void make_writable(const fs::path& root) {
   for (auto& item : fs::recursive_directory_iterator(root)) {
-    fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add);
+    if (!item.is_symlink()) fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add);
   }
 }
 
