@@ -28,8 +28,11 @@ struct Settings {
   unsigned extra_passes;  // parses under the latest tree after the second pass, at most
 };
 
-Settings settings_for(Effort effort) {
-  return effort == Effort::BEST ? Settings{256, 8} : Settings{48, 0};
+// Data of one segment is parsed a few more times even at the normal effort:
+// it takes little time, and small files lose more to an unsettled tree.
+Settings settings_for(Effort effort, size_t size) {
+  if (effort == Effort::BEST) return Settings{256, 8};
+  return Settings{48, size <= SEGMENT_SIZE ? 2u : 0u};
 }
 
 // Costs before anything is known: 8 bits a literal, 6 a match length.
@@ -159,7 +162,7 @@ std::optional<Plan> plan_with_narrow_fields(const uint8_t* data, size_t size, co
 }  // namespace
 
 std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size, Effort effort) {
-  const Settings settings = settings_for(effort);
+  const Settings settings = settings_for(effort, size);
   const SymbolCosts learnt = costs_of(learn_statistics(data, size, settings));
   Plan best = plan_for(data, parse_all(data, size, settings, learnt));
   for (unsigned pass = 0; pass < settings.extra_passes; ++pass) {
