@@ -53,7 +53,8 @@ TEST(HuffWindowRoundTrip, BestEffortComesBackSmaller) {
     Bytes best = codecs::huff_window_encode(input.bytes.data(), input.bytes.size(), codecs::Effort::BEST);
     DecodeRun run = decode_whole(best);
     EXPECT_TRUE(run.done && run.output == input.bytes) << input.name;
-    if (input.name == "/usr/share/common-licenses/GPL-3") {
+    // A program of several segments, which the normal effort parses only once.
+    if (input.name == "/usr/bin/tar") {
       EXPECT_LT(best.size(), codecs::huff_window_encode(input.bytes.data(), input.bytes.size()).size());
     }
   }
