@@ -109,6 +109,9 @@ AskynRun run_askyn(const std::vector<std::string>& words, const std::string& key
   }
   close(keys_pipe[0]);
   close(output_pipe[1]);
+  // askyn may end before it reads the keys (a refused command line): the
+  // write then fails with EPIPE instead of ending the test.
+  signal(SIGPIPE, SIG_IGN);
   [[maybe_unused]] const ssize_t written = write(keys_pipe[1], keys.data(), keys.size());
   close(keys_pipe[1]);
 
