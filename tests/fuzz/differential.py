@@ -7,15 +7,20 @@ level and leave the same files and directories, with the same dates, times
 and read-only flags, in the destination.
 
 The host runs in \\WORK, the bed in C:\\, so WORK\\X on the host is C:\\X in
-the bed; names compare in capitals, as DOS shows them. Runs in which either
-side filled the disk are left out of the comparison: the bed counts space in
-512-byte clusters, the host in bytes, so the disk fills at another byte.
+the bed; names compare in capitals, as DOS shows them. Left out of the
+comparison, and counted, are the runs where the two model DOS differently:
+- either side filled the disk: the bed counts space in 512-byte clusters,
+  the host in bytes, so the disk fills at another byte;
+- an output path holds a blank or passes DOS's 79 characters: the host
+  drops blanks from names and refuses longer paths, the bed keeps blanks
+  and takes any length.
 
 usage: differential.py [--sample N] [--jobs J] BUILD_DIR CORPUS_DIR"""
 
 import argparse
 import os
 import random
+import re
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -32,6 +37,10 @@ from v86_run import dos_upper  # noqa: E402
 KEYS = b"yYnN" + b"N" * 2000
 DISK_BYTES = 256 * 1024
 DISK_FULL = b"Disk full or write error"
+# The output paths a run prints: at the start of an extraction and when a
+# create fails.
+OUTPUT_PATH = re.compile(rb"Expanding (.*?) \xb0|Could not open (.*?)\r\n", re.DOTALL)
+DOS_PATH_LIMIT = 79
 
 
 class Outcome:
@@ -43,6 +52,11 @@ class Outcome:
 
     def filled_the_disk(self):
         return any(DISK_FULL in output for _, output in self.passes)
+
+    def named_beyond_the_bed(self):
+        """A path the bed forms otherwise than the host: with a blank, or too long."""
+        paths = [b"".join(match) for _, output in self.passes for match in OUTPUT_PATH.findall(output)]
+        return any(b" " in path or len(path) > DOS_PATH_LIMIT for path in paths)
 
 
 def options(data):
@@ -134,12 +148,15 @@ def main():
 
     with ThreadPoolExecutor(args.jobs) as pool:
         bed = dict(zip(inputs, pool.map(run_in_bed, inputs)))
-    compared = disk_full = failed = 0
+    compared = disk_full = names = failed = 0
     for path in inputs:
         if isinstance(bed[path], str):
             found = ["the bed run went wrong: " + bed[path]]
         elif host[path].filled_the_disk() or bed[path].filled_the_disk():
             disk_full += 1
+            continue
+        elif host[path].named_beyond_the_bed():
+            names += 1
             continue
         else:
             found = differences(host[path], bed[path])
@@ -147,7 +164,8 @@ def main():
         if found:
             failed += 1
             print("FAIL %s\n  %s" % (os.path.basename(path), "\n  ".join(found)))
-    print("%d inputs: %d compared, %d differ, %d left out (a full disk)" % (len(inputs), compared, failed, disk_full))
+    print("%d inputs: %d compared, %d differ; left out: %d with a full disk, %d with paths the bed forms otherwise"
+          % (len(inputs), compared, failed, disk_full, names))
     return 1 if failed else 0
 
 
