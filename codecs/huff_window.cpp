@@ -110,14 +110,16 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   }
 
   for (;;) {
-    if (HUFF_FAST_LOOP && padding == 0) {
-      HuffCursor cursor{in, in_left, bits, bit_count, produced};
-      huff_window_fast(block, output, space, start_position, cursor);
-      in = cursor.in;
-      in_left = cursor.in_left;
-      bits = static_cast<uint16_t>(cursor.bits);
-      bit_count = cursor.bit_count;
-      produced = cursor.produced;
+    if constexpr (HUFF_FAST_LOOP) {
+      if (padding == 0) {
+        HuffCursor cursor{in, in_left, bits, bit_count, produced};
+        huff_window_fast(block, output, space, start_position, cursor);
+        in = cursor.in;
+        in_left = cursor.in_left;
+        bits = cursor.bits;
+        bit_count = cursor.bit_count;
+        produced = cursor.produced;
+      }
     }
     node = root;
     // Past the end of the data (padding) every bit is walked. Before it, a

@@ -16,9 +16,9 @@ constexpr bool HUFF_FAST_LOOP = false;
 constexpr bool HUFF_FAST_LOOP = true;
 #endif
 
-// The loop runs while this much input is left (the bits of a literal code or
-// of a match: 10 + 8 + 7, in whole bytes, and a byte over) ...
-constexpr uint16_t HUFF_FAST_MIN_INPUT = 5;
+// The loop runs while this much input is left (a word to fill the bit buffer
+// from) ...
+constexpr uint16_t HUFF_FAST_MIN_INPUT = 8;
 // ... and this much output space (the longest match, rounded up to words).
 constexpr uint16_t HUFF_FAST_MIN_SPACE = 64;
 
@@ -26,7 +26,7 @@ constexpr uint16_t HUFF_FAST_MIN_SPACE = 64;
 struct HuffCursor {
   dos::FarPtr<const uint8_t> in;
   uint16_t in_left;
-  uint32_t bits;       // unconsumed bits, next in bit 0
+  uint16_t bits;       // unconsumed bits, next in bit 0
   uint16_t bit_count;  // at most 16 between calls
   uint16_t produced;
 };
