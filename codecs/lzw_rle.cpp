@@ -227,6 +227,18 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
     v.code = static_cast<uint16_t>(code);
 
   write_string:
+    // With room for the whole string, plain bytes go out without a check of
+    // the space each; an escape and what follows it take the loop below.
+    if (!v.escape_pending && static_cast<uint16_t>(out_end - out) >= v.stack_depth) {
+      uint16_t depth = v.stack_depth;
+      uint8_t last = static_cast<uint8_t>(v.last_byte);
+      while (depth != 0 && stack[depth - 1] != LZW_ESCAPE) {
+        last = stack[--depth];
+        *out++ = last;
+      }
+      v.stack_depth = depth;
+      v.last_byte = last;
+    }
     while (v.stack_depth != 0) {
       if (out == out_end) {
         resume_point = LZW_IN_STRING;
