@@ -116,9 +116,11 @@ def main():
         kit, small, damage = damaged_kit(build, work, args.scale)
         shutil.rmtree(os.path.join(work, "out"))
         os.mkdir(os.path.join(work, "out"))
-        subprocess.run(extract_kit(kit), shell=True, check=True, cwd=work)
+        # The damage is reported and ends the run with exit level 1.
+        damaged_run = extract_kit(kit) + " || [ $? -eq 1 ]"
+        subprocess.run(damaged_run, shell=True, check=True, cwd=work)
         check_same(small, os.path.join(work, "out"))
-        commands.append(("damaged", extract_kit(kit)))
+        commands.append(("damaged", damaged_run))
 
         run(["zip", "-9", "-r", "-q", "PKG.ZIP", "PKG"], cwd=work)
         with open(os.path.join(work, "PKG.SFX"), "wb") as sfx:
