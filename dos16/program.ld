@@ -7,7 +7,8 @@ SECTIONS
   .text : { KEEP(*(.text.entry)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .data : { *(.data .data.*) }
+  .init_array : { __init_array_start = .; KEEP(*(.init_array .init_array.*)) __init_array_end = .; }
   .bss (NOLOAD) : ALIGN(4) { __bss_start = .; *(.bss .bss.* COMMON) __bss_end = .; }
   .stack (NOLOAD) : ALIGN(16) { __stack_bottom = .; . += __stack_size; __stack_top = .; }
-  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.init_array*) *(.fini_array*) }
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) }
 }

@@ -4,7 +4,9 @@
 // program segment prefix. The entry copies the command tail out of the PSP,
 // makes DS, ES and SS equal to CS (one segment for code, data and stack, all
 // inside the program's first 16 KB), clears the BSS and the stack (so that
-// the stack's depth can be measured) and calls dos16_start_program.
+// the stack's depth can be measured) and calls dos16_start_program, which
+// runs the start-up functions ([[gnu::constructor]]: tables filled before
+// the program starts) and then the program.
 #include "dos/services.h"
 #include "dos/startup.h"
 #include "dos16/startup_hooks.h"
@@ -39,6 +41,8 @@ uint16_t dos16_psp_segment;
 uint8_t dos16_command_tail[dos16::COMMAND_TAIL_BYTES];
 #endif
 [[noreturn]] void dos16_start_program();
+extern void (*const __init_array_start[])();
+extern void (*const __init_array_end[])();
 }
 
 asm(R"(
@@ -122,6 +126,7 @@ int split_command_tail(char** argv) {
 #endif
 
 void dos16_start_program() {
+  for (auto* init = __init_array_start; init != __init_array_end; ++init) (*init)();
 #if defined(DOS16_SPLIT_ARGUMENTS)
   static char* argv[dos16::MAX_ARGUMENTS + 1];
   const int argc = split_command_tail(argv);

@@ -6,8 +6,23 @@
 
 namespace sfx {
 
-// Entry i is i shifted right eight times, XOR 0xA001 after each shift that
-// drops a 1 bit.
+#if defined(MELDOR_DOS16)
+uint16_t CRC16_TABLE[256];
+
+namespace {
+
+[[gnu::constructor]] void fill_crc16_table() {
+  for (uint16_t i = 0; i < 256; ++i) {
+    uint16_t entry = i;
+    for (uint16_t bit = 0; bit < 8; ++bit) {
+      entry = (entry & 1) ? static_cast<uint16_t>((entry >> 1) ^ 0xA001) : static_cast<uint16_t>(entry >> 1);
+    }
+    CRC16_TABLE[i] = entry;
+  }
+}
+
+}  // namespace
+#else
 constexpr uint16_t CRC16_TABLE[256] = {
     0x0000, 0xC0C1, 0xC181, 0x0140, 0xC301, 0x03C0, 0x0280, 0xC241,
     0xC601, 0x06C0, 0x0780, 0xC741, 0x0500, 0xC5C1, 0xC481, 0x0440,
@@ -42,6 +57,7 @@ constexpr uint16_t CRC16_TABLE[256] = {
     0x4400, 0x84C1, 0x8581, 0x4540, 0x8701, 0x47C0, 0x4680, 0x8641,
     0x8201, 0x42C0, 0x4380, 0x8341, 0x4100, 0x81C1, 0x8081, 0x4040,
 };
+#endif
 
 namespace {
 

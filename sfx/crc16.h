@@ -8,7 +8,14 @@
 
 namespace sfx {
 
+// Entry i is i shifted right eight times, XOR 0xA001 after each shift that
+// drops a 1 bit. The DOS program fills it at start-up (its file is 512 bytes
+// smaller for it).
+#if defined(MELDOR_DOS16)
+extern uint16_t CRC16_TABLE[256];
+#else
 extern const uint16_t CRC16_TABLE[256];
+#endif
 
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data);
 
