@@ -2,19 +2,23 @@
 """Odd names and paths through the host program and through the DOS
 self-extractor made from MELDOR.EXE, in DOSBox: every case must give the
 same standard output, exit code and files (names exactly as stored on the
-host, sizes and contents) on both.
+host, sizes and contents) on both. Then the same for a list of DOS calls on
+odd paths, through a probe built for both (NAMEPROB.EXE and name_probe),
+which prints each call's DOS error code or the name find-first found.
 
 Each case is a kit, the command tail it runs with, the keys typed at its
-questions and the files laid out before; all cases run in one DOSBox session, each at the root of a drive of
-its own (E: on), since DOS's limit on the length of a path counts from the
-root.
+questions and the files laid out before. All cases and the probe run in one
+DOSBox session, each at the root of a drive of its own (E: on), since DOS's
+limit on the length of a path counts from the root. The host has no root
+there, so no path in the list climbs above its start.
 
-usage: run_dosbox_name_parity.py BUILD_DIR"""
+usage: run_dosbox_name_parity.py BUILD_DIR HOST_PROBE"""
 
 import hashlib
 import os
 import shutil
 import struct
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -94,6 +98,33 @@ CASES = [
 ]
 
 
+# The probe's calls, one a line: an operation letter and a path. Left out:
+# drive letters, which the host lacks (README), and the calls where DOSBox
+# departs from DOS's codes: it reports file not found (2) for a create over
+# a directory ("SUB\\", "."), a delete of one and a delete in a missing
+# directory, where the host gives DOS's access denied (5) and path not
+# found (3).
+DEEP_FOLDERS = DEEP.decode().rstrip("\\")
+PROBE_CALLS = [
+    "M SUB", "C SUB\\IN.TXT", "F SUB", "O SUB\\", "F SUB\\IN.TXT",
+    "C lower.txt", "F LOWER.TXT", "O Lower.Txt", "C LongFileName.Text", "F LONGFILE.TEX", "O longfilename.textual",
+    "C A B.TXT", "F AB.TXT", "C X.", "F X", "C Y .", "C  LEAD.TXT", "C    ", "O ",
+    "C TWO.DOTS.TXT", "C A..", "C ..A", "C .PROFILE", "F .PRO",
+    "C A<B.TXT", "C A>B", "C A|B", "C A\"B", "C A;B", "C A,B", "C A=B", "C A[B", "C A]B", "C A\tB",
+    "C A\x7fB", "C $#@!%.{}", "C ~_-'^&`.()",
+    "O .", "F .", "M .", "C SUB\\..\\UP.TXT", "C SUB\\.\\HERE.TXT", "C SUB \\ . \\BLANKS.TXT",
+    "C sub/fwd.txt", "C SUB\\\\DOUBLE.TXT", "C SUB.\\TRAIL.TXT", "M A.B.C", "C A.B.C\\X",
+    "C NOWHERE\\A.TXT", "O NOWHERE\\A.TXT", "M NOWHERE\\SUB", "F NOWHERE\\A.TXT", "F MISSING.TXT",
+    "M LongDirectoryName", "F LONGDIRE", "C longdirectoryname\\in.txt",
+] + ["M " + DEEP_FOLDERS[:end] for end in range(8, len(DEEP_FOLDERS) + 1, 9)] + [
+    "C %s\\%s" % (DEEP_FOLDERS, name) for name in ("A.TXT", "A2.TXT", "A23.TXT", "A234.TXT", "AB234.TXT")
+] + [
+    "M " + "a" * 39, "C %s\\%s" % ("a" * 39, "b" * 39), "C %s\\%s" % ("a" * 40, "b" * 39),
+    "C %s\\..\\%s" % (DEEP_FOLDERS, "C.TXT"),
+    "D LOWER.TXT", "D lower.txt", "D SUB\\in.txt",
+]
+
+
 def lay_out(folder, files):
     os.makedirs(folder)
     for path, data in files.items():
@@ -117,8 +148,23 @@ def listing(folder):
     return found
 
 
+def probe_failures(probe_out, host_probe_out, dos_folder, host_folder):
+    failures = []
+    if probe_out != host_probe_out:
+        dos_lines = (probe_out or b"").split(b"\r\n")
+        host_lines = host_probe_out.split(b"\r\n")
+        for dos_line, host_line in zip(dos_lines, host_lines):
+            if dos_line != host_line:
+                failures.append("DOS: %r, the host: %r" % (dos_line, host_line))
+        if len(dos_lines) != len(host_lines):
+            failures.append("DOS gave %d lines, the host %d" % (len(dos_lines), len(host_lines)))
+    if listing(dos_folder) != listing(host_folder):
+        failures.append("DOS left %r, the host %r" % (sorted(listing(dos_folder)), sorted(listing(host_folder))))
+    return failures
+
+
 def main():
-    build = os.path.abspath(sys.argv[1])
+    build, host_probe = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     root, work, programs = dosbox_session.session_folders("meldor-name-parity-")
     try:
         preamble, commands, host_outcomes = [], [], []
@@ -134,6 +180,18 @@ def main():
             write_joined(os.path.join(build, "dos", "MELDOR.EXE"), archive, os.path.join(programs, "K%d.EXE" % number))
             preamble.append("mount %s \"%s\"" % (drive.lower(), dos_folder))
             commands += ["%s:" % drive, r"D:\K%d.EXE %s < D:\K%d.KEY > D:\O%d.TXT" % (number, tail, number, number)]
+        probe_drive = chr(ord(FIRST_CASE_DRIVE) + len(CASES))
+        calls = ("\r\n".join(PROBE_CALLS) + "\r\n").encode("latin-1")
+        with open(os.path.join(programs, "CALLS.TXT"), "wb") as f:
+            f.write(calls)
+        shutil.copy(os.path.join(build, "tests", "dos16", "NAMEPROB.EXE"), programs)
+        probe_folders = [os.path.join(work, probe_drive), os.path.join(root, "host", probe_drive)]
+        for folder in probe_folders:
+            os.makedirs(folder)
+        host_probe_out = subprocess.run([host_probe], cwd=probe_folders[1], input=calls, stdout=subprocess.PIPE,
+                                        timeout=60).stdout
+        preamble.append("mount %s \"%s\"" % (probe_drive.lower(), probe_folders[0]))
+        commands += ["%s:" % probe_drive, r"D:\NAMEPROB.EXE < D:\CALLS.TXT > D:\PROBE.TXT"]
         codes = dosbox_session.run(work, programs, commands, preamble=preamble, timeout=120)
         failed = 0
         for number, (what, archive, tail, keys, files) in enumerate(CASES):
@@ -148,6 +206,10 @@ def main():
             if dos_files != host_files:
                 failures.append("DOS left %r, the host %r" % (sorted(dos_files), sorted(host_files)))
             failed += dosbox_session.report_case("%s (%s)" % (what, tail), failures)
+        probe_path = os.path.join(programs, "PROBE.TXT")
+        probe_out = open(probe_path, "rb").read() if os.path.exists(probe_path) else None
+        failed += dosbox_session.report_case("DOS calls on odd paths",
+                                             probe_failures(probe_out, host_probe_out, *probe_folders))
         return 1 if failed else 0
     finally:
         shutil.rmtree(root)
