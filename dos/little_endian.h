@@ -7,12 +7,14 @@
 
 namespace dos {
 
+// Always inline: a read of a field is one instruction in the DOS program,
+// shorter than the call its size optimisation would otherwise keep.
 template <typename Bytes>
-inline uint16_t le16(const Bytes& p) {
+[[gnu::always_inline]] inline uint16_t le16(const Bytes& p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 template <typename Bytes>
-inline uint32_t le32(const Bytes& p) {
+[[gnu::always_inline]] inline uint32_t le32(const Bytes& p) {
   return static_cast<uint32_t>(le16(p)) | (static_cast<uint32_t>(le16(p + 2)) << 16);
 }
 inline void put_le16(uint8_t* p, uint16_t v) {
