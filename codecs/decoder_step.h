@@ -21,6 +21,11 @@ namespace codecs {
 constexpr uint16_t STEP_DONE = 1;
 constexpr uint16_t STEP_MORE = 0;
 
+// The output space a caller offers to one step: between these two, both
+// included (method 11 manages with as little as HUFF_MIN_STEP_SPACE).
+constexpr uint16_t STEP_MIN_OFFER = 501;
+constexpr uint16_t STEP_MAX_OFFER = 4096;
+
 template <typename T>
 using StatePtr = dos::SegPtr<T, dos::FS>;
 template <typename T>

@@ -3,13 +3,16 @@
 
 #include <stdint.h>
 
+#include "codecs/decoder_step.h"
 #include "dos/far_pointer.h"
 
 namespace sfx {
 
 constexpr uint16_t PROGRESS_CELLS = 10;
-constexpr uint16_t OUTPUT_FLUSH_MARGIN = 500;
-constexpr uint16_t MAX_STEP_OUTPUT = 4096;
+// The output buffer is written out once this little of it is free, so that
+// every step is offered at least the contract's least.
+constexpr uint16_t OUTPUT_FLUSH_MARGIN = codecs::STEP_MIN_OFFER - 1;
+constexpr uint16_t MAX_STEP_OUTPUT = codecs::STEP_MAX_OFFER;
 constexpr uint16_t OUTPUT_PATH_SIZE = 160;
 
 void extract_entry(dos::FarPtr<const char> destination);

@@ -1,45 +1,26 @@
 // Method 11 speed on files of this machine: decoding the way the extractor
-// steps it (blocks of 65,024 bytes, 4,096 bytes of output per step), and encoding.
+// steps it (blocks of 65,024 bytes, an output buffer as large, at most 4,096
+// bytes of output per step), and encoding.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "codecs/encoders.h"
-#include "codecs/huff_window_state.h"
+#include "codecs/host/step_driver.h"
 #include "sample_data.h"
 
 namespace {
 
 using huff_window_test::NamedFile;
 
-constexpr uint16_t BLOCK = 65024;
-constexpr uint16_t OFFER = 4096;
-
-size_t decode(const std::vector<uint8_t>& stream, codecs::HuffWindowState* state, uint8_t* output) {
-  codecs::huff_window_init(state);
-  size_t produced = 0;
-  size_t at = 0;
-  for (;;) {
-    size_t left = stream.size() - at < BLOCK ? stream.size() - at : BLOCK;
-    const uint16_t final = at + left == stream.size();
-    for (;;) {
-      uint16_t in = static_cast<uint16_t>(left);
-      uint16_t out = OFFER;
-      uint16_t done = codecs::huff_window_step(stream.data() + at, &in, output, &out, state, final);
-      produced += out;
-      at += in;
-      left -= in;
-      if (done) return produced;
-      if (left == 0) break;
-    }
-  }
-}
-
 void bench_decode(benchmark::State& bench, const NamedFile& file) {
   const std::vector<uint8_t> stream = codecs::huff_window_encode(file.bytes.data(), file.bytes.size());
-  auto block = std::make_unique<codecs::HuffWindowBlock>();
-  std::vector<uint8_t> output(OFFER);
-  for (auto _ : bench) benchmark::DoNotOptimize(decode(stream, &block->state, output.data()));
+  // The extractor's blocks and buffer; the output is only counted.
+  codecs::StepPlan plan = codecs::extractor_plan();
+  plan.exact_buffers = false;
+  plan.keep_output = false;
+  for (auto _ : bench) {
+    const codecs::StepRun run = codecs::run_huff_window(stream, plan);
+    if (!run.done || run.produced != file.bytes.size()) bench.SkipWithError("wrong size");
+  }
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * file.bytes.size()));
   bench.counters["ratio"] = static_cast<double>(stream.size()) / file.bytes.size();
 }

@@ -1,6 +1,5 @@
-// Runs the method 11 decoder over a whole stream the way the extractor does:
-// blocks of input, each offered again until used up, and an output offer per
-// step. Block and offer sizes come from lists that are used in turn.
+// The method 11 decoder over a whole stream through the host's step driver,
+// with block and offer sizes from lists that are used in turn.
 #pragma once
 
 #include <cstddef>
@@ -8,24 +7,20 @@
 #include <memory>
 #include <vector>
 
+#include "codecs/host/step_driver.h"
 #include "codecs/huff_window_state.h"
 
 namespace huff_window_test {
 
-struct DecodeRun {
-  std::vector<uint8_t> output;
-  bool done = false;     // a step returned 1
-  bool stalled = false;  // a step neither consumed, produced nor finished where it had to
-  size_t consumed = 0;
-  size_t steps = 0;
-  uint16_t last_position = 0;
+struct DecodeRun : codecs::StepRun {
+  uint16_t last_position = 0;  // the window position after the last step
 };
 
 // Block sizes may be 0 (a step given no new byte); offers are at least 61.
 DecodeRun decode_in_steps(const std::vector<uint8_t>& stream, const std::vector<size_t>& blocks,
                           const std::vector<uint16_t>& offers, size_t output_limit = SIZE_MAX);
 
-// The extractor's sizes: blocks of 65,024 bytes, 4,096 bytes per step.
+// The extractor's blocks and output buffer.
 DecodeRun decode_whole(const std::vector<uint8_t>& stream);
 
 // A method 11 block (the state record and the decode table) on the heap,

@@ -10,13 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "codecs/encoders.h"
-#include "codecs/lzw_rle.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/host/step_driver.h"
 
 namespace {
 
@@ -62,34 +60,20 @@ std::vector<Sample> default_samples() {
   };
 }
 
-// Expands the stream as the extraction loop does: 65,024-byte blocks, the
-// unconsumed rest offered again, 4,096 bytes of space per step.
-size_t expand(const Bytes& stream, codecs::LzwRleState* state, uint8_t* output) {
-  codecs::lzw_rle_init(state);
-  size_t read = 0, produced_total = 0;
-  for (;;) {
-    uint16_t left = static_cast<uint16_t>(std::min<size_t>(65024, stream.size() - read));
-    const uint8_t* block = stream.data() + read;
-    read += left;
-    uint16_t final = left == 0 || read == stream.size();
-    do {
-      uint16_t consumed = left, produced = 4096;
-      uint16_t done = codecs::lzw_rle_step(block, &consumed, output, &produced, state, final);
-      benchmark::DoNotOptimize(output);
-      produced_total += produced;
-      if (done) return produced_total;
-      block += consumed;
-      left = static_cast<uint16_t>(left - consumed);
-    } while (left != 0);
-  }
+// The extractor's blocks and buffer; the output is only counted.
+codecs::StepPlan decoding_plan() {
+  codecs::StepPlan plan = codecs::extractor_plan();
+  plan.exact_buffers = false;
+  plan.keep_output = false;
+  return plan;
 }
 
 void decode(benchmark::State& bench, const Sample& sample) {
   Bytes stream = codecs::lzw_rle_encode(sample.data.data(), sample.data.size());
-  auto state = std::make_unique<codecs::LzwRleState>();
-  std::vector<uint8_t> output(4096);
+  const codecs::StepPlan plan = decoding_plan();
   for (auto _ : bench) {
-    if (expand(stream, state.get(), output.data()) != sample.data.size()) bench.SkipWithError("wrong size");
+    const codecs::StepRun run = codecs::run_lzw_rle(stream, plan);
+    if (!run.done || run.produced != sample.data.size()) bench.SkipWithError("wrong size");
   }
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * sample.data.size()));
 }

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "codecs/encoders.h"
-#include "lzw_rle_stepping.h"
+#include "lzw_rle_split_plans.h"
 
 namespace {
 
-using lzw_rle_test::Decoded;
-using lzw_rle_test::StepPlan;
+using codecs::StepPlan;
+using codecs::StepRun;
 
 constexpr size_t HEADER_SIZE = 5;
 constexpr size_t OUTPUT_LIMIT = 1 << 20;
@@ -39,27 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> body;
   for (int i = 0; i < repeats; ++i) body.insert(body.end(), data + HEADER_SIZE, data + size);
 
-  StepPlan whole = lzw_rle_test::fixed_plan(65024, 4096);
+  StepPlan whole = codecs::extractor_plan();
   unsigned max_block = 1 + data[2] * data[2];
-  StepPlan split = lzw_rle_test::random_plan(data[4], static_cast<uint16_t>(max_block > 65024 ? 65024 : max_block),
-                                             static_cast<uint16_t>(1 + 16 * data[3]));
+  StepPlan split = codecs::random_plan(data[4], static_cast<uint16_t>(max_block > 65024 ? 65024 : max_block),
+                                       static_cast<uint16_t>(1 + 16 * data[3]));
   split.stale_fill = data[1];
 
   if (encode) {
     std::vector<uint8_t> stream = codecs::lzw_rle_encode(body.data(), body.size());
-    Decoded one = lzw_rle_test::decode_stream(stream, whole);
-    Decoded many = lzw_rle_test::decode_stream(stream, split);
-    check(one.complete && one.bytes == body);
-    check(many.complete && many.bytes == body);
+    StepRun one = codecs::run_lzw_rle(stream, whole);
+    StepRun many = codecs::run_lzw_rle(stream, split);
+    check(one.done && one.output == body);
+    check(many.done && many.output == body);
     return 0;
   }
 
   whole.output_limit = split.output_limit = OUTPUT_LIMIT;
-  Decoded one = lzw_rle_test::decode_stream(body, whole);
-  Decoded many = lzw_rle_test::decode_stream(body, split);
+  StepRun one = codecs::run_lzw_rle(body, whole);
+  StepRun many = codecs::run_lzw_rle(body, split);
   check(!one.stalled && !many.stalled);
-  size_t common = one.bytes.size() < many.bytes.size() ? one.bytes.size() : many.bytes.size();
-  check(std::equal(one.bytes.begin(), one.bytes.begin() + common, many.bytes.begin()));
-  if (one.complete && many.complete) check(one.bytes.size() == many.bytes.size());
+  size_t common = one.output.size() < many.output.size() ? one.output.size() : many.output.size();
+  check(std::equal(one.output.begin(), one.output.begin() + common, many.output.begin()));
+  if (one.done && many.done) check(one.output.size() == many.output.size());
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "lzw_rle_stepping.h"
+#include "lzw_rle_split_plans.h"
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
 #include "sha256.h"
@@ -67,9 +67,9 @@ std::map<std::string, std::pair<size_t, std::string>> expected_files(const std::
   return files;
 }
 
-Decoded expand(const Entry& entry) {
+codecs::StepRun expand(const Entry& entry) {
   // The extraction loop's sizes with the buffers the cases assume.
-  return decode_stream(entry.data, fixed_plan(65024, 4096));
+  return codecs::run_lzw_rle(entry.data, codecs::extractor_plan());
 }
 
 TEST(LzwRleAcceptance, SizesCaseExpandsToTheExpectedFiles) {
@@ -82,10 +82,10 @@ TEST(LzwRleAcceptance, SizesCaseExpandsToTheExpectedFiles) {
   for (const Entry& entry : entries) {
     SCOPED_TRACE(entry.name);
     ASSERT_EQ(expected.count(entry.name), 1u);
-    Decoded decoded = expand(entry);
-    EXPECT_TRUE(decoded.complete);
-    EXPECT_EQ(decoded.bytes.size(), expected[entry.name].first);
-    EXPECT_EQ(sha256_hex(decoded.bytes), expected[entry.name].second);
+    codecs::StepRun decoded = expand(entry);
+    EXPECT_TRUE(decoded.done);
+    EXPECT_EQ(decoded.output.size(), expected[entry.name].first);
+    EXPECT_EQ(sha256_hex(decoded.output), expected[entry.name].second);
   }
 }
 
@@ -95,10 +95,10 @@ TEST(LzwRleAcceptance, EveryMethod10EntryMatchesItsHeader) {
     if (file.path().extension() != ".archive") continue;
     for (const Entry& entry : method10_entries(read_file(file.path()))) {
       SCOPED_TRACE(file.path().filename().string() + " " + entry.name);
-      Decoded decoded = expand(entry);
-      EXPECT_TRUE(decoded.complete);
-      EXPECT_EQ(decoded.bytes.size(), entry.original_size);
-      EXPECT_EQ(sfx::crc16_of(decoded.bytes.data(), decoded.bytes.size()), entry.crc);
+      codecs::StepRun decoded = expand(entry);
+      EXPECT_TRUE(decoded.done);
+      EXPECT_EQ(decoded.output.size(), entry.original_size);
+      EXPECT_EQ(sfx::crc16_of(decoded.output.data(), decoded.output.size()), entry.crc);
       ++checked;
     }
   }

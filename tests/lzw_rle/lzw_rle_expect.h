@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "lzw_rle_stepping.h"
+#include "lzw_rle_split_plans.h"
 
 namespace lzw_rle_test {
 
@@ -16,10 +16,10 @@ inline void expect_decodes_to(const std::vector<uint8_t>& stream, const std::vec
     for (NamedPlan& split : split_plans()) {
       SCOPED_TRACE(testing::Message() << split.name << ", stale byte " << int(stale));
       split.plan.stale_fill = stale;
-      Decoded decoded = decode_stream(stream, split.plan);
-      EXPECT_TRUE(decoded.complete);
+      codecs::StepRun decoded = codecs::run_lzw_rle(stream, split.plan);
+      EXPECT_TRUE(decoded.done);
       EXPECT_FALSE(decoded.stalled);
-      EXPECT_EQ(decoded.bytes, expected);
+      EXPECT_EQ(decoded.output, expected);
     }
   }
 }

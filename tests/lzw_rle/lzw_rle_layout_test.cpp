@@ -73,7 +73,7 @@ TEST(LzwRleLayout, SelectorLayoutReturnsWhenReferencesFallTo374) {
   expect_decodes_to(writer.bytes(), expected);
 
   std::vector<int> modes;
-  decode_stream(writer.bytes(), fixed_plan(1, 1), [&](const codecs::LzwRleState& state) {
+  codecs::run_lzw_rle(writer.bytes(), codecs::fixed_plan(1, 1), [&](const codecs::LzwRleState& state) {
     if (modes.empty() || modes.back() != state.selector_mode) modes.push_back(state.selector_mode);
   });
   EXPECT_EQ(modes, (std::vector<int>{1, 0, 1}));

@@ -114,9 +114,9 @@ TEST(LzwRleRoundTrip, MixedInputTakesEveryPath) {
   const Bytes data = mixed(400000);
   const Bytes stream = codecs::lzw_rle_encode(data.data(), data.size());
   PathsSeen seen;
-  Decoded decoded = decode_stream(stream, random_plan(3, 2, 6), [&](const codecs::LzwRleState& s) { seen.observe(s); });
-  ASSERT_TRUE(decoded.complete);
-  EXPECT_EQ(decoded.bytes, data);
+  codecs::StepRun decoded = codecs::run_lzw_rle(stream, codecs::random_plan(3, 2, 6), [&](const codecs::LzwRleState& s) { seen.observe(s); });
+  ASSERT_TRUE(decoded.done);
+  EXPECT_EQ(decoded.output, data);
   EXPECT_EQ(seen.resume_points, (std::set<uint16_t>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_TRUE(seen.offset_layout);
   EXPECT_TRUE(seen.selector_after_offset);
@@ -127,7 +127,7 @@ TEST(LzwRleRoundTrip, MixedInputTakesEveryPath) {
 
   for (NamedPlan& split : split_plans()) {
     SCOPED_TRACE(split.name);
-    EXPECT_EQ(decode_stream(stream, split.plan).bytes, data);
+    EXPECT_EQ(codecs::run_lzw_rle(stream, split.plan).output, data);
   }
 }
 

@@ -1,0 +1,136 @@
+#include "codecs/host/step_driver.h"
+
+#include <algorithm>
+#include <random>
+
+#include "codecs/huff_window.h"
+#include "codecs/lzw_rle.h"
+#include "sfx/start_up.h"
+
+namespace codecs {
+
+StepPlan extractor_plan() {
+  constexpr uint16_t BUFFER = sfx::BUFFER_MAX_PARAGRAPHS * 16;
+  StepPlan plan = fixed_plan(BUFFER, STEP_MAX_OFFER);
+  plan.output_buffer = BUFFER;
+  return plan;
+}
+
+StepPlan fixed_plan(uint16_t block_size, uint16_t offer) {
+  StepPlan plan;
+  plan.block_size = [block_size] { return block_size; };
+  plan.offer = [offer] { return offer; };
+  return plan;
+}
+
+StepPlan random_plan(uint32_t seed, uint16_t max_block_size, uint16_t max_offer) {
+  auto random = std::make_shared<std::mt19937>(seed);
+  StepPlan plan;
+  plan.block_size = [random, max_block_size] {
+    return std::uniform_int_distribution<uint16_t>(1, max_block_size)(*random);
+  };
+  plan.offer = [random, max_offer] { return std::uniform_int_distribution<uint16_t>(1, max_offer)(*random); };
+  return plan;
+}
+
+StepPlan cycled_plan(std::vector<uint16_t> block_sizes, std::vector<uint16_t> offers) {
+  StepPlan plan;
+  plan.block_size = [sizes = std::move(block_sizes), next = size_t{0}]() mutable { return sizes[next++ % sizes.size()]; };
+  plan.offer = [sizes = std::move(offers), next = size_t{0}]() mutable { return sizes[next++ % sizes.size()]; };
+  return plan;
+}
+
+StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const StepCall& step) {
+  StepRun run;
+  std::vector<uint8_t> buffer(plan.output_buffer);  // the extractor's output buffer, if planned
+  std::vector<uint8_t> scratch;                     // else the space of one step
+  uint16_t pending = 0;
+  const auto write_out = [&](const uint8_t* from, size_t count) {
+    if (plan.keep_output) run.output.insert(run.output.end(), from, from + count);
+  };
+  const auto going_on = [&] { return !run.done && !run.stalled && run.produced <= plan.output_limit; };
+  while (going_on()) {
+    auto left = static_cast<uint16_t>(std::min<size_t>(plan.block_size(), stream.size() - run.consumed));
+    const uint16_t final = run.consumed + left == stream.size() ? 1 : 0;
+    do {
+      uint16_t offer = plan.offer();
+      uint8_t* out = nullptr;
+      if (plan.output_buffer != 0) {
+        if (plan.output_buffer - pending < STEP_MIN_OFFER) {
+          write_out(buffer.data(), pending);
+          pending = 0;
+        }
+        offer = std::min<uint16_t>(offer, static_cast<uint16_t>(plan.output_buffer - pending));
+        out = buffer.data() + pending;
+      } else {
+        if (scratch.size() < offer) scratch.resize(offer);
+        out = scratch.data();
+      }
+      const uint8_t* in = stream.data() + run.consumed;
+      std::unique_ptr<uint8_t[]> exact_in;
+      std::unique_ptr<uint8_t[]> exact_out;
+      if (plan.exact_buffers) {
+        exact_in.reset(new uint8_t[left]);
+        std::copy_n(in, left, exact_in.get());
+        exact_out.reset(new uint8_t[offer]);
+      }
+      uint16_t consumed = left;
+      uint16_t produced = offer;
+      const uint16_t result =
+          step(plan.exact_buffers ? exact_in.get() : in, &consumed, plan.exact_buffers ? exact_out.get() : out,
+               &produced, final);
+      ++run.steps;
+      // A count beyond what was offered breaks the contract as a stall does.
+      if (consumed > left || produced > offer) {
+        run.stalled = true;
+        break;
+      }
+      if (plan.exact_buffers) std::copy_n(exact_out.get(), produced, out);
+      if (plan.output_buffer != 0) {
+        pending = static_cast<uint16_t>(pending + produced);
+      } else {
+        write_out(out, produced);
+      }
+      run.consumed += consumed;
+      run.produced += produced;
+      left = static_cast<uint16_t>(left - consumed);
+      run.done = result == STEP_DONE;
+      run.stalled = !run.done && consumed == 0 && produced == 0 && (final || left != 0);
+    } while (left != 0 && going_on());
+  }
+  write_out(buffer.data(), pending);
+  return run;
+}
+
+std::unique_ptr<uint8_t[]> stale_state_block(size_t size, uint8_t fill) {
+  std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
+  std::fill_n(block.get(), size, fill);
+  return block;
+}
+
+StepRun run_lzw_rle(std::span<const uint8_t> stream, const StepPlan& plan, const StepObserver<LzwRleState>& observe) {
+  const std::unique_ptr<uint8_t[]> block = stale_state_block(lzw_rle_state_size(), plan.stale_fill);
+  auto* state = reinterpret_cast<LzwRleState*>(block.get());
+  lzw_rle_init(state);
+  return run_steps(stream, plan, [&](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,
+                                     uint16_t final) {
+    const uint16_t result = lzw_rle_step(in, in_count, out, out_count, state, final);
+    if (observe) observe(*state);
+    return result;
+  });
+}
+
+StepRun run_huff_window(std::span<const uint8_t> stream, const StepPlan& plan,
+                        const StepObserver<HuffWindowState>& observe) {
+  const std::unique_ptr<uint8_t[]> block = stale_state_block(sizeof(HuffWindowBlock), plan.stale_fill);
+  auto* state = reinterpret_cast<HuffWindowState*>(block.get());
+  huff_window_init(state);
+  return run_steps(stream, plan, [&](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,
+                                     uint16_t final) {
+    const uint16_t result = huff_window_step(in, in_count, out, out_count, state, final);
+    if (observe) observe(*state);
+    return result;
+  });
+}
+
+}  // namespace codecs

@@ -1,0 +1,155 @@
+// The host's step driver, run on small decoders of the tests' own: a copier
+// shows what each step is offered, others break the contract.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "codecs/host/step_driver.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct StepSeen {
+  uint16_t available;
+  uint16_t offered;
+  uint16_t final;
+};
+
+// Copies what fits and finishes once the final input is used up.
+struct Copier {
+  std::vector<StepSeen> seen;
+  codecs::StepCall call() {
+    return [this](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count, uint16_t final) {
+      seen.push_back({*in_count, *out_count, final});
+      const uint16_t count = std::min(*in_count, *out_count);
+      std::copy_n(in, count, out);
+      const bool all_used = count == *in_count;
+      *in_count = *out_count = count;
+      return final && all_used ? codecs::STEP_DONE : codecs::STEP_MORE;
+    };
+  }
+};
+
+Bytes counting(size_t size) {
+  Bytes bytes(size);
+  std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+  return bytes;
+}
+
+TEST(StepDriver, EveryPlanHandsOverTheStreamInOrder) {
+  const Bytes stream = counting(200000);
+  struct Case {
+    const char* name;
+    codecs::StepPlan plan;
+  };
+  for (const Case& c : {Case{"extractor", codecs::extractor_plan()}, Case{"fixed", codecs::fixed_plan(700, 300)},
+                        Case{"random", codecs::random_plan(5, 900, 900)},
+                        Case{"cycled", codecs::cycled_plan({3, 0, 5000}, {1, 4096})}}) {
+    for (bool exact : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (exact ? ", exact buffers" : ", in place"));
+      codecs::StepPlan plan = c.plan;
+      plan.exact_buffers = exact;
+      Copier copier;
+      const codecs::StepRun run = codecs::run_steps(stream, plan, copier.call());
+      EXPECT_TRUE(run.done);
+      EXPECT_FALSE(run.stalled);
+      EXPECT_EQ(run.output, stream);
+      EXPECT_EQ(run.produced, stream.size());
+      EXPECT_EQ(run.consumed, stream.size());
+      EXPECT_EQ(run.steps, copier.seen.size());
+    }
+  }
+}
+
+TEST(StepDriver, ExtractorPlanOffersWhatTheContractAllowsAndFlagsOnlyTheLastBlock) {
+  const Bytes stream = counting(3 * 65024 + 100);
+  Copier copier;
+  codecs::run_steps(stream, codecs::extractor_plan(), copier.call());
+  ASSERT_FALSE(copier.seen.empty());
+  size_t final_steps = 0;
+  for (const StepSeen& step : copier.seen) {
+    EXPECT_GE(step.offered, codecs::STEP_MIN_OFFER);
+    EXPECT_LE(step.offered, codecs::STEP_MAX_OFFER);
+    EXPECT_LE(step.available, 65024);
+    if (step.final) ++final_steps;
+  }
+  // The last block of 100 bytes is the only one that reaches the end.
+  EXPECT_EQ(copier.seen.front().available, 65024);
+  EXPECT_EQ(copier.seen.back().final, 1);
+  EXPECT_EQ(final_steps, 1u);
+  // Some offers were cut short by the end of the output buffer.
+  EXPECT_TRUE(std::any_of(copier.seen.begin(), copier.seen.end(),
+                          [](const StepSeen& step) { return step.offered < codecs::STEP_MAX_OFFER; }));
+}
+
+TEST(StepDriver, EmptyBlocksBeforeTheEndAreNotFinal) {
+  const Bytes stream = counting(10);
+  Copier copier;
+  const codecs::StepRun run = codecs::run_steps(stream, codecs::cycled_plan({0, 4}, {4096}), copier.call());
+  EXPECT_TRUE(run.done);
+  EXPECT_EQ(copier.seen.front().available, 0);
+  for (const StepSeen& step : copier.seen) {
+    if (step.available == 0) {
+      EXPECT_EQ(step.final, 0);
+    }
+  }
+  EXPECT_EQ(copier.seen.back().final, 1);
+}
+
+TEST(StepDriver, ContractBreachesStopTheRun) {
+  const Bytes stream = counting(100);
+  struct Case {
+    const char* name;
+    codecs::StepCall step;
+  };
+  const Case cases[] = {
+      {"does nothing", [](const uint8_t*, uint16_t* in, uint8_t*, uint16_t* out, uint16_t) {
+         *in = *out = 0;
+         return codecs::STEP_MORE;
+       }},
+      {"uses more than given", [](const uint8_t*, uint16_t* in, uint8_t*, uint16_t* out, uint16_t) {
+         *in = static_cast<uint16_t>(*in + 1);
+         *out = 0;
+         return codecs::STEP_MORE;
+       }},
+      {"produces more than offered", [](const uint8_t*, uint16_t* in, uint8_t*, uint16_t* out, uint16_t) {
+         *in = 0;
+         *out = static_cast<uint16_t>(*out + 1);
+         return codecs::STEP_MORE;
+       }},
+  };
+  for (const Case& c : cases) {
+    const codecs::StepRun run = codecs::run_steps(stream, codecs::fixed_plan(10, 600), c.step);
+    EXPECT_TRUE(run.stalled) << c.name;
+    EXPECT_FALSE(run.done) << c.name;
+    EXPECT_EQ(run.steps, 1u) << c.name;
+  }
+}
+
+TEST(StepDriver, OutputLimitEndsADecoderThatNeverFinishes) {
+  const Bytes stream = counting(10);
+  codecs::StepPlan plan = codecs::fixed_plan(10, 1000);
+  plan.output_limit = 5000;
+  size_t calls = 0;
+  const codecs::StepRun run = codecs::run_steps(
+      stream, plan, [&calls](const uint8_t*, uint16_t* in, uint8_t* out, uint16_t* out_count, uint16_t) {
+        ++calls;
+        *in = 0;
+        std::fill_n(out, *out_count, uint8_t{7});
+        return codecs::STEP_MORE;
+      });
+  EXPECT_FALSE(run.done);
+  EXPECT_FALSE(run.stalled);
+  EXPECT_EQ(run.produced, 6000u);  // the step that passed the limit is the last
+  EXPECT_EQ(calls, 6u);
+}
+
+TEST(StepDriver, StateBlocksStartStale) {
+  const auto block = codecs::stale_state_block(40, 0x5A);
+  EXPECT_TRUE(std::all_of(block.get(), block.get() + 40, [](uint8_t b) { return b == 0x5A; }));
+}
+
+}  // namespace
