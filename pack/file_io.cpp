@@ -74,6 +74,8 @@ void NewFile::discard() {
 
 bool NewFile::write(std::span<const uint8_t> bytes) {
   if (!error_.empty()) return false;
+  // An empty span may have no data pointer, which fwrite must not be given.
+  if (bytes.empty()) return true;
   if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
     error_ = "cannot write " + temporary_.string() + ": " + std::strerror(errno);
     return false;
