@@ -6,13 +6,16 @@ Makes three files from this machine (500 KB and 8 MB, decimal, of C headers from
 `meldor-pack create --raw --method M` and prints its packed size beside
 zlib's level 9 with the same 8 KB window, the ratio of the two, the
 encoding speed (the whole create run, its check by expansion included) and
-the peak memory of the run.
+the peak memory of the run. Then the same for a kit of many small files,
+the C headers directly in /usr/include/linux under DOS names, against the
+sum of their deflate sizes.
 
     tests/bench/encoder_sizes.py [--pack build/meldor-pack] [--method 11]
                                  [--option=--best] [--keep DIR]
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -24,6 +27,7 @@ SAMPLES = [
     ("HDR8M.H", "/usr/include", 8_000_000, lambda path, head: path.endswith(".h")),
     ("ELF8M.BIN", "/usr/bin", 8_000_000, lambda path, head: head == b"\x7fELF"),
 ]
+SMALL_FILES_ROOT = "/usr/include/linux"
 
 
 def concatenated(root, size, wanted):
@@ -61,12 +65,33 @@ def packed_size(pack, method, options, path, folder):
     seconds = time.perf_counter() - started
     if status != 0:
         sys.exit(f"{' '.join(command)} failed:\n{output}")
-    name = os.path.basename(path)
-    for line in output.splitlines():
-        words = line.split()
-        if words and words[0] == name:
-            return int(words[2]), seconds, usage.ru_maxrss
-    sys.exit(f"no entry line for {name} in:\n{output}")
+    total = re.search(r"bytes packed into (\d+)", output)
+    if not total:
+        sys.exit(f"no summary line in:\n{output}")
+    return int(total.group(1)), seconds, usage.ru_maxrss
+
+
+def small_files(folder):
+    """The C headers directly in SMALL_FILES_ROOT, copied under DOS names
+    into a new folder; returns it, their total size and deflate sizes."""
+    kit = os.path.join(folder, "SMALL")
+    os.makedirs(kit, exist_ok=True)
+    size = reference = 0
+    names = sorted(name for name in os.listdir(SMALL_FILES_ROOT) if name.endswith(".h"))
+    for number, name in enumerate(names):
+        with open(os.path.join(SMALL_FILES_ROOT, name), "rb") as f:
+            data = f.read()
+        with open(os.path.join(kit, f"F{number:04d}.H"), "wb") as f:
+            f.write(data)
+        size += len(data)
+        reference += deflate_size(data)
+    return kit, size, reference
+
+
+def print_row(name, size, reference, measured):
+    ours, seconds, peak_kb = measured
+    print(f"{name:<10} {size:>10} {reference:>11} {ours:>10} {ours / reference:>7.4f} "
+          f"{size / 1e6 / seconds:>6.2f} {peak_kb / 1024:>8.1f}", flush=True)
 
 
 def main():
@@ -88,10 +113,10 @@ def main():
             path = os.path.join(folder, name)
             with open(path, "wb") as f:
                 f.write(data)
-            reference = deflate_size(data)
-            ours, seconds, peak_kb = packed_size(args.pack, args.method, args.option, path, folder)
-            print(f"{name:<10} {size:>10} {reference:>11} {ours:>10} {ours / reference:>7.4f} "
-                  f"{size / 1e6 / seconds:>6.2f} {peak_kb / 1024:>8.1f}", flush=True)
+            print_row(name, size, deflate_size(data), packed_size(args.pack, args.method, args.option, path, folder))
+        kit, size, reference = small_files(folder)
+        print_row(f"{len(os.listdir(kit))} files", size, reference,
+                  packed_size(args.pack, args.method, args.option, kit, folder))
 
 
 if __name__ == "__main__":
