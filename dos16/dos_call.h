@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "dos/far_pointer.h"
+
 namespace dos16 {
 
 struct Registers {
@@ -23,18 +25,23 @@ struct Registers {
                : "memory");
 }
 
-// The same with DS = `ds` for the call (DS:DX addresses the service's data);
-// the program's DS is restored after it. `ds` comes in a register: a memory
-// operand could be addressed from SP, which the push moves.
-[[gnu::always_inline]] inline void int21_with_ds(Registers& r, uint16_t ds) {
+// The same with DS:DX = `data` for the call; the program's DS is restored
+// after it. The far pointer comes whole in EDX and is split through the
+// stack (offset into DX, segment into DS), shorter than splitting it apart.
+template <typename T>
+[[gnu::always_inline]] inline void int21_with_data(Registers& r, dos::FarPtr<T> data) {
+  uint32_t edx = data.dword();
   asm volatile(
       "pushw %%ds\n\t"
-      "movw %[ds], %%ds\n\t"
+      "pushl %%edx\n\t"
+      "popw %%dx\n\t"
+      "popw %%ds\n\t"
       "int $0x21\n\t"
       "popw %%ds"
-      : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(r.carry)
-      : [ds] "r"(ds)
+      : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(edx), "=@ccc"(r.carry)
+      :
       : "memory");
+  r.dx = static_cast<uint16_t>(edx);
 }
 
 }  // namespace dos16

@@ -35,30 +35,41 @@ struct Unqualified<const T> {
   using Type = T;
 };
 
-// The element at near-style offset `at` of `segment`, through ES.
+// The element at `far` (segment:offset as one double word), through ES:BX.
+// The double word is split through the stack: shorter than splitting it in
+// registers. Volatile, and the write clobbers memory: far memory changes
+// behind the compiler's back (DOS reads into it).
 template <typename T>
-inline typename Unqualified<T>::Type read(uint16_t segment, const T* at) {
+inline typename Unqualified<T>::Type read(uint32_t far) {
   static_assert(sizeof(T) <= 2, "far reads are of bytes and words");
   typename Unqualified<T>::Type value;
-  asm("movw %[segment], %%es\n\t"
-      "mov %%es:%[at], %[value]\n\t"
+  uint16_t offset;
+  asm volatile(
+      "pushl %[far]\n\t"
+      "popw %[offset]\n\t"
+      "popw %%es\n\t"
+      "mov %%es:(%[offset]), %[value]\n\t"
       "pushw %%ds\n\t"
       "popw %%es"
-      : [value] "=q"(value)
-      : [segment] "r"(segment), [at] "m"(*at));
+      : [value] "=q"(value), [offset] "=&D"(offset)
+      : [far] "r"(far));
   return value;
 }
 
 template <typename T>
-inline void write(uint16_t segment, T* at, T value) {
+inline void write(uint32_t far, T value) {
   static_assert(sizeof(T) <= 2, "far writes are of bytes and words");
+  uint16_t offset;
   asm volatile(
-      "movw %[segment], %%es\n\t"
-      "mov %[value], %%es:%[at]\n\t"
+      "pushl %[far]\n\t"
+      "popw %[offset]\n\t"
+      "popw %%es\n\t"
+      "mov %[value], %%es:(%[offset])\n\t"
       "pushw %%ds\n\t"
       "popw %%es"
-      : [at] "=m"(*at)
-      : [segment] "r"(segment), [value] "q"(value));
+      : [offset] "=&D"(offset)
+      : [far] "r"(far), [value] "q"(value)
+      : "memory");
 }
 
 }  // namespace far_access
@@ -70,16 +81,15 @@ class FarPtr {
   // An element, read or written where it is used.
   class Ref {
    public:
-    Ref(uint16_t segment, T* at) : segment_(segment), at_(at) {}
-    operator T() const { return far_access::read(segment_, at_); }
+    explicit Ref(uint32_t far) : far_(far) {}
+    operator T() const { return far_access::read<T>(far_); }
     const Ref& operator=(T value) const {
-      far_access::write<T>(segment_, at_, value);
+      far_access::write<T>(far_, value);
       return *this;
     }
 
    private:
-    uint16_t segment_;
-    T* at_;
+    uint32_t far_;
   };
 
   FarPtr() = default;
@@ -96,11 +106,14 @@ class FarPtr {
 
   uint16_t segment() const { return static_cast<uint16_t>(value_ >> 16); }
   uint16_t offset() const { return static_cast<uint16_t>(value_); }
+  // Segment and offset as one double word, the way a far pointer lies in
+  // memory (offset in the low word): for code that splits it itself.
+  uint32_t dword() const { return value_; }
 
-  Ref operator*() const { return Ref(segment(), at()); }
+  Ref operator*() const { return Ref(value_); }
   template <typename I>
   Ref operator[](I i) const {
-    return Ref(segment(), at() + i);
+    return Ref((*this + i).value_);
   }
 
   // A plain add of the whole value: the offset never passes FFFFh, so no
@@ -131,9 +144,6 @@ class FarPtr {
   bool operator<(FarPtr other) const { return offset() < other.offset(); }
 
  private:
-  // The offset as the compiler addresses it (the memory operand of an ES
-  // access); never dereferenced as near data.
-  T* at() const { return reinterpret_cast<T*>(static_cast<uintptr_t>(offset())); }
   static FarPtr from_value(uint32_t value) {
     FarPtr far;
     far.value_ = value;

@@ -29,8 +29,8 @@ inline uint16_t unread() {
 template <typename T>
 [[gnu::always_inline]] inline Registers call_with_data(uint16_t ax, FarPtr<T> data, uint16_t bx = unread(),
                                                        uint16_t cx = unread()) {
-  Registers r{ax, bx, cx, data.offset(), false};
-  dos16::int21_with_ds(r, data.segment());
+  Registers r{ax, bx, cx, 0, false};
+  dos16::int21_with_data(r, data);
   return r;
 }
 
