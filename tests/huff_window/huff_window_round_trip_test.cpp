@@ -1,6 +1,8 @@
 // The encoder: every input comes back, under any split of the stream.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "codecs/encoders.h"
 #include "decode_driver.h"
 #include "sample_data.h"
@@ -34,7 +36,9 @@ std::vector<Input> varied_inputs() {
   Bytes across_segments = made_up(5000, 256, 1, 6);
   while (across_segments.size() < 600000) across_segments.insert(across_segments.end(), across_segments.begin(), across_segments.begin() + 5000);
   inputs.push_back({"repeats across segments", across_segments});
-  for (NamedFile& file : machine_files()) inputs.push_back({file.name, std::move(file.bytes)});
+  std::vector<std::string> missing;
+  for (NamedFile& file : machine_files(&missing)) inputs.push_back({file.name, std::move(file.bytes)});
+  for (const std::string& path : missing) std::cout << "note: no " << path << " on this machine, left out of the inputs\n";
   return inputs;
 }
 
@@ -48,16 +52,20 @@ TEST(HuffWindowRoundTrip, EveryInputComesBack) {
   }
 }
 
-TEST(HuffWindowRoundTrip, BestEffortComesBackSmaller) {
+TEST(HuffWindowRoundTrip, BestEffortComesBack) {
   for (const Input& input : varied_inputs()) {
     Bytes best = codecs::huff_window_encode(input.bytes.data(), input.bytes.size(), codecs::Effort::BEST);
     DecodeRun run = decode_whole(best);
     EXPECT_TRUE(run.done && run.output == input.bytes) << input.name;
-    // A program of several segments, which the normal effort parses only once.
-    if (input.name == "/usr/bin/tar") {
-      EXPECT_LT(best.size(), codecs::huff_window_encode(input.bytes.data(), input.bytes.size()).size());
-    }
   }
+}
+
+// A program of several segments, which the normal effort parses only once.
+TEST(HuffWindowRoundTrip, BestEffortPacksAProgramSmaller) {
+  const Bytes program = read_file("/usr/bin/tar");
+  if (program.empty()) GTEST_SKIP() << "no /usr/bin/tar on this machine";
+  const Bytes best = codecs::huff_window_encode(program.data(), program.size(), codecs::Effort::BEST);
+  EXPECT_LT(best.size(), codecs::huff_window_encode(program.data(), program.size()).size());
 }
 
 TEST(HuffWindowRoundTrip, AnySplitGivesTheSameOutput) {

@@ -21,12 +21,16 @@ std::vector<uint8_t> made_up(size_t size, unsigned alphabet, unsigned run, uint3
   return bytes;
 }
 
-std::vector<NamedFile> machine_files() {
+std::vector<NamedFile> machine_files(std::vector<std::string>* missing) {
   std::vector<NamedFile> files;
   for (const char* path : {"/usr/share/common-licenses/GPL-3", "/usr/bin/ls", "/usr/bin/tar",
                            "/usr/share/doc/libc6/changelog.Debian.gz"}) {
     std::vector<uint8_t> bytes = read_file(path);
-    if (!bytes.empty()) files.push_back({path, std::move(bytes)});
+    if (!bytes.empty()) {
+      files.push_back({path, std::move(bytes)});
+    } else if (missing != nullptr) {
+      missing->push_back(path);
+    }
   }
   return files;
 }

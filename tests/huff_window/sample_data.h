@@ -18,6 +18,7 @@ struct NamedFile {
   std::string name;
   std::vector<uint8_t> bytes;
 };
-std::vector<NamedFile> machine_files();
+// The files that can be read; the paths of the others go to `missing`.
+std::vector<NamedFile> machine_files(std::vector<std::string>* missing = nullptr);
 
 }  // namespace huff_window_test

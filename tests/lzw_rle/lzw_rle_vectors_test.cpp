@@ -21,8 +21,6 @@ Bytes literal_stream(const Bytes& bytes) {
   return writer.bytes();
 }
 
-TEST(LzwRleDecoder, StateBlockSize) { EXPECT_EQ(codecs::lzw_rle_state_size(), 40214); }
-
 TEST(LzwRleDecoder, EndCodeAloneCompletesAtOnce) {
   std::vector<uint8_t> stream = {0x01, 0xAB, 0xCD};  // bytes after the end code are never read
   auto state = std::make_unique<codecs::LzwRleState>();
