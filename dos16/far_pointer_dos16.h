@@ -35,7 +35,7 @@ struct Unqualified<const T> {
   using Type = T;
 };
 
-// The element at `far` (segment:offset as one double word), through ES:BX.
+// The element at `far` (segment:offset as one double word), through ES:SI.
 // The double word is split through the stack: shorter than splitting it in
 // registers. Volatile, and the write clobbers memory: far memory changes
 // behind the compiler's back (DOS reads into it).
@@ -51,7 +51,7 @@ inline typename Unqualified<T>::Type read(uint32_t far) {
       "mov %%es:(%[offset]), %[value]\n\t"
       "pushw %%ds\n\t"
       "popw %%es"
-      : [value] "=q"(value), [offset] "=&D"(offset)
+      : [value] "=q"(value), [offset] "=&S"(offset)
       : [far] "r"(far));
   return value;
 }
@@ -67,7 +67,7 @@ inline void write(uint32_t far, T value) {
       "mov %[value], %%es:(%[offset])\n\t"
       "pushw %%ds\n\t"
       "popw %%es"
-      : [offset] "=&D"(offset)
+      : [offset] "=&S"(offset)
       : [far] "r"(far), [value] "q"(value)
       : "memory");
 }
