@@ -48,6 +48,33 @@ inline uint16_t lzw_width_limit(uint16_t code_width, uint16_t selector_mode) {
   return selector_mode ? limit : static_cast<uint16_t>(limit - 256);
 }
 
+#if !defined(MELDOR_DOS16)
+// The host ages eight entries at once where none of them can end the scan or
+// become the slot: every usage at least 2 and at least the lowest seen.
+constexpr uint64_t LZW_EVERY_BYTE = 0x0101010101010101;
+
+// Whether a byte of `word` is below `bound` (at most 128).
+inline bool lzw_has_byte_below(uint64_t word, uint16_t bound) {
+  return ((word - LZW_EVERY_BYTE * bound) & ~word & (LZW_EVERY_BYTE << 7)) != 0;
+}
+
+// Ages entries from i on, eight at a time, while they are plain passes; the
+// index of the next entry to look at.
+inline uint16_t lzw_age_plain_entries(uint8_t* usage, uint16_t i, uint16_t scan_pos, uint16_t best) {
+  const uint16_t bound = best < 2 ? 2 : best;
+  if (bound > 128) return i;
+  while (i + 8 <= LZW_LAST_INDEX && !(i <= scan_pos && scan_pos < i + 8)) {
+    uint64_t word;
+    __builtin_memcpy(&word, usage + i, sizeof word);
+    if (lzw_has_byte_below(word, bound)) break;
+    word -= LZW_EVERY_BYTE;
+    __builtin_memcpy(usage + i, &word, sizeof word);
+    i = static_cast<uint16_t>(i + 8);
+  }
+  return i;
+}
+#endif
+
 // The rotating scan of a full dictionary: ages every entry it passes by one
 // and stops at the first whose usage was 1, or after a full circle; the slot
 // is the first entry seen with the lowest usage.
@@ -59,6 +86,9 @@ inline uint16_t lzw_replacement_slot(LzwCoding& c, StatePtr<LzwRleState> s) {
   uint8_t left;
   do {
     i = (i == LZW_LAST_INDEX) ? 1 : static_cast<uint16_t>(i + 1);
+#if !defined(MELDOR_DOS16)
+    i = lzw_age_plain_entries(usage, i, c.scan_pos, best);
+#endif
     left = usage[i];
     if (left < best) {
       best = left;
