@@ -11,6 +11,18 @@ namespace dos::host {
 namespace {
 
 constexpr uint16_t FILES_DRIVE = 2;  // files live on drive C:, as on the host
+constexpr uint64_t CLUSTER_BYTES = 512;
+
+uint64_t clusters_for(uint64_t bytes) { return (bytes + CLUSTER_BYTES - 1) / CLUSTER_BYTES; }
+
+uint64_t clusters_below(const MemoryFileSystem::Node& directory, const MemoryFileSystem::Node* except) {
+  uint64_t clusters = 0;
+  for (const auto& [key, child] : directory.children) {
+    if (child.get() == except) continue;
+    clusters += child->directory ? clusters_below(*child, except) : clusters_for(child->data.size());
+  }
+  return clusters;
+}
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -129,6 +141,12 @@ void MemoryFileSystem::change_directory(const std::string& path) {
   current_ = std::move(trail);
 }
 
+void MemoryFileSystem::limit_free_space(uint64_t bytes) {
+  cluster_limit_ = clusters_used(nullptr) + bytes / CLUSTER_BYTES;
+}
+
+uint64_t MemoryFileSystem::clusters_used(const Node* except) const { return clusters_below(*root_, except); }
+
 std::vector<std::pair<std::string, const MemoryFileSystem::Node*>> MemoryFileSystem::listing() const {
   std::vector<std::pair<std::string, const Node*>> nodes;
   list_below(*root_, "", nodes);
@@ -212,6 +230,13 @@ Transfer MemoryFileSystem::read(int file, uint8_t* buffer, uint16_t count) {
 Transfer MemoryFileSystem::write(int file, const uint8_t* buffer, uint16_t count) {
   OpenNode& open = open_node(file);
   std::vector<uint8_t>& data = open.node->data;
+  const auto wanted_end = static_cast<uint64_t>(open.position) + count;
+  if (cluster_limit_ && clusters_for(wanted_end) > clusters_for(data.size())) {
+    const uint64_t used = clusters_used(open.node.get());
+    const uint64_t room = *cluster_limit_ > used ? (*cluster_limit_ - used) * CLUSTER_BYTES : 0;
+    if (room <= static_cast<uint64_t>(open.position)) return {0, 0};
+    count = static_cast<uint16_t>(std::min<uint64_t>(count, room - static_cast<uint64_t>(open.position)));
+  }
   const auto end = static_cast<size_t>(open.position) + count;
   if (data.size() < end) data.resize(end);
   std::copy_n(buffer, count, data.begin() + open.position);

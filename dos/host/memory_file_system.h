@@ -2,7 +2,9 @@
 // for tests and fuzzers: thousands of runs a second, nothing left on the
 // host, and every file and its date open to inspection. It answers every
 // call as the host back end does (the host layer's tests run on both).
-// Names are matched case-blind; a new name is kept as given.
+// Names are matched case-blind; a new name is kept as given. Its free space
+// may be limited as on a FAT disk: files take whole clusters, directories
+// none, and a file that shrinks or goes gives its clusters back.
 #pragma once
 
 #include <stdint.h>
@@ -41,6 +43,10 @@ class MemoryFileSystem : public FileSystem {
   Node* node(const std::string& path);
   // The directory must exist.
   void change_directory(const std::string& path);
+  // From now on the files may take this much more, in whole clusters; a
+  // write that would pass it stores what fits in the last cluster it may
+  // take. Unlimited until called.
+  void limit_free_space(uint64_t bytes);
   // Every node below the root with its path from the root (components
   // joined by backslashes), sorted by path.
   std::vector<std::pair<std::string, const Node*>> listing() const;
@@ -73,6 +79,8 @@ class MemoryFileSystem : public FileSystem {
     int64_t position;
   };
 
+  // Clusters the files take, leaving out `except`.
+  uint64_t clusters_used(const Node* except) const;
   Located locate(const std::string& path);
   Node& add_child(Node& holder, const std::string& name, bool directory);
   OpenNode& open_node(int file);
@@ -81,6 +89,7 @@ class MemoryFileSystem : public FileSystem {
   std::shared_ptr<Node> root_;
   std::vector<Node*> current_;  // the directories from the root to the current one
   std::vector<std::optional<OpenNode>> open_;
+  std::optional<uint64_t> cluster_limit_;
 };
 
 }  // namespace dos::host

@@ -9,11 +9,9 @@ and read-only flags, in the destination.
 The host runs in \\WORK, the bed in C:\\, so WORK\\X on the host is C:\\X in
 the bed; names compare in capitals, as DOS shows them. Left out of the
 comparison, and counted, are the runs where the two model DOS differently:
-- either side filled the disk: the bed counts space in 512-byte clusters,
-  the host in bytes, so the disk fills at another byte;
-- an output path holds a blank or passes DOS's 79 characters: the host
-  drops blanks from names and refuses longer paths, the bed keeps blanks
-  and takes any length.
+an output path holds a blank or passes DOS's 79 characters (the host drops
+blanks from names and refuses longer paths, the bed keeps blanks and takes
+any length). Both count the disk's space in clusters of 512 bytes.
 
 usage: differential.py [--sample N] [--jobs J] BUILD_DIR CORPUS_DIR"""
 
@@ -36,7 +34,6 @@ from v86_run import dos_upper  # noqa: E402
 # are used up; the bed ends a run that waits for a key, so it gets enough.
 KEYS = b"yYnN" + b"N" * 2000
 DISK_BYTES = 256 * 1024
-DISK_FULL = b"Disk full or write error"
 # The output paths a run prints: at the start of an extraction and when a
 # create fails.
 OUTPUT_PATH = re.compile(rb"Expanding (.*?) \xb0|Could not open (.*?)\r\n", re.DOTALL)
@@ -49,9 +46,6 @@ class Outcome:
         self.files = {}    # path in capitals: (attribute, date, time, data)
         self.dirs = set()  # paths in capitals
         self.outside = []  # host only: what was made outside the working folder
-
-    def filled_the_disk(self):
-        return any(DISK_FULL in output for _, output in self.passes)
 
     def named_beyond_the_bed(self):
         """A path the bed forms otherwise than the host: with a blank, or too long."""
@@ -148,13 +142,10 @@ def main():
 
     with ThreadPoolExecutor(args.jobs) as pool:
         bed = dict(zip(inputs, pool.map(run_in_bed, inputs)))
-    compared = disk_full = names = failed = 0
+    compared = names = failed = 0
     for path in inputs:
         if isinstance(bed[path], str):
             found = ["the bed run went wrong: " + bed[path]]
-        elif host[path].filled_the_disk() or bed[path].filled_the_disk():
-            disk_full += 1
-            continue
         elif host[path].named_beyond_the_bed():
             names += 1
             continue
@@ -164,8 +155,8 @@ def main():
         if found:
             failed += 1
             print("FAIL %s\n  %s" % (os.path.basename(path), "\n  ".join(found)))
-    print("%d inputs: %d compared, %d differ; left out: %d with a full disk, %d with paths the bed forms otherwise"
-          % (len(inputs), compared, failed, disk_full, names))
+    print("%d inputs: %d compared, %d differ, %d left out (paths the bed forms otherwise)"
+          % (len(inputs), compared, failed, names))
     return 1 if failed else 0
 
 

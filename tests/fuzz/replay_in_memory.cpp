@@ -66,7 +66,7 @@ bool replay(const char* name) {
   const test_support::FuzzInput input = test_support::parse_fuzz_input(data.data(), data.size());
   auto files = std::make_shared<dos::host::MemoryFileSystem>();
   test_support::MemorySfxRun sfx(input.archive, files);
-  sfx.config.disk_free_bytes = test_support::FUZZ_DISK_BYTES;
+  files->limit_free_space(test_support::FUZZ_DISK_BYTES);
   printf("case %s\n", name);
   for (int pass = 0; pass < input.passes; ++pass) {
     const test_support::SfxOutcome outcome = sfx.run(input.arguments, test_support::FUZZ_KEYS);

@@ -195,7 +195,7 @@ struct Extraction {
 Extraction extract(const FuzzInput& input, bool small_buffers) {
   auto files = std::make_shared<WatchedFiles>();
   test_support::MemorySfxRun sfx(input.archive, files);
-  sfx.config.disk_free_bytes = test_support::FUZZ_DISK_BYTES;
+  files->limit_free_space(test_support::FUZZ_DISK_BYTES);
   if (small_buffers) {
     sfx.config.free_block_target = dos::host::FreeBlockTarget{SMALL_BUFFERS_FREE, PROGRAM_BLOCK, {STATE_BLOCK}};
   }

@@ -25,7 +25,8 @@ struct FuzzInput {
 
 // The keys the extractor reads; once they are used up, every key is 'N'.
 constexpr char FUZZ_KEYS[] = "yYnN";
-// The disk takes this much; damaged sizes may ask for much more.
+// The disk takes this much more than the own file, in clusters of 512
+// bytes; damaged sizes may ask for much more.
 constexpr uint64_t FUZZ_DISK_BYTES = 256 * 1024;
 
 // `size` must be at least 1.
