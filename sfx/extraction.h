@@ -15,7 +15,9 @@ constexpr uint16_t OUTPUT_FLUSH_MARGIN = codecs::STEP_MIN_OFFER - 1;
 constexpr uint16_t MAX_STEP_OUTPUT = codecs::STEP_MAX_OFFER;
 constexpr uint16_t OUTPUT_PATH_SIZE = 160;
 
-void extract_entry(dos::FarPtr<const char> destination);
+// Out of line: the DOS build is smaller when the entry loop does not take
+// it in.
+[[gnu::noinline]] void extract_entry(dos::FarPtr<const char> destination);
 
 // Creates the file, making missing directories when DOS reports the path
 // missing. The handle, or OPEN_FAILED (reported).
