@@ -78,14 +78,16 @@ inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last
   const StatePtr<uint8_t> usage = s->usage;
   const StatePtr<const uint8_t> suffix = s->suffix;
   uint16_t depth = 0;
-  int16_t c = code;
-  while (static_cast<uint16_t>(c - 1) < last_index) {
+  // The link as an unsigned index: 0 and the literals (negative) fall above
+  // last_index, and it indexes the arrays with no widening per byte.
+  uint32_t c = static_cast<uint16_t>(code);
+  while (c - 1 < last_index) {
     if (depth == LZW_STACK_SIZE - 1) return 0;
     usage[c] = LZW_USAGE_USED;
     stack[depth++] = suffix[c];
-    c = s->prefix[c];
+    c = static_cast<uint16_t>(s->prefix[c]);
   }
-  stack[depth++] = c > 0 ? 0xFF : static_cast<uint8_t>(~c);
+  stack[depth++] = static_cast<int16_t>(c) > 0 ? 0xFF : static_cast<uint8_t>(~c);
   return depth;
 }
 

@@ -50,26 +50,29 @@ inline uint16_t lzw_width_limit(uint16_t code_width, uint16_t selector_mode) {
 
 #if !defined(MELDOR_DOS16)
 // The host ages eight entries at once where none of them can end the scan or
-// become the slot: every usage at least 2 and at least the lowest seen.
-constexpr uint64_t LZW_EVERY_BYTE = 0x0101010101010101;
+// become the slot: every usage at least 2 and at least the lowest seen. (In
+// the DOS program four at a time took longer and more bytes.)
+using LzwUsageWord = uint64_t;
+constexpr LzwUsageWord LZW_EVERY_BYTE = ~static_cast<LzwUsageWord>(0) / 0xFF;
+constexpr uint16_t LZW_WORD_ENTRIES = sizeof(LzwUsageWord);
 
 // Whether a byte of `word` is below `bound` (at most 128).
-inline bool lzw_has_byte_below(uint64_t word, uint16_t bound) {
+inline bool lzw_has_byte_below(LzwUsageWord word, uint16_t bound) {
   return ((word - LZW_EVERY_BYTE * bound) & ~word & (LZW_EVERY_BYTE << 7)) != 0;
 }
 
-// Ages entries from i on, eight at a time, while they are plain passes; the
+// Ages entries from i on, a word at a time, while they are plain passes; the
 // index of the next entry to look at.
-inline uint16_t lzw_age_plain_entries(uint8_t* usage, uint16_t i, uint16_t scan_pos, uint16_t best) {
+inline uint16_t lzw_age_plain_entries(StatePtr<uint8_t> usage, uint16_t i, uint16_t scan_pos, uint16_t best) {
   const uint16_t bound = best < 2 ? 2 : best;
   if (bound > 128) return i;
-  while (i + 8 <= LZW_LAST_INDEX && !(i <= scan_pos && scan_pos < i + 8)) {
-    uint64_t word;
-    __builtin_memcpy(&word, usage + i, sizeof word);
+  while (i + LZW_WORD_ENTRIES <= LZW_LAST_INDEX && !(i <= scan_pos && scan_pos < i + LZW_WORD_ENTRIES)) {
+    LzwUsageWord word;
+    __builtin_memcpy(&word, &usage[i], sizeof word);
     if (lzw_has_byte_below(word, bound)) break;
     word -= LZW_EVERY_BYTE;
-    __builtin_memcpy(usage + i, &word, sizeof word);
-    i = static_cast<uint16_t>(i + 8);
+    __builtin_memcpy(&usage[i], &word, sizeof word);
+    i = static_cast<uint16_t>(i + LZW_WORD_ENTRIES);
   }
   return i;
 }
