@@ -57,7 +57,7 @@ HuffTableOutcome read_fields(StatePtr<HuffWindowState> state, dos::FarPtr<const 
     --fields_left;
     offset += width;
     bits >>= offset & ~7u;
-    held -= offset & ~7u;
+    held = static_cast<uint16_t>(held - (offset & ~7u));
     offset &= 7;
   }
 

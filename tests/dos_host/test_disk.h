@@ -70,4 +70,4 @@ class HostDiskTest : public ::testing::Test, protected DiskFixture {
 // Runs the tests of a DiskTest fixture on both back ends.
 #define INSTANTIATE_ON_BOTH_BACK_ENDS(fixture)                                                      \
   INSTANTIATE_TEST_SUITE_P(BackEnds, fixture, ::testing::Values(BackEnd::host, BackEnd::memory), \
-                           [](const auto& info) { return back_end_name(info.param); })
+                           [](const auto& run) { return back_end_name(run.param); })

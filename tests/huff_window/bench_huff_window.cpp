@@ -22,14 +22,14 @@ void bench_decode(benchmark::State& bench, const NamedFile& file) {
     if (!run.done || run.produced != file.bytes.size()) bench.SkipWithError("wrong size");
   }
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * file.bytes.size()));
-  bench.counters["ratio"] = static_cast<double>(stream.size()) / file.bytes.size();
+  bench.counters["ratio"] = static_cast<double>(stream.size()) / static_cast<double>(file.bytes.size());
 }
 
 void bench_encode(benchmark::State& bench, const NamedFile& file) {
   size_t compressed = 0;
   for (auto _ : bench) compressed = codecs::huff_window_encode(file.bytes.data(), file.bytes.size()).size();
   bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations() * file.bytes.size()));
-  bench.counters["ratio"] = static_cast<double>(compressed) / file.bytes.size();
+  bench.counters["ratio"] = static_cast<double>(compressed) / static_cast<double>(file.bytes.size());
 }
 
 const bool registered = [] {

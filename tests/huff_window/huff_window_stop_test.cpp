@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "codecs/encoders.h"
 #include "crafted_stream.h"
@@ -145,7 +146,7 @@ TEST(HuffWindowStop, InputEndingInsideAMatchStopsAtPoints7And8) {
 
 TEST(HuffWindowStop, FinalInputPadsAMatchThatEndsTheStream) {
   // The last match's distance ends the stream's bits: its 8-bit look-ahead runs past them.
-  for (uint16_t distance : {1, 3, 64}) {
+  for (const uint16_t distance : std::to_array<uint16_t>({1, 3, 64})) {
     Crafted c = craft({literal('a'), literal('b'), match(3, distance)});
     DecodeRun run = decode_in_steps(c.stream, {1}, {61});
     EXPECT_TRUE(run.done);
@@ -187,7 +188,7 @@ TEST(HuffWindowStop, PositionStaysAt65535) {
 TEST(HuffWindowStop, WindowHoldsTheHistoryBeforeTheNextStep) {
   Bytes data = made_up(30000, 200, 2, 11);
   Bytes stream = codecs::huff_window_encode(data.data(), data.size());
-  for (uint16_t offer : {100, 10000}) {
+  for (const uint16_t offer : std::to_array<uint16_t>({100, 10000})) {
     auto state = fresh_state();
     StepResult step = step_once(state.get(), stream, 1, offer);
     ASSERT_EQ(step.result, codecs::STEP_MORE);

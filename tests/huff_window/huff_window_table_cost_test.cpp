@@ -3,6 +3,7 @@
 // is not worth the two table fields of its leaf.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 #include "codecs/encoders.h"
@@ -70,7 +71,7 @@ TEST(HuffWindowTableCost, FieldsStayNarrowWhenLongMatchesAreFew) {
     }
   }
   const Bytes long_repeat(data.begin() + 1000, data.begin() + 1060);
-  for (uint8_t mark : {220, 221, 222, 223}) {
+  for (const uint8_t mark : std::to_array<uint8_t>({220, 221, 222, 223})) {
     data.push_back(mark);
     data.insert(data.end(), long_repeat.begin(), long_repeat.end());
   }

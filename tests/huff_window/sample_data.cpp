@@ -16,7 +16,7 @@ std::vector<uint8_t> made_up(size_t size, unsigned alphabet, unsigned run, uint3
   std::vector<uint8_t> bytes;
   while (bytes.size() < size) {
     uint8_t value = static_cast<uint8_t>(random() % alphabet);
-    for (unsigned n = 1 + random() % run; n > 0 && bytes.size() < size; --n) bytes.push_back(value);
+    for (auto n = static_cast<unsigned>(1 + random() % run); n > 0 && bytes.size() < size; --n) bytes.push_back(value);
   }
   return bytes;
 }

@@ -2,6 +2,7 @@
 // are written out by hand.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "codecs/encoders.h"
@@ -23,7 +24,7 @@ TEST(LzwRleEncoder, ShorterCodeWhenTheNextOneReachesFurther) {
   const Bytes data = bytes_of("ababbaabbaabbabbabbabaa");
   CodeWriter expected;
   expected.literals(bytes_of("ab"));
-  for (uint16_t index : {1, 2, 3}) expected.reference(index);
+  for (const uint16_t index : std::to_array<uint16_t>({1, 2, 3})) expected.reference(index);
   expected.literal('a');
   expected.reference(5);
   expected.literals(bytes_of("bb"));

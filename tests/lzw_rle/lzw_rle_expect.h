@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "lzw_rle_split_plans.h"
@@ -12,7 +13,7 @@
 namespace lzw_rle_test {
 
 inline void expect_decodes_to(const std::vector<uint8_t>& stream, const std::vector<uint8_t>& expected) {
-  for (uint8_t stale : {0x00, 0xFF, 0x5A}) {
+  for (const uint8_t stale : std::to_array<uint8_t>({0x00, 0xFF, 0x5A})) {
     for (NamedPlan& split : split_plans()) {
       SCOPED_TRACE(testing::Message() << split.name << ", stale byte " << int(stale));
       split.plan.stale_fill = stale;

@@ -1,6 +1,7 @@
 // The header validity rule and the CRC-16.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -86,7 +87,7 @@ TEST(Crc16, MatchesTheBitwiseRuleAtEveryLengthAndAlignment) {
   const std::vector<uint8_t> data = noise(65024 + 8);
   for (size_t offset = 0; offset < 8; ++offset) {
     for (size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4096, 65024}) {
-      for (uint16_t start : {0x0000, 0xFFFF, 0x8C3A}) {
+      for (const uint16_t start : std::to_array<uint16_t>({0x0000, 0xFFFF, 0x8C3A})) {
         EXPECT_EQ(sfx::crc16_update(start, static_cast<uint16_t>(count), data.data() + offset),
                   bitwise_crc(start, data.data() + offset, count))
             << offset << " " << count << " " << start;
@@ -99,7 +100,7 @@ TEST(Crc16, AnySplitGivesTheSameValue) {
   uint8_t data[1000];
   for (int i = 0; i < 1000; ++i) data[i] = static_cast<uint8_t>(i * 37 + (i >> 3));
   const uint16_t whole = sfx::crc16_update(0, 1000, data);
-  for (uint16_t split : {1, 7, 500, 999}) {
+  for (const uint16_t split : std::to_array<uint16_t>({1, 7, 500, 999})) {
     const uint16_t first = sfx::crc16_update(0, split, data);
     EXPECT_EQ(sfx::crc16_update(first, static_cast<uint16_t>(1000 - split), data + split), whole) << split;
   }
