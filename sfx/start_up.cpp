@@ -108,10 +108,12 @@ dos::FarPtr<const char> own_file_name() {
   const uint16_t environment_seg = dos::le16(psp + dos::PSP_ENVIRONMENT_SEGMENT);
   dos::FarPtr<const uint8_t> environment = dos::far_pointer(environment_seg);
   // The strings end with an empty one: two zero bytes in a row. A block
-  // without strings starts with that empty string.
+  // without strings starts with that empty string. Scanned through GS (no
+  // DOS call while it is bound).
+  const dos::SegPtr<const uint8_t, dos::GS> strings = dos::bind<dos::GS>(environment);
   uint16_t end = 0;
-  if (environment[0] != 0) {
-    while (!(environment[end] == 0 && environment[end + 1] == 0)) {
+  if (strings[0] != 0) {
+    while (!(strings[end] == 0 && strings[end + 1] == 0)) {
       if (++end >= ENVIRONMENT_LIMIT) return fallback_name();
     }
     ++end;
