@@ -10,8 +10,9 @@
 //   1, unless the user declined an overwrite or to continue after the
 //   archive comment, or the method is unknown;
 // - the console bytes, the exit level and the files do not depend on the
-//   buffer sizes, unless the disk filled up (which happens at another byte)
-//   or a comment piece held a zero byte (which cuts the piece short).
+//   buffer sizes, unless the disk filled up (the error line follows the
+//   progress cells drawn by then, which depend on the pieces) or a comment
+//   piece held a zero byte (which cuts the piece short).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
