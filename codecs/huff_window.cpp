@@ -2,6 +2,7 @@
 // and the nine points at which a step stops and later resumes.
 #include "codecs/huff_window.h"
 
+#include "codecs/bit_input.h"
 #include "codecs/huff_window_code_table.h"
 #include "codecs/huff_window_fast.h"
 #include "codecs/huff_window_fast_table.h"
@@ -148,7 +149,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
           goto finish;
         }
         if (in_left >= 2) {
-          bits = static_cast<uint16_t>(in[0] | (in[1] << 8));
+          bits = input_word(in);
           in += 2;
           in_left -= 2;
           bit_count = 16;

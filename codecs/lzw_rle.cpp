@@ -3,6 +3,7 @@
 // run-length stage into the caller's output space.
 #include "codecs/lzw_rle.h"
 
+#include "codecs/bit_input.h"
 #include "codecs/lzw_rle_dictionary.h"
 #include "codecs/lzw_rle_state.h"
 
@@ -146,7 +147,7 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
     // With three bytes at hand the whole code lies in them (at most
     // 7 used + 1 + 13 bits): read it in one go.
     if (in_end - in >= 3) {
-      uint32_t window = (in[0] | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16) >> v.bit_pos;
+      uint32_t window = (input_word(in) | static_cast<uint32_t>(in[2]) << 16) >> v.bit_pos;
       uint16_t used = v.bit_pos;
       if (v.coding.selector_mode) {
         v.selector = window & 1;
