@@ -232,7 +232,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       bit_count += 8;
     }
     {
-      const uint16_t distance = static_cast<uint16_t>((upper << extra) + (bits & ((1u << extra) - 1)) + 1);
+      const uint16_t distance = static_cast<uint16_t>((static_cast<uint32_t>(upper) << extra) + (bits & ((1u << extra) - 1)) + 1);
       bits >>= extra;
       bit_count -= extra;
       if (padding > bit_count) padding = bit_count;

@@ -120,11 +120,11 @@ class FarPtr {
   // carry reaches the segment (cheaper than splitting and joining).
   template <typename I>
   FarPtr operator+(I n) const {
-    return from_value(value_ + static_cast<uint32_t>(n * sizeof(T)));
+    return from_value(value_ + static_cast<uint32_t>(n) * sizeof(T));
   }
   template <typename I>
   FarPtr operator-(I n) const {
-    return from_value(value_ - static_cast<uint32_t>(n * sizeof(T)));
+    return from_value(value_ - static_cast<uint32_t>(n) * sizeof(T));
   }
   // Elements from `other` forward to this one, in the same block.
   uint16_t operator-(FarPtr other) const { return static_cast<uint16_t>((offset() - other.offset()) / sizeof(T)); }

@@ -3,6 +3,7 @@
 // wrap past the last index and hold worn-out (0) entries.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -52,7 +53,7 @@ TEST(LzwRleScan, AgesAndPicksAsEntryByEntry) {
   uint32_t seed = 7;
   auto next = [&seed] { return seed = seed * 1103515245 + 12345, static_cast<uint16_t>(seed >> 16); };
   for (const Case& c : cases) {
-    for (uint16_t scan_pos : {1, 2, 100, 7927, 7928, 7934, 7935}) {
+    for (const uint16_t scan_pos : std::to_array<uint16_t>({1, 2, 100, 7927, 7928, 7934, 7935})) {
       std::vector<uint8_t> usage(codecs::LZW_LAST_INDEX + 1);
       for (uint8_t& u : usage) u = static_cast<uint8_t>(c.low + next() % (c.high - c.low + 1));
       for (uint16_t k = 0; k < c.ones; ++k) usage[1 + next() % codecs::LZW_LAST_INDEX] = 1;
