@@ -1,5 +1,7 @@
 #include "pack/entry_expansion.h"
 
+#include <algorithm>
+
 #include "codecs/host/step_driver.h"
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
@@ -11,14 +13,6 @@ constexpr size_t OUTPUT_LIMIT = 2 * static_cast<size_t>(sfx::MAX_ORIGINAL_SIZE);
 
 uint16_t crc_of(std::span<const uint8_t> bytes) { return sfx::crc16_of(bytes.data(), bytes.size()); }
 
-// A decoder's run, fed as the extractor feeds it: a fault when it stalls or
-// produces far more than any entry may hold.
-Expansion expansion_of(codecs::StepRun run) {
-  if (!run.done) return {ExpansionStatus::DECODER_FAULT, {}, 0};
-  const uint16_t crc = crc_of(run.output);
-  return {ExpansionStatus::EXPANDED, std::move(run.output), crc};
-}
-
 // The extractor's sizes, in place, for speed.
 codecs::StepPlan checking_plan() {
   codecs::StepPlan plan = codecs::extractor_plan();
@@ -27,19 +21,41 @@ codecs::StepPlan checking_plan() {
   return plan;
 }
 
+// The decoder of a compressing method run on `compressed`, fed as the
+// extractor feeds it; false for a method without a decoder.
+bool decode(uint8_t method, std::span<const uint8_t> compressed, const codecs::StepPlan& plan, codecs::StepRun& run) {
+  if (method == sfx::METHOD_LZW_RLE) run = codecs::run_lzw_rle(compressed, plan);
+  else if (method == sfx::METHOD_HUFF_WINDOW) run = codecs::run_huff_window(compressed, plan);
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed) {
-  switch (method) {
-    case sfx::METHOD_STORED:
-      return {ExpansionStatus::EXPANDED, {compressed.begin(), compressed.end()}, crc_of(compressed)};
-    case sfx::METHOD_LZW_RLE:
-      return expansion_of(codecs::run_lzw_rle(compressed, checking_plan()));
-    case sfx::METHOD_HUFF_WINDOW:
-      return expansion_of(codecs::run_huff_window(compressed, checking_plan()));
-    default:
-      return {ExpansionStatus::UNSUPPORTED, {}, 0};
+  if (method == sfx::METHOD_STORED) {
+    return {ExpansionStatus::EXPANDED, {compressed.begin(), compressed.end()}, crc_of(compressed)};
   }
+  codecs::StepRun run;
+  if (!decode(method, compressed, checking_plan(), run)) return {ExpansionStatus::UNSUPPORTED, {}, 0};
+  // A fault when the decoder stalls or produces far more than any entry may hold.
+  if (!run.done) return {ExpansionStatus::DECODER_FAULT, {}, 0};
+  const uint16_t crc = crc_of(run.output);
+  return {ExpansionStatus::EXPANDED, std::move(run.output), crc};
+}
+
+bool expands_to(uint8_t method, std::span<const uint8_t> compressed, std::span<const uint8_t> expected) {
+  if (method == sfx::METHOD_STORED) return std::ranges::equal(compressed, expected);
+  codecs::StepPlan plan = checking_plan();
+  plan.output_limit = expected.size();  // a decoder that writes more is stopped at once
+  size_t compared = 0;
+  bool same = true;
+  plan.sink = [&](const uint8_t* piece, size_t size) {
+    same = same && size <= expected.size() - compared && std::equal(piece, piece + size, expected.data() + compared);
+    if (same) compared += size;
+  };
+  codecs::StepRun run;
+  return decode(method, compressed, plan, run) && run.done && same && compared == expected.size();
 }
 
 }  // namespace pack

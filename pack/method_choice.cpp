@@ -1,6 +1,6 @@
 #include "pack/method_choice.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "codecs/encoders.h"
 #include "pack/entry_expansion.h"
@@ -16,8 +16,7 @@ std::vector<uint8_t> encode(uint8_t method, std::span<const uint8_t> data, codec
 
 PackedData packed_with(uint8_t method, std::span<const uint8_t> data, codecs::Effort effort) {
   std::vector<uint8_t> stream = encode(method, data, effort);
-  const Expansion check = expand_entry(method, stream);
-  if (check.status != ExpansionStatus::EXPANDED || !std::equal(data.begin(), data.end(), check.bytes.begin(), check.bytes.end())) {
+  if (!expands_to(method, stream, data)) {
     return {method, {}, "method " + std::to_string(method) + " produced a stream that does not expand to the file", {}};
   }
   return {method, std::move(stream), {}, {}};
@@ -34,10 +33,10 @@ bool parse_method_request(const std::string& text, MethodRequest& request) {
   return true;
 }
 
-PackedData pack_data(std::span<const uint8_t> data, MethodRequest request, codecs::Effort effort) {
+PackedData pack_data(std::vector<uint8_t> data, MethodRequest request, codecs::Effort effort) {
   switch (request) {
     case MethodRequest::STORED:
-      return {sfx::METHOD_STORED, {data.begin(), data.end()}, {}, {}};
+      return {sfx::METHOD_STORED, std::move(data), {}, {}};
     case MethodRequest::LZW_RLE:
       return packed_with(sfx::METHOD_LZW_RLE, data, effort);
     case MethodRequest::HUFF_WINDOW:
@@ -45,16 +44,21 @@ PackedData pack_data(std::span<const uint8_t> data, MethodRequest request, codec
     case MethodRequest::AUTO:
       break;
   }
-  PackedData best{sfx::METHOD_STORED, {data.begin(), data.end()}, {}, {}};
+  // Stored stays the data itself until the end; a stream is dropped as soon
+  // as it loses, so that at most two are held at once.
+  PackedData best{sfx::METHOD_STORED, {}, {}, {}};
+  size_t best_size = data.size();
   for (uint8_t method : {sfx::METHOD_LZW_RLE, sfx::METHOD_HUFF_WINDOW}) {
     PackedData candidate = packed_with(method, data, effort);
     if (!candidate.error.empty()) {
       best.warnings.push_back(candidate.error + "; not used");
-    } else if (candidate.bytes.size() < best.bytes.size()) {
+    } else if (candidate.bytes.size() < best_size) {
+      best_size = candidate.bytes.size();
       candidate.warnings = std::move(best.warnings);
       best = std::move(candidate);
     }
   }
+  if (best.method == sfx::METHOD_STORED) best.bytes = std::move(data);
   return best;
 }
 

@@ -4,7 +4,6 @@
 
 #include <stdint.h>
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,9 @@ struct PackedData {
 // Every compressed candidate is expanded again with the extractor's decoder
 // and kept only when it gives back the data exactly: a method asked for by
 // name fails, AUTO leaves the candidate out with a warning.
-// `effort` is handed to the method 11 encoder.
-PackedData pack_data(std::span<const uint8_t> data, MethodRequest request,
+// `effort` is handed to the method 11 encoder. `data` becomes the bytes of
+// a stored result rather than being copied.
+PackedData pack_data(std::vector<uint8_t> data, MethodRequest request,
                      codecs::Effort effort = codecs::Effort::NORMAL);
 
 }  // namespace pack

@@ -1,6 +1,7 @@
 #include "pack/parallel_pack.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pack/file_io.h"
 #include "pack/host_system.h"
@@ -11,7 +12,7 @@ namespace pack {
 
 PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort) {
   PackedFile file;
-  const std::vector<uint8_t> data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
+  std::vector<uint8_t> data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
   if (!file.error.empty()) return file;
   if (!file_modified_seconds(input.source, file.modified)) {
     file.error = "cannot read the date of " + input.source.string();
@@ -19,7 +20,7 @@ PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effor
   }
   file.original_size = static_cast<uint32_t>(data.size());
   file.crc = sfx::crc16_of(data.data(), data.size());
-  file.packed = pack_data(data, method, effort);
+  file.packed = pack_data(std::move(data), method, effort);
   if (!file.packed.error.empty()) file.error = input.source.string() + ": " + file.packed.error;
   return file;
 }

@@ -46,7 +46,8 @@ StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const S
   std::vector<uint8_t> scratch;                     // else the space of one step
   uint16_t pending = 0;
   const auto write_out = [&](const uint8_t* from, size_t count) {
-    if (plan.keep_output) run.output.insert(run.output.end(), from, from + count);
+    if (plan.sink) plan.sink(from, count);
+    else if (plan.keep_output) run.output.insert(run.output.end(), from, from + count);
   };
   const auto going_on = [&] { return !run.done && !run.stalled && run.produced <= plan.output_limit; };
   while (going_on()) {

@@ -29,6 +29,8 @@ struct StepPlan {
   // that a sanitizer sees any access past them.
   bool exact_buffers = true;
   bool keep_output = true;        // false: the output is only counted
+  // Not empty: takes each piece of output as it comes, instead of `output`.
+  std::function<void(const uint8_t* piece, size_t size)> sink;
   size_t output_limit = SIZE_MAX;  // stop once more than this has been produced
   uint8_t stale_fill = 0xA5;       // what the state block holds before the initialiser
 };

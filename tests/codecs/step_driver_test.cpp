@@ -60,6 +60,14 @@ TEST(StepDriver, EveryPlanHandsOverTheStreamInOrder) {
       EXPECT_EQ(run.produced, stream.size());
       EXPECT_EQ(run.consumed, stream.size());
       EXPECT_EQ(run.steps, copier.seen.size());
+
+      Bytes sunk;
+      plan.sink = [&sunk](const uint8_t* piece, size_t size) { sunk.insert(sunk.end(), piece, piece + size); };
+      Copier sink_copier;
+      const codecs::StepRun sunk_run = codecs::run_steps(stream, plan, sink_copier.call());
+      EXPECT_TRUE(sunk_run.done);
+      EXPECT_TRUE(sunk_run.output.empty());
+      EXPECT_EQ(sunk, stream);
     }
   }
 }

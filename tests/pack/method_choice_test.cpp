@@ -61,6 +61,53 @@ TEST(MethodChoice, ForcedMethodsExpandBackToTheData) {
   }
 }
 
+TEST(MethodChoice, StoredIsTheDataItselfNotACopy) {
+  for (MethodRequest request : {MethodRequest::STORED, MethodRequest::AUTO}) {
+    Bytes noise = random_bytes(5000);
+    const Bytes expected = noise;
+    const uint8_t* const buffer = noise.data();
+    const PackedData packed = pack_data(std::move(noise), request);
+    EXPECT_EQ(packed.method, sfx::METHOD_STORED);
+    EXPECT_EQ(packed.bytes.data(), buffer);
+    EXPECT_EQ(packed.bytes, expected);
+  }
+}
+
+// The check of a stream compares the decoder's output with the data as it
+// comes; every way the two may differ is caught.
+TEST(MethodChoice, ExpandsToOnlyTheExactData) {
+  const Bytes text = text_bytes(150000);  // more than two output buffers of the extractor
+  Bytes changed_early = text;
+  changed_early[10] ^= 1;
+  Bytes changed_last = text;
+  changed_last[text.size() - 1] ^= 1;
+  Bytes longer = text;
+  longer.push_back('x');
+  const struct {
+    const char* name;
+    Bytes expected;
+  } others[] = {{"changed early", changed_early},
+                {"changed last", changed_last},
+                {"one byte shorter", Bytes(text.begin(), text.end() - 1)},
+                {"one byte longer", longer},
+                {"empty", Bytes{}}};
+  const struct {
+    MethodRequest request;
+    uint8_t method;
+  } methods[] = {{MethodRequest::LZW_RLE, sfx::METHOD_LZW_RLE}, {MethodRequest::HUFF_WINDOW, sfx::METHOD_HUFF_WINDOW}};
+  for (const auto& m : methods) {
+    SCOPED_TRACE(static_cast<int>(m.method));
+    const Bytes stream = pack_data(text, m.request).bytes;
+    EXPECT_TRUE(expands_to(m.method, stream, text));
+    for (const auto& other : others) EXPECT_FALSE(expands_to(m.method, stream, other.expected)) << other.name;
+    EXPECT_FALSE(expands_to(m.method, Bytes(stream.begin(), stream.begin() + stream.size() / 2), text));
+    EXPECT_FALSE(expands_to(sfx::METHOD_STORED, stream, text));
+  }
+  EXPECT_TRUE(expands_to(sfx::METHOD_STORED, text, text));
+  EXPECT_FALSE(expands_to(sfx::METHOD_STORED, longer, text));
+  EXPECT_FALSE(expands_to(12, text, text));
+}
+
 TEST(MethodChoice, MethodNames) {
   MethodRequest request = MethodRequest::STORED;
   EXPECT_TRUE(parse_method_request("auto", request));
