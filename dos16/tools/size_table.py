@@ -17,6 +17,9 @@ import re
 import subprocess
 
 SECTION = re.compile(r"^\s*[0-9a-f]+\s+[0-9a-f]+\s+([0-9a-f]+)\s+\d+ (.*)$")
+# Sections of the ELF file that the program does not hold: symbols, names
+# and debugging data.
+NOT_IN_PROGRAM = (".debug", ".symtab", ".strtab", ".shstrtab", ".comment")
 
 
 def read_map(path):
@@ -32,11 +35,14 @@ def read_map(path):
         size, rest = int(match.group(1), 16), match.group(2)
         depth = (len(rest) - len(rest.lstrip(" "))) // 8
         text = rest.strip()
-        if depth == 0 and not text.startswith("."):
-            continue  # an assignment such as ". = 0"
+        if depth == 0 and (not text or " = " in text or text.startswith(NOT_IN_PROGRAM)):
+            current = None  # an assignment such as ". = 0", or no part of the program
+            continue
         if depth == 0:
             current = text
             outputs[current] = size
+        elif current is None:
+            continue
         elif depth == 1:
             pending = [size, current, text]
             inputs.append(pending)
@@ -78,7 +84,7 @@ def main():
     parser.add_argument("--by-source", metavar="ELF")
     args = parser.parse_args()
     outputs, inputs = read_map(args.map)
-    print("  ".join("%s %d" % (name, size) for name, size in outputs.items() if not name.startswith(".s")))
+    print("  ".join("%s %d" % (name, size) for name, size in outputs.items()))
     if args.by_source:
         rows = [(size, ".text", name) for name, size in bytes_by_source(args.by_source).items()]
         rows += [entry for entry in inputs if entry[1] != ".text"]
