@@ -15,6 +15,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors"))
+from kit_bytes import crc16  # noqa: E402
+
 BUILD = None
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
@@ -69,12 +72,7 @@ def screen_lines(shown):
 
 def stored_entry(name, data=b"x"):
     """An entry header of method stored with its data."""
-    crc = 0
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
-    return struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x21, 0, crc, len(data)) + data
+    return struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x21, 0, crc16(data), len(data)) + data
 
 
 def path_record(number, text):
