@@ -82,11 +82,13 @@ inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last
   // The link as an unsigned index: 0 and the literals (negative) fall above
   // last_index, and it indexes the arrays with no widening per byte.
   uint32_t c = static_cast<uint16_t>(code);
-  while (c - 1 < last_index) {
-    if (depth == LZW_STACK_SIZE - 1) return 0;
-    usage[c] = LZW_USAGE_USED;
-    stack[depth++] = suffix[c];
-    c = static_cast<uint16_t>(s->prefix[c]);
+  if (c - 1 < last_index) {
+    do {
+      if (depth == LZW_STACK_SIZE - 1) return 0;
+      usage[c] = LZW_USAGE_USED;
+      stack[depth++] = suffix[c];
+      c = static_cast<uint16_t>(s->prefix[c]);
+    } while (c - 1 < last_index);
   }
   stack[depth++] = static_cast<int16_t>(c) > 0 ? 0xFF : static_cast<uint8_t>(~c);
   return depth;
@@ -233,14 +235,16 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
     // With room for the whole string, plain bytes go out without a check of
     // the space each; an escape and what follows it take the loop below.
     if (!v.escape_pending && static_cast<uint16_t>(out_end - out) >= v.stack_depth) {
-      uint16_t depth = v.stack_depth;
-      uint8_t last = static_cast<uint8_t>(v.last_byte);
-      while (depth != 0 && stack[depth - 1] != LZW_ESCAPE) {
-        last = stack[--depth];
-        *out++ = last;
+      StatePtr<const uint8_t> top = stack + v.stack_depth;
+      const OutputPtr<uint8_t> string_start = out;
+      while (top != stack) {
+        const uint8_t byte = top[-1];
+        if (byte == LZW_ESCAPE) break;
+        --top;
+        *out++ = byte;
       }
-      v.stack_depth = depth;
-      v.last_byte = last;
+      if (out != string_start) v.last_byte = out[-1];
+      v.stack_depth = static_cast<uint16_t>(top - stack);
     }
     while (v.stack_depth != 0) {
       if (out == out_end) {
