@@ -42,56 +42,59 @@ StepPlan cycled_plan(std::vector<uint16_t> block_sizes, std::vector<uint16_t> of
 
 StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const StepCall& step) {
   StepRun run;
-  std::vector<uint8_t> buffer(plan.output_buffer);  // the extractor's output buffer, if planned
-  std::vector<uint8_t> scratch;                     // else the space of one step
+  // Only the fill of the extractor's output buffer matters, for the offers:
+  // the output itself goes straight to its place.
   uint16_t pending = 0;
-  const auto write_out = [&](const uint8_t* from, size_t count) {
-    if (plan.sink) plan.sink(from, count);
-    else if (plan.keep_output) run.output.insert(run.output.end(), from, from + count);
-  };
+  std::vector<uint8_t> scratch;  // the space of one step, for output that is not kept
+  const bool keep = plan.keep_output && !plan.sink;
   const auto going_on = [&] { return !run.done && !run.stalled && run.produced <= plan.output_limit; };
   while (going_on()) {
     auto left = static_cast<uint16_t>(std::min<size_t>(plan.block_size(), stream.size() - run.consumed));
     const uint16_t final = run.consumed + left == stream.size() ? 1 : 0;
     do {
       uint16_t offer = plan.offer();
-      uint8_t* out = nullptr;
       if (plan.output_buffer != 0) {
-        if (plan.output_buffer - pending < STEP_MIN_OFFER) {
-          write_out(buffer.data(), pending);
-          pending = 0;
-        }
+        if (plan.output_buffer - pending < STEP_MIN_OFFER) pending = 0;
         offer = std::min<uint16_t>(offer, static_cast<uint16_t>(plan.output_buffer - pending));
-        out = buffer.data() + pending;
-      } else {
-        if (scratch.size() < offer) scratch.resize(offer);
-        out = scratch.data();
       }
       const uint8_t* in = stream.data() + run.consumed;
       std::unique_ptr<uint8_t[]> exact_in;
       std::unique_ptr<uint8_t[]> exact_out;
+      uint8_t* out = nullptr;
+      const size_t kept = run.output.size();
       if (plan.exact_buffers) {
         exact_in.reset(new uint8_t[left]);
         std::copy_n(in, left, exact_in.get());
+        in = exact_in.get();
         exact_out.reset(new uint8_t[offer]);
+        out = exact_out.get();
+      } else if (keep) {
+        run.output.resize(kept + offer);
+        out = run.output.data() + kept;
+      } else {
+        if (scratch.size() < offer) scratch.resize(offer);
+        out = scratch.data();
       }
       uint16_t consumed = left;
       uint16_t produced = offer;
-      const uint16_t result =
-          step(plan.exact_buffers ? exact_in.get() : in, &consumed, plan.exact_buffers ? exact_out.get() : out,
-               &produced, final);
+      const uint16_t result = step(in, &consumed, out, &produced, final);
       ++run.steps;
       // A count beyond what was offered breaks the contract as a stall does.
       if (consumed > left || produced > offer) {
+        if (keep) run.output.resize(kept);
         run.stalled = true;
         break;
       }
-      if (plan.exact_buffers) std::copy_n(exact_out.get(), produced, out);
-      if (plan.output_buffer != 0) {
-        pending = static_cast<uint16_t>(pending + produced);
-      } else {
-        write_out(out, produced);
+      if (plan.sink) {
+        plan.sink(out, produced);
+      } else if (keep) {
+        if (plan.exact_buffers) {
+          run.output.insert(run.output.end(), out, out + produced);
+        } else {
+          run.output.resize(kept + produced);
+        }
       }
+      pending = static_cast<uint16_t>(pending + produced);
       run.consumed += consumed;
       run.produced += produced;
       left = static_cast<uint16_t>(left - consumed);
@@ -99,7 +102,6 @@ StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const S
       run.stalled = !run.done && consumed == 0 && produced == 0 && (final || left != 0);
     } while (left != 0 && going_on());
   }
-  write_out(buffer.data(), pending);
   return run;
 }
 

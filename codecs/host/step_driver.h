@@ -21,9 +21,9 @@ namespace codecs {
 struct StepPlan {
   std::function<uint16_t()> block_size;  // bytes of the next block read; 0 gives a step no new byte
   std::function<uint16_t()> offer;       // output space wanted by the next step
-  // Not 0: the steps write into an output buffer of this size that is
-  // emptied once STEP_MIN_OFFER - 1 bytes or fewer of it are free, and no
-  // offer passes what is free, as in the extractor.
+  // Not 0: the offers follow the fill of an output buffer of this size, as
+  // in the extractor: it is emptied once STEP_MIN_OFFER - 1 bytes or fewer of
+  // it are free, and no offer passes what is free.
   uint16_t output_buffer = 0;
   // Each step's input and output in heap buffers of exactly their size, so
   // that a sanitizer sees any access past them.
