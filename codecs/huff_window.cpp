@@ -76,8 +76,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   uint16_t bits = state->bit_buffer;
   uint16_t bit_count = state->bit_count;
   uint16_t produced = 0;
-  uint16_t node = root;
-  uint16_t word = 0;
+  uint16_t word = root;  // in a walk: the node reached, or the leaf
   uint16_t length = 0;
   uint16_t upper = 0;
   uint16_t extra = 0;
@@ -89,160 +88,170 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   // 6 can hold padding (the others happen before the data has ended); they
   // keep its count in resume_b.
   uint16_t padding = 0;
-  if (point == HUFF_AFTER_LITERAL || point == HUFF_AT_MATCH_SPACE) padding = state->resume_b;
-
-  switch (point) {
+  switch (point) {  // what the stop kept
     case HUFF_IN_WALK:
-      node = state->resume_a;
-      goto walk;
-    case HUFF_AT_MATCH_SPACE:
-      length = state->resume_a;
-      goto match_space;
+      word = state->resume_a;
+      break;
     case HUFF_AT_MATCH_PEEK:
       length = state->resume_a;
-      goto match_peek;
+      break;
+    case HUFF_AT_MATCH_SPACE:
+      length = state->resume_a;
+      padding = state->resume_b;
+      break;
     case HUFF_AT_MATCH_EXTRA:
       upper = state->resume_a;
       length = state->resume_b & 0xFF;
       extra = state->resume_b >> 8;
-      goto match_extra;
-    default:  // HUFF_AFTER_LITERAL: a new walk
+      break;
+    default:  // HUFF_AFTER_LITERAL
+      padding = state->resume_b;
       break;
   }
 
   for (;;) {
-    if constexpr (HUFF_FAST_LOOP) {
-      if (padding == 0) {
-        HuffCursor cursor{in, in_left, bits, bit_count, produced};
-        huff_window_fast(block, output, space, start_position, cursor);
-        in = cursor.in;
-        in_left = cursor.in_left;
-        bits = cursor.bits;
-        bit_count = cursor.bit_count;
-        produced = cursor.produced;
-      }
-    }
-    node = root;
-    // Past the end of the data (padding) every bit is walked. Before it, a
-    // walk starts with at least 8 bits and one look-up of the first ones.
-    if (padding == 0) {
-      if (bit_count < 8 && in_left != 0) {
-        bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
-        --in_left;
-        bit_count += 8;
-      }
-      if (bit_count >= HUFF_FAST_BITS) {
-        const uint16_t entry = fast_table[bits & (HUFF_FAST_ENTRIES - 1)];
-        const uint16_t used = (entry >> HUFF_FAST_LENGTH_SHIFT) & 0xF;
-        bits = static_cast<uint16_t>(bits >> used);
-        bit_count -= used;
-        word = entry & HUFF_FAST_VALUE_MASK;
-        if (entry & HUFF_FAST_SYMBOL) goto symbol;
-        node = word;
-      }
-    }
-  walk:
-    for (;;) {
-      if (bit_count <= padding) {
-        if (padding != 0) {
-          result = STEP_DONE;
-          goto finish;
+    switch (point) {
+      default:  // HUFF_AFTER_LITERAL: a new walk
+        if constexpr (HUFF_FAST_LOOP) {
+          if (padding == 0) {
+            HuffCursor cursor{in, in_left, bits, bit_count, produced};
+            huff_window_fast(block, output, space, start_position, cursor);
+            in = cursor.in;
+            in_left = cursor.in_left;
+            bits = cursor.bits;
+            bit_count = cursor.bit_count;
+            produced = cursor.produced;
+          }
         }
-        if (in_left >= 2) {
-          bits = input_word(in);
-          in += 2;
-          in_left -= 2;
-          bit_count = 16;
-        } else if (in_left == 1) {
-          bits = *in++;
-          in_left = 0;
-          bit_count = 8;
-        } else if (final) {
-          result = STEP_DONE;
-          goto finish;
-        } else {
-          point = HUFF_IN_WALK;
-          state->resume_a = node;
-          goto stop;
+        word = root;
+        // Past the end of the data (padding) every bit is walked. Before it,
+        // a walk starts with at least 8 bits and one look-up of the first ones.
+        if (padding == 0) {
+          if (bit_count < 8 && in_left != 0) {
+            bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+            --in_left;
+            bit_count += 8;
+          }
+          if (bit_count >= HUFF_FAST_BITS) {
+            const uint16_t entry = fast_table[bits & (HUFF_FAST_ENTRIES - 1)];
+            const uint16_t used = (entry >> HUFF_FAST_LENGTH_SHIFT) & 0xF;
+            bits = static_cast<uint16_t>(bits >> used);
+            bit_count -= used;
+            word = entry & (HUFF_FAST_SYMBOL | HUFF_FAST_VALUE_MASK);
+          }
         }
-      }
-      word = tree[node + (bits & 1)];
-      bits >>= 1;
-      --bit_count;
-      if (word & HUFF_LEAF_FLAG) break;
-      node = word;
-    }
-    word &= static_cast<uint16_t>(~HUFF_LEAF_FLAG);
-  symbol:
-    if (word < HUFF_END_SYMBOL) {
-      output[produced++] = static_cast<uint8_t>(word);
-      if (produced == space) {
-        point = HUFF_AFTER_LITERAL;
-        state->resume_b = padding;
-        goto stop;
-      }
-      continue;
-    }
-    if (word == HUFF_END_SYMBOL) {
-      result = STEP_DONE;
-      goto finish;
-    }
-    length = static_cast<uint16_t>(word - HUFF_LENGTH_BIAS);
+        point = HUFF_IN_WALK;
+        [[fallthrough]];
 
-  match_peek:
-    if (bit_count < DISTANCE_PEEK_BITS) {
-      if (in_left != 0) {
-        bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
-        --in_left;
-      } else if (!final) {
+      case HUFF_IN_WALK:
+        while (!(word & HUFF_LEAF_FLAG)) {
+          if (bit_count <= padding) {
+            if (padding != 0 || (in_left == 0 && final)) {
+              result = STEP_DONE;
+              goto finish;
+            }
+            if (in_left == 0) goto stop;
+            if (in_left >= 2) {
+              bits = input_word(in);
+              in += 2;
+              in_left -= 2;
+              bit_count = 16;
+            } else {
+              bits = *in++;
+              in_left = 0;
+              bit_count = 8;
+            }
+          }
+          word = tree[word + (bits & 1)];
+          bits >>= 1;
+          --bit_count;
+        }
+        word &= static_cast<uint16_t>(~HUFF_LEAF_FLAG);
+        if (word < HUFF_END_SYMBOL) {
+          output[produced++] = static_cast<uint8_t>(word);
+          point = HUFF_AFTER_LITERAL;
+          if (produced == space) goto stop;
+          break;
+        }
+        if (word == HUFF_END_SYMBOL) {
+          result = STEP_DONE;
+          goto finish;
+        }
+        length = static_cast<uint16_t>(word - HUFF_LENGTH_BIAS);
         point = HUFF_AT_MATCH_PEEK;
-        state->resume_a = length;
-        goto stop;
-      } else {
-        padding += 8;  // at the end of the data the bits above are zero padding
-      }
-      bit_count += 8;
-    }
-  match_space:
-    if (space - produced <= length) {
-      point = HUFF_AT_MATCH_SPACE;
-      state->resume_a = length;
-      state->resume_b = padding;
-      goto stop;
-    }
-    upper = DISTANCE_PEEK[bits & 0xFF];
-    bits >>= DISTANCE_CODE_LENGTHS[upper];
-    bit_count -= DISTANCE_CODE_LENGTHS[upper];
-    if (padding > bit_count) padding = bit_count;
-    extra = huff_extra_bits_at(start_position + produced);
+        [[fallthrough]];
 
-  match_extra:
-    if (bit_count < extra) {
-      if (in_left != 0) {
-        bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
-        --in_left;
-      } else if (!final) {
+      case HUFF_AT_MATCH_PEEK:
+        if (bit_count < DISTANCE_PEEK_BITS) {
+          if (in_left != 0) {
+            bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+            --in_left;
+          } else if (!final) {
+            goto stop;
+          } else {
+            padding += 8;  // at the end of the data the bits above are zero padding
+          }
+          bit_count += 8;
+        }
+        point = HUFF_AT_MATCH_SPACE;
+        [[fallthrough]];
+
+      case HUFF_AT_MATCH_SPACE:
+        if (space - produced <= length) goto stop;
+        upper = DISTANCE_PEEK[bits & 0xFF];
+        bits >>= DISTANCE_CODE_LENGTHS[upper];
+        bit_count -= DISTANCE_CODE_LENGTHS[upper];
+        if (padding > bit_count) padding = bit_count;
+        extra = huff_extra_bits_at(start_position + produced);
         point = HUFF_AT_MATCH_EXTRA;
-        state->resume_a = upper;
-        state->resume_b = static_cast<uint16_t>(length | (extra << 8));
-        goto stop;
-      } else {
-        padding += 8;
-      }
-      bit_count += 8;
-    }
-    {
-      const uint16_t distance = static_cast<uint16_t>((static_cast<uint32_t>(upper) << extra) + (bits & ((1u << extra) - 1)) + 1);
-      bits >>= extra;
-      bit_count -= extra;
-      if (padding > bit_count) padding = bit_count;
+        [[fallthrough]];
 
-      huff_copy_match(state->window, output, produced, distance, length);
-      produced += length;
+      case HUFF_AT_MATCH_EXTRA: {
+        if (bit_count < extra) {
+          if (in_left != 0) {
+            bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+            --in_left;
+          } else if (!final) {
+            goto stop;
+          } else {
+            padding += 8;
+          }
+          bit_count += 8;
+        }
+        const uint16_t distance =
+            static_cast<uint16_t>((static_cast<uint32_t>(upper) << extra) + (bits & ((1u << extra) - 1)) + 1);
+        bits >>= extra;
+        bit_count -= extra;
+        if (padding > bit_count) padding = bit_count;
+        huff_copy_match(state->window, output, produced, distance, length);
+        produced += length;
+        point = HUFF_AFTER_LITERAL;
+        break;
+      }
     }
   }
 
 stop:
+  // What each resume point keeps besides the bits.
+  switch (point) {
+    case HUFF_IN_WALK:
+      state->resume_a = word;
+      break;
+    case HUFF_AT_MATCH_PEEK:
+      state->resume_a = length;
+      break;
+    case HUFF_AT_MATCH_SPACE:
+      state->resume_a = length;
+      state->resume_b = padding;
+      break;
+    case HUFF_AT_MATCH_EXTRA:
+      state->resume_a = upper;
+      state->resume_b = static_cast<uint16_t>(length | (extra << 8));
+      break;
+    default:  // HUFF_AFTER_LITERAL
+      state->resume_b = padding;
+      break;
+  }
   state->state_code = point;
   state->bit_buffer = bits;
   state->bit_count = static_cast<uint8_t>(bit_count);

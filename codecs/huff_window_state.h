@@ -13,7 +13,12 @@ namespace codecs {
 constexpr uint16_t HUFF_LEAF_FLAG = 0x8000;
 
 // Where a step stopped: 0 to 3 while the code table is read, 4 to 8 while
-// symbols are decoded.
+// symbols are decoded. The step runs through them in this order:
+//   0 -> 1 -> 2 -> 3 (the table) -> 5
+//   5: a new walk -> 4: its bits -> a literal: 5; a length: 7
+//   7: the distance look-ahead -> 6: the space for the match -> 8: the extra
+//      distance bits -> the copy: 5
+// The end symbol, or the data's end where a walk needs bits, ends the entry.
 enum HuffResumePoint : uint8_t {
   HUFF_AT_COUNT_LOW = 0,     // before the first byte of N
   HUFF_AT_COUNT_HIGH = 1,    // before the second byte of N; resume_b: its first byte
@@ -59,6 +64,7 @@ constexpr uint16_t HUFF_FAST_ENTRIES = 1 << HUFF_FAST_BITS;
 constexpr uint16_t HUFF_FAST_SYMBOL = 0x8000;      // entry bit 15: a symbol, else a node
 constexpr uint16_t HUFF_FAST_LENGTH_SHIFT = 10;    // entry bits 10-13: the bits it uses
 constexpr uint16_t HUFF_FAST_VALUE_MASK = 0x3FF;  // entry bits 0-9: the symbol or node
+static_assert(HUFF_FAST_SYMBOL == HUFF_LEAF_FLAG, "an entry's symbol and node read as a code table word");
 
 // The whole block a method 11 entry works in; callers provide at least this.
 struct HuffWindowBlock {
