@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dos/little_endian.h"
+
 namespace bed {
 
 // What entry.asm leaves on the monitor's stack for handle_interrupt: the
@@ -31,11 +33,8 @@ inline void set_low_byte(uint32_t& reg, uint8_t value) { reg = (reg & 0xFFFFFF00
 inline uint8_t* linear(uint32_t segment, uint32_t offset) {
   return reinterpret_cast<uint8_t*>(((segment & 0xFFFF) << 4) + (offset & 0xFFFF));
 }
-inline uint16_t get_word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline void put_word(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+inline uint16_t get_word(const uint8_t* p) { return dos::le16(p); }
+inline void put_word(uint8_t* p, uint16_t v) { dos::put_le16(p, v); }
 
 // The program's standard output and the screen (video BIOS teletype).
 void record_stdout(uint8_t c);
