@@ -9,6 +9,18 @@
 #include "sfx/crc16.h"
 
 namespace pack {
+namespace {
+
+// The method 11 encoder's segment and what its tables take per byte of it.
+constexpr uint64_t ENCODER_SEGMENT = 256 * 1024;
+constexpr uint64_t ENCODER_BYTES_PER_SEGMENT_BYTE = 18;
+constexpr uint64_t DATA_COPIES = 3;
+
+}  // namespace
+
+uint64_t packing_memory(uint64_t size) {
+  return DATA_COPIES * size + ENCODER_BYTES_PER_SEGMENT_BYTE * std::min(size, ENCODER_SEGMENT);
+}
 
 PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort) {
   PackedFile file;
@@ -28,7 +40,7 @@ PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effor
 ParallelPacker::ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, codecs::Effort effort,
                                unsigned jobs)
     : files_(files), method_(method), effort_(effort) {
-  for (const InputFile& file : files) input_limit_ = std::max(input_limit_, file.size);
+  for (const InputFile& file : files) memory_limit_ = std::max(memory_limit_, packing_memory(file.size));
   return_freed_memory_at_once();
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   const size_t threads = std::min<size_t>(jobs, files.size());
@@ -47,7 +59,7 @@ ParallelPacker::~ParallelPacker() {
 // Files begin in order, so the one the writer waits for is always in work
 // or done, whatever the limit holds back.
 bool ParallelPacker::may_begin_next() const {
-  return input_in_work_ == 0 || input_in_work_ + files_[next_].size <= input_limit_;
+  return memory_in_use_ == 0 || memory_in_use_ + packing_memory(files_[next_].size) <= memory_limit_;
 }
 
 void ParallelPacker::work() {
@@ -56,10 +68,13 @@ void ParallelPacker::work() {
     changed_.wait(lock, [this] { return stopping_ || next_ == files_.size() || may_begin_next(); });
     if (stopping_ || next_ == files_.size()) return;
     const size_t index = next_++;
-    input_in_work_ += files_[index].size;
+    const uint64_t need = packing_memory(files_[index].size);
+    memory_in_use_ += need;
     lock.unlock();
     PackedFile result = pack_file(files_[index], method_, effort_);
     lock.lock();
+    // Of what the file needed, only its result is left.
+    memory_in_use_ = memory_in_use_ + result.packed.bytes.size() - need;
     done_.emplace(index, std::move(result));
     changed_.notify_all();
   }
@@ -71,7 +86,7 @@ PackedFile ParallelPacker::take(size_t index) {
   const auto found = done_.find(index);
   PackedFile result = std::move(found->second);
   done_.erase(found);
-  input_in_work_ -= files_[index].size;
+  memory_in_use_ -= result.packed.bytes.size();
   changed_.notify_all();
   return result;
 }

@@ -1,9 +1,9 @@
 // Reads and compresses the files of a kit on every core, handing the
 // results back in file order, so that the kit is the same as one packed on
-// a single core. The input in work at any time stays within the larger of
-// the largest file and PARALLEL_INPUT_FLOOR, which bounds the memory that
-// the encoders need to what one largest file needs; the floor lets many
-// small files go at once.
+// a single core. Files begin only while the memory that the files in work
+// need (by packing_memory) and the results not yet taken hold stays within
+// what the largest file needs on its own, or PARALLEL_MEMORY_FLOOR when that
+// is more, which lets small files go on every core at once.
 #pragma once
 
 #include <stdint.h>
@@ -21,7 +21,13 @@
 
 namespace pack {
 
-constexpr uint64_t PARALLEL_INPUT_FLOOR = 1u << 20;
+constexpr uint64_t PARALLEL_MEMORY_FLOOR = 32u << 20;
+
+// About the most memory that packing a file of `size` bytes takes at once:
+// the data, method 10's run-length layer and a stream, each as large as the
+// data, and the method 11 encoder's tables of one segment, which grow with
+// the data up to the segment's size.
+uint64_t packing_memory(uint64_t size);
 
 struct PackedFile {
   int64_t modified = 0;  // seconds since 1970
@@ -55,12 +61,12 @@ class ParallelPacker {
   const std::vector<InputFile>& files_;
   const MethodRequest method_;
   const codecs::Effort effort_;
-  uint64_t input_limit_ = PARALLEL_INPUT_FLOOR;
+  uint64_t memory_limit_ = PARALLEL_MEMORY_FLOOR;
 
   std::mutex mutex_;
   std::condition_variable changed_;
   size_t next_ = 0;           // the next file to begin
-  uint64_t input_in_work_ = 0;  // sizes of the files begun and not taken
+  uint64_t memory_in_use_ = 0;  // what the files in work need and the results not taken hold
   bool stopping_ = false;
   std::map<size_t, PackedFile> done_;
   std::vector<std::thread> workers_;
