@@ -100,23 +100,37 @@ inline uint16_t crc16_eight(uint16_t crc, const uint8_t* p) {
 }  // namespace
 
 #if defined(MELDOR_DOS16)
-// Seven instructions a byte: the data through GS, the table in DS.
+// Five instructions a byte, two bytes a turn: the data through GS, the
+// table in DS; an odd byte first.
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   if (count == 0) return crc;
   uint16_t offset = data.offset();
   uint32_t index;
-  uint16_t byte;
+  uint16_t bytes;
   asm volatile(
-      "movw %[segment], %%gs\n"
-      "1:\n\t"
+      "movw %[segment], %%gs\n\t"
+      "shrw $1, %%cx\n\t"
+      "jnc 2f\n\t"
       "lodsb %%gs:(%%si), %%al\n\t"
       "xorb %%bl, %%al\n\t"
-      "movb %%bh, %%bl\n\t"
-      "movb $0, %%bh\n\t"
       "movzbl %%al, %%edi\n\t"
+      "movzbw %%bh, %%bx\n\t"
+      "xorw %c[table](,%%edi,2), %%bx\n"
+      "2:\n\t"
+      "jcxz 3f\n"
+      "1:\n\t"
+      "lodsw %%gs:(%%si), %%ax\n\t"
+      "xorb %%bl, %%al\n\t"
+      "movzbl %%al, %%edi\n\t"
+      "movzbw %%bh, %%bx\n\t"
       "xorw %c[table](,%%edi,2), %%bx\n\t"
-      "loop 1b"
-      : "+b"(crc), "+c"(count), "+S"(offset), "=&D"(index), "=&a"(byte)
+      "xorb %%bl, %%ah\n\t"
+      "movzbl %%ah, %%edi\n\t"
+      "movzbw %%bh, %%bx\n\t"
+      "xorw %c[table](,%%edi,2), %%bx\n\t"
+      "loop 1b\n"
+      "3:"
+      : "+b"(crc), "+c"(count), "+S"(offset), "=&D"(index), "=&a"(bytes)
       : [segment] "r"(data.segment()), [table] "i"(CRC16_TABLE)
       : "cc", "memory");
   return crc;
