@@ -9,9 +9,11 @@ and read-only flags, in the destination.
 The host runs in \\WORK, the bed in C:\\, so WORK\\X on the host is C:\\X in
 the bed; names compare in capitals, as DOS shows them. Left out of the
 comparison, and counted, are the runs where the two model DOS differently:
-an output path holds a blank or passes DOS's 79 characters (the host drops
-blanks from names and refuses longer paths, the bed keeps blanks and takes
-any length). Both count the disk's space in clusters of 512 bytes.
+an output path holds a blank or passes 50 characters (the host drops blanks
+from names and takes paths of up to 79 characters; the bed keeps blanks,
+takes 64 characters after C:\\ and refuses a name that might carry a path
+past them, up to 14 more). Both count the disk's space in clusters of 512
+bytes.
 
 usage: differential.py [--sample N] [--jobs J] BUILD_DIR CORPUS_DIR"""
 
@@ -37,7 +39,8 @@ DISK_BYTES = 256 * 1024
 # The output paths a run prints: at the start of an extraction and when a
 # create fails.
 OUTPUT_PATH = re.compile(rb"Expanding (.*?) \xb0|Could not open (.*?)\r\n", re.DOTALL)
-DOS_PATH_LIMIT = 79
+# The longest output path both take alike.
+SHARED_PATH_LIMIT = 50
 
 
 class Outcome:
@@ -48,9 +51,9 @@ class Outcome:
         self.outside = []  # host only: what was made outside the working folder
 
     def named_beyond_the_bed(self):
-        """A path the bed forms otherwise than the host: with a blank, or too long."""
+        """A path the bed forms otherwise than the host: with a blank, or long."""
         paths = [b"".join(match) for _, output in self.passes for match in OUTPUT_PATH.findall(output)]
-        return any(b" " in path or len(path) > DOS_PATH_LIMIT for path in paths)
+        return any(b" " in path or len(path) > SHARED_PATH_LIMIT for path in paths)
 
 
 def options(data):
