@@ -2,6 +2,7 @@
 // raw archive.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -90,7 +91,13 @@ KitText read_comments(const CreateOptions& options, const InputSet& inputs, std:
 }
 
 int create_archive(const CreateOptions& options) {
-  if (const std::string problem = output_target_problem(options.out); !problem.empty()) return fail(problem);
+  if (std::string problem = output_target_problem(options.out); !problem.empty()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(options.out, error))) {
+      problem += " (the kit to write comes first: create OUT INPUT...)";
+    }
+    return fail(problem);
+  }
   InputSet inputs = collect_inputs(options.inputs, options.out, options.excludes);
   for (const std::string& warning : inputs.warnings) std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
   std::vector<std::string>& problems = inputs.problems;
@@ -157,7 +164,8 @@ int create_archive(const CreateOptions& options) {
     const char* kind = options.stub_kind == StubKind::DOS    ? "a DOS self-extractor"
                        : options.stub_kind == StubKind::NONE ? "a bare archive"
                                                              : "a self-extractor";
-    std::printf("%zu files, %llu bytes packed into %llu (%s); %s is %s of %llu bytes\n", inputs.files.size(),
+    std::printf("%s, %llu bytes packed into %llu (%s); %s is %s of %llu bytes\n",
+                count_text(inputs.files.size(), "file", "files").c_str(),
                 static_cast<unsigned long long>(total_original), static_cast<unsigned long long>(total_packed),
                 ratio_text(total_packed, total_original).c_str(), options.out.c_str(), kind,
                 static_cast<unsigned long long>(kit_size));

@@ -74,7 +74,7 @@ void print_table(const ArchiveScan& scan) {
     total_original += original;
   }
   print_damage_before(scan, scan.entries.size());
-  std::printf("%zu entries, %llu bytes packed into %llu (%s)\n", scan.entries.size(),
+  std::printf("%s, %llu bytes packed into %llu (%s)\n", count_text(scan.entries.size(), "entry", "entries").c_str(),
               static_cast<unsigned long long>(total_original), static_cast<unsigned long long>(total_packed),
               ratio_text(total_packed, total_original).c_str());
 }

@@ -30,7 +30,8 @@ int run_test(const Arguments& args) {
     std::printf("BAD  %s header at offset %u is damaged\n", damage.in_records ? "record" : "entry", damage.pos);
   }
   const size_t damage = archive.scan.damage.size();
-  std::printf("%zu entries tested, %zu bad, %zu damaged headers\n", archive.scan.entries.size(), bad, damage);
+  std::printf("%s tested, %zu bad, %s\n", count_text(archive.scan.entries.size(), "entry", "entries").c_str(), bad,
+              count_text(damage, "damaged header", "damaged headers").c_str());
   if (bad != 0 || damage != 0) return fail(path + ": the archive is damaged");
   return EXIT_OK;
 }

@@ -10,6 +10,16 @@ constexpr std::string_view NAME_PUNCTUATION = "!#$%&'()-@^_`{}~";
 constexpr size_t MAX_BASE_LENGTH = 8;
 constexpr size_t MAX_EXTENSION_LENGTH = 3;
 
+// The whole UTF-8 sequence that starts at `at`, so that a refused letter
+// such as 'ü' shows as itself and not as half of it.
+std::string_view character_at(std::string_view name, size_t at) {
+  size_t end = at + 1;
+  if (static_cast<unsigned char>(name[at]) >= 0xC0) {
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+  }
+  return name.substr(at, end - at);
+}
+
 bool is_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || NAME_PUNCTUATION.find(c) != std::string_view::npos;
 }
@@ -36,8 +46,9 @@ std::string dos_name_problem(std::string_view name) {
     if (extension.find('.') != std::string_view::npos) return "more than one dot";
     if (extension.size() > MAX_EXTENSION_LENGTH) return "more than 3 characters after the dot";
   }
-  for (char c : name) {
-    if (c != '.' && !is_name_char(c)) return std::string("character '") + c + "' not allowed";
+  for (size_t at = 0; at < name.size(); ++at) {
+    const char c = name[at];
+    if (c != '.' && !is_name_char(c)) return "character '" + std::string(character_at(name, at)) + "' not allowed";
   }
   const std::string text(name);
   if (sfx::judge_archive_path(text.c_str(), text.c_str()) == sfx::PATH_DEVICE) return "a DOS device name";

@@ -115,7 +115,8 @@ void InputCollector::add_file(const fs::path& file, const std::string& stored_pa
   const uint64_t size = fs::file_size(file, error);
   if (error) return problem(file, error.message());
   if (size > sfx::MAX_ORIGINAL_SIZE) {
-    return problem(file, std::to_string(size) + " bytes, above the limit of " + std::to_string(sfx::MAX_ORIGINAL_SIZE));
+    return problem(file, std::to_string(size) + " bytes; an entry holds at most " +
+                                   std::to_string(sfx::MAX_ORIGINAL_SIZE) + " (leave it out with --exclude)");
   }
   if (!std::ifstream(file, std::ios::binary)) return problem(file, "cannot be read");
   const auto [first, inserted] = archive_names_.emplace(stored_path + name, file);

@@ -38,6 +38,10 @@ std::string table_row(const std::string& name, size_t name_width, const std::str
   return name + std::string(name_width + 1 - name.size(), ' ') + figures + "\n";
 }
 
+std::string count_text(uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string ratio_text(uint64_t compressed, uint64_t original) {
   if (original == 0) return "100%";
   return std::to_string((compressed * 100 + original / 2) / original) + "%";

@@ -22,6 +22,9 @@ void append_escaped_byte(std::string& text, uint8_t byte);
 // figures on the next under their headings. Ends with a line end.
 std::string table_row(const std::string& name, size_t name_width, const std::string& figures);
 
+// "1 file", "7 files": the count and the noun that fits it.
+std::string count_text(uint64_t count, const char* one, const char* many);
+
 // Compressed size as a percentage of the original, "100%" for empty data.
 std::string ratio_text(uint64_t compressed, uint64_t original);
 

@@ -42,7 +42,9 @@ constexpr CommandHelp COMMANDS[] = {
                           kit is the same whatever N
     -q, --quiet           no table, only warnings and errors
     A directory's files go in with stored paths for its subdirectories. Names
-    must be DOS names (8 characters, a dot, 3); they are written in capitals.
+    must be DOS names (at most 8 characters, a dot, at most 3; no spaces):
+    rename the others or leave them out with --exclude. They are written in
+    capitals.
     Symbolic links to directories inside an INPUT are not followed.
 )"},
     {"list", "list [--json] ARCHIVE",

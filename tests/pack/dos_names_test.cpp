@@ -18,6 +18,13 @@ TEST(DosNames, InvalidNamesAreRefusedWithAReason) {
   }
 }
 
+TEST(DosNames, RefusedCharacterIsNamedWhole) {
+  EXPECT_EQ(dos_name_problem("A+B"), "character '+' not allowed");
+  EXPECT_EQ(dos_name_problem("\xC3\x9C" "BER.TXT"), "character '\xC3\x9C' not allowed");
+  EXPECT_EQ(dos_name_problem("SNOW\xE2\x98\x83"), "character '\xE2\x98\x83' not allowed");
+  EXPECT_EQ(dos_name_problem("A\x80"), "character '\x80' not allowed");
+}
+
 TEST(DosNames, UpperCasesOnlyAsciiLetters) { EXPECT_EQ(dos_upper("read_me-1.txt"), "READ_ME-1.TXT"); }
 
 TEST(DosNames, DeviceNamesWithOrWithoutExtension) {

@@ -264,6 +264,19 @@ class EverydayOptions(Workspace):
             kits.append(contents(self.path("K%s.EXE" % jobs)))
         self.assertEqual(kits[0], kits[1])
 
+    def test_summaries_count_one_thing_in_the_singular(self):
+        write(self.path("ONE.TXT"), b"one")
+        write(self.path("TWO.TXT"), b"two")
+        for names, created, listed, tested in (
+                (["ONE.TXT"], b"\n1 file, ", b"\n1 entry, ", b"\n1 entry tested, 0 bad, 0 damaged headers\n"),
+                (["ONE.TXT", "TWO.TXT"], b"\n2 files, ", b"\n2 entries, ", b"\n2 entries tested, 0 bad, 0 damaged")):
+            with self.subTest(names=names):
+                run = pack("create", "--raw", self.path("a.arc"), *[self.path(name) for name in names])
+                self.assertOk(run)
+                self.assertIn(created, run.stdout)
+                self.assertIn(listed, pack("list", self.path("a.arc")).stdout)
+                self.assertIn(tested, pack("test", self.path("a.arc")).stdout)
+
 
 class BadArguments(Workspace):
     def assertRefused(self, run, text, code=1):
@@ -283,6 +296,14 @@ class BadArguments(Workspace):
             with self.subTest(args=args[0:2]):
                 self.assertRefused(pack(*args), self.path("in") + ": is a folder, not a file")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "in"])
+
+    def test_inputs_given_before_out_are_refused_with_the_order(self):
+        sample_input(self.path("in"))
+        write(self.path("ONE.TXT"), b"one")
+        self.assertRefused(pack("create", "--raw", self.path("in"), self.path("ONE.TXT")),
+                           self.path("in") + " is a folder; not replaced (the kit to write comes first: "
+                           "create OUT INPUT...)")
+        self.assertEqual(sorted(os.listdir(self.root)), ["ONE.TXT", "in"])
 
     def test_missing_vanished_and_unreadable_files(self):
         write(self.path("in", "A.TXT"), b"a")

@@ -421,7 +421,8 @@ class Refusals(Workspace):
         run = pack("create", "--raw", out, self.path("in"), self.path("missing.txt"))
         self.assertNoOut(run, out)
         error = run.stderr.decode()
-        for name in ("HUGE.BIN", "30081024", "GONE.TXT", "missing.txt"):
+        for name in ("HUGE.BIN", "30081024 bytes; an entry holds at most 30081023 (leave it out with --exclude)",
+                     "GONE.TXT", "missing.txt"):
             self.assertIn(name, error)
         with open(self.path("in", "HUGE.BIN"), "wb") as f:
             f.truncate(30081023)  # at the limit: accepted
