@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "pack/archive_writer.h"
 #include "pack/comment_text.h"
@@ -144,7 +146,11 @@ int create_archive(const CreateOptions& options) {
     const PackedFile file = packer.take(index);
     progress.clear();
     if (!file.error.empty()) return fail("cannot create " + options.out + ": " + file.error);
-    for (const std::string& warning : file.packed.warnings) {
+    std::vector<std::string> warnings = file.packed.warnings;
+    if (std::string warning = entry_date_warning(options.dates, file.modified); !warning.empty()) {
+      warnings.push_back(std::move(warning));
+    }
+    for (const std::string& warning : warnings) {
       std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", input.source.string().c_str(), warning.c_str());
     }
     EntryFields fields{file.packed.method, input.name,         input.stored_path, entry_stamp(options.dates, file.modified),

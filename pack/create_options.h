@@ -56,5 +56,8 @@ int parse_create_options(const Arguments& args, const char* source_date_epoch, C
 
 // The date of an entry whose file was modified at `modified`.
 DosStamp entry_stamp(const DateRule& rule, int64_t modified);
+// Empty, or a warning when that date is not the file's own time because the
+// time lies outside the years DOS can hold (1980 to 2107).
+std::string entry_date_warning(const DateRule& rule, int64_t modified);
 
 }  // namespace pack

@@ -107,5 +107,32 @@ TEST(CreateOptions, DateWinsOverSourceDateEpoch) {
   EXPECT_EQ(stamp.time, 0x41EA);
 }
 
+TEST(CreateOptions, FileTimeOutsideTheDosYearsIsWarnedAboutWithTheDateGiven) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  constexpr int64_t IN_1975 = 170'856'000;    // 1975-06-01 12:00:00 UTC
+  constexpr int64_t IN_1994 = 763'200'920;    // 1994-03-09 08:15:20 UTC
+  constexpr int64_t IN_2110 = 4'417'977'600;  // 2110-01-01 00:00:00 UTC
+  const DateRule file_times{};
+  const DateRule capped{DateRule::NOT_AFTER, IN_1994, {}};
+  const DateRule fixed{DateRule::FIXED, 0, {0x1C69, 0x41EA}};
+  const struct {
+    const DateRule& rule;
+    int64_t modified;
+    const char* warning;
+  } cases[] = {
+      {file_times, IN_1975, "modified in 1975, which DOS cannot date (1980 to 2107); dated 1980-01-01 00:00:00"},
+      {file_times, IN_2110, "modified in 2110, which DOS cannot date (1980 to 2107); dated 2107-12-31 23:59:58"},
+      {file_times, IN_1994, ""},
+      {capped, IN_1975, "modified in 1975, which DOS cannot date (1980 to 2107); dated 1980-01-01 00:00:00"},
+      {capped, IN_2110, ""},  // dated by SOURCE_DATE_EPOCH, not by its own time
+      {fixed, IN_1975, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string warning = entry_date_warning(c.rule, c.modified);
+    EXPECT_EQ(warning.substr(0, warning.find(" (--date")), c.warning) << c.modified;
+  }
+}
+
 }  // namespace
 }  // namespace pack
