@@ -200,7 +200,11 @@ class EverydayOptions(Workspace):
         sample_input(self.path("in"))
         run = pack("create", "-q", "--raw", self.path("a.arc"), self.path("in"))
         self.assertOk(run)
-        self.assertEqual(run.stdout + run.stderr, b"")
+        self.assertEqual(run.stdout, b"")
+        # old.txt, from 1975, is the one warning
+        self.assertEqual(run.stderr, b"meldor-pack: warning: " + self.path("in", "old.txt").encode() +
+                         b": modified in 1975, which DOS cannot date (1980 to 2107); dated 1980-01-01 00:00:00"
+                         b" (--date sets every entry's date)\n")
         self.assertIn(b"5 entries", pack("list", self.path("a.arc")).stdout)
 
     def test_tables_fit_80_columns_with_long_names_on_their_own_line(self):

@@ -197,9 +197,10 @@ class RoundTrip(Workspace):
 
     def test_progress_is_erased_before_each_file_line(self):
         sample_input(self.path("in"))
-        piped = pack("create", "--raw", self.path("a.arc"), self.path("in"))
+        # One date for all, so that no warning about OLD.TXT's date joins the table.
+        piped = pack("create", "--raw", "--date", "1995-12-31", self.path("a.arc"), self.path("in"))
         self.assertOk(piped)
-        code, shown = pack_on_terminal("create", "--raw", self.path("a.arc"), self.path("in"))
+        code, shown = pack_on_terminal("create", "--raw", "--date", "1995-12-31", self.path("a.arc"), self.path("in"))
         self.assertEqual(code, 0, shown)
         self.assertIn(b"% DATA\\LEVEL.BIN", shown)  # the progress was drawn
         self.assertEqual(screen_lines(shown), piped.stdout.splitlines())
@@ -444,7 +445,7 @@ class Refusals(Workspace):
     def test_linked_directory_loop_is_not_followed(self):
         sample_input(self.path("in"))
         os.symlink("..", self.path("in", "DATA", "LOOP"))
-        run = pack("create", "--raw", self.path("a.arc"), self.path("in"))
+        run = pack("create", "--raw", "--date", "1995-12-31", self.path("a.arc"), self.path("in"))
         self.assertOk(run)
         warnings = run.stderr.decode().splitlines()
         self.assertEqual(len(warnings), 1, warnings)
