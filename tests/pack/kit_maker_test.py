@@ -358,20 +358,22 @@ class BadArguments(Workspace):
 
     def test_input_that_grows_past_the_limit_while_packing_fails_and_leaves_nothing(self):
         # Files of 1 MB go one at a time, so Z.BIN, the last, is read well
-        # after the kit's temporary file appears; it grows then.
+        # after the kit's temporary file appears; it grows then. Method 10
+        # alone keeps the run short in a sanitizer build on a small machine.
         for number in range(12):
             write(self.path("in", "F%02d.TXT" % number), (b"line %d of a text to pack\r\n" % number) * 40000)
         write(self.path("in", "Z.BIN"), b"small at the scan")
         write(self.path("OUT.ARC"), b"the old kit")
-        run = subprocess.Popen([os.path.join(cli.BUILD, "meldor-pack"), "create", "--raw", self.path("OUT.ARC"),
-                                self.path("in")], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        run = subprocess.Popen([os.path.join(cli.BUILD, "meldor-pack"), "create", "--raw", "--method", "10",
+                                self.path("OUT.ARC"), self.path("in")],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 60
         while not [name for name in os.listdir(self.root) if name.startswith("OUT.ARC.")]:
             self.assertIsNone(run.poll(), "create ended before its temporary file was seen")
             self.assertLess(time.monotonic(), deadline)
             time.sleep(0.001)
         os.truncate(self.path("in", "Z.BIN"), 30081024)  # one byte above the format's limit
-        _, error = run.communicate(timeout=60)
+        _, error = run.communicate(timeout=300)
         self.assertEqual(run.returncode, 1, error)
         self.assertIn(b"Z.BIN: grew to more than 30081023 bytes", error)
         self.assertEqual(contents(self.path("OUT.ARC")), b"the old kit")
