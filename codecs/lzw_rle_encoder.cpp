@@ -116,19 +116,23 @@ size_t flexible_length(const Dictionary& dictionary, const uint8_t* bytes, size_
 }  // namespace
 
 std::vector<uint8_t> lzw_rle_encode(const uint8_t* data, size_t size) {
-  const std::vector<uint8_t> bytes = lzw_rle_encode_runs(data, size);
+  // A code and the one after it take at most two strings of the dictionary,
+  // none longer than the decoder's stack.
+  constexpr size_t LOOKAHEAD = 2 * size_t{LZW_STACK_SIZE} + 1;
+  RunLayer layer(data, size);
   Dictionary dictionary;
   BitWriter bits;
   std::vector<int16_t> path(LZW_STACK_SIZE);
   int16_t prev_code = 0;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    const size_t longest = dictionary.prefixes(&bytes[pos], bytes.size() - pos, path.data());
-    const size_t length = flexible_length(dictionary, bytes.data(), pos, bytes.size(), longest);
+  for (size_t pos = 0;;) {
+    const std::span<const uint8_t> ahead = layer.from(pos, LOOKAHEAD);
+    if (ahead.empty()) break;
+    const size_t longest = dictionary.prefixes(ahead.data(), ahead.size(), path.data());
+    const size_t length = flexible_length(dictionary, ahead.data(), 0, ahead.size(), longest);
     const int16_t code = path[length - 1];
     for (size_t k = 1; k < length; ++k) dictionary.mark_used(static_cast<uint16_t>(path[k]));
     put_code(bits, dictionary.coding(), code);
-    if (prev_code != 0) dictionary.add(prev_code, code, bytes[pos]);
+    if (prev_code != 0) dictionary.add(prev_code, code, ahead[0]);
     prev_code = code;
     pos += length;
   }
