@@ -137,6 +137,10 @@ bool extract_one(const ScannedEntry& entry, ExtractOptions& options) {
 int run_extract(const Arguments& args) {
   ExtractOptions options;
   if (const int usage = parse_extract_options(args, options)) return usage;
+  std::error_code error;
+  if (fs::exists(options.folder, error) && !fs::is_directory(options.folder, error)) {
+    return fail(options.folder.string() + " is not a folder; -d names the folder to extract into");
+  }
   const ArchiveFile archive = open_archive(options.archive);
   if (!archive.error.empty()) return fail(archive.error);
 

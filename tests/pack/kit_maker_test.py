@@ -309,6 +309,15 @@ class BadArguments(Workspace):
                            "create OUT INPUT...)")
         self.assertEqual(sorted(os.listdir(self.root)), ["ONE.TXT", "in"])
 
+    def test_extract_into_a_file_is_refused_once_and_writes_nothing(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        write(self.path("plain.txt"), b"kept")
+        run = pack("extract", self.path("a.arc"), "-d", self.path("plain.txt"))
+        self.assertRefused(run, self.path("plain.txt") + " is not a folder; -d names the folder to extract into")
+        self.assertEqual(run.stdout, b"")
+        self.assertEqual(contents(self.path("plain.txt")), b"kept")
+
     def test_missing_vanished_and_unreadable_files(self):
         write(self.path("in", "A.TXT"), b"a")
         os.symlink(self.path("nowhere"), self.path("gone.txt"))
