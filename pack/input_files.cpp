@@ -120,6 +120,7 @@ void InputCollector::add_file(const fs::path& file, const std::string& stored_pa
   }
   if (!std::ifstream(file, std::ios::binary)) return problem(file, "cannot be read");
   const auto [first, inserted] = archive_names_.emplace(stored_path + name, file);
+  if (!inserted && fs::equivalent(first->second, file, error)) return problem(file, "given more than once");
   if (!inserted) return problem(file, "same name in the archive as " + first->second.string());
   set_.files.push_back({file, stored_path, name, size});
 }

@@ -318,6 +318,17 @@ class BadArguments(Workspace):
         self.assertEqual(run.stdout, b"")
         self.assertEqual(contents(self.path("plain.txt")), b"kept")
 
+    def test_one_name_twice_tells_a_repeated_input_from_two_files(self):
+        write(self.path("in", "a.txt"), b"lower")
+        write(self.path("in", "A.TXT"), b"upper")
+        write(self.path("B.TXT"), b"b")
+        for inputs, text in (([self.path("B.TXT"), self.path("B.TXT")], self.path("B.TXT") + ": given more than once"),
+                             ([self.path("in", "A.TXT"), self.path("in", "a.txt")],
+                              self.path("in", "a.txt") + ": same name in the archive as " + self.path("in", "A.TXT"))):
+            with self.subTest(inputs=inputs):
+                self.assertRefused(pack("create", "--raw", self.path("a.arc"), *inputs), text)
+        self.assertFalse(os.path.exists(self.path("a.arc")))
+
     def test_missing_vanished_and_unreadable_files(self):
         write(self.path("in", "A.TXT"), b"a")
         os.symlink(self.path("nowhere"), self.path("gone.txt"))
