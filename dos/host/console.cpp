@@ -33,7 +33,19 @@ void write_all(int fd, const char* data, size_t count) {
   }
 }
 
+// Standard output held back: a program that writes its messages and
+// progress bar a character at a time would otherwise make a system call per
+// character.
+std::string& held_output() {
+  static std::string held;
+  return held;
+}
+
+// Enough to carry a whole line of progress at once.
+constexpr size_t HELD_OUTPUT_LIMIT = 4096;
+
 uint8_t next_key(bool break_checks) {
+  flush_standard_output();
   Console& console = machine().console;
   int key = END_OF_INPUT;
   if (!console.captured) {
@@ -52,19 +64,30 @@ void write_standard(int fd, const uint8_t* data, size_t count) {
     console.output.append(reinterpret_cast<const char*>(data), count);
     return;
   }
-  if (fd != STDOUT_FILENO || !console.output_is_terminal) {
+  if (fd != STDOUT_FILENO) {
+    flush_standard_output();
     write_all(fd, reinterpret_cast<const char*>(data), count);
     return;
   }
-  std::string shown;
-  for (size_t i = 0; i < count; ++i) {
-    if (data[i] >= 0x80) {
-      shown += cp437_glyph(data[i]);
-    } else {
-      shown += static_cast<char>(data[i]);
+  std::string& held = held_output();
+  if (!console.output_is_terminal) {
+    held.append(reinterpret_cast<const char*>(data), count);
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      if (data[i] >= 0x80) {
+        held += cp437_glyph(data[i]);
+      } else {
+        held += static_cast<char>(data[i]);
+      }
     }
   }
-  write_all(fd, shown.data(), shown.size());
+  if (held.size() >= HELD_OUTPUT_LIMIT) flush_standard_output();
+}
+
+void flush_standard_output() {
+  std::string& held = held_output();
+  write_all(STDOUT_FILENO, held.data(), held.size());
+  held.clear();
 }
 
 }  // namespace dos::host
@@ -76,6 +99,7 @@ using host::machine;
 uint8_t read_char_echo() {
   const uint8_t key = host::next_key(true);
   write_char(key);
+  host::flush_standard_output();
   return key;
 }
 
@@ -89,6 +113,7 @@ void write_screen_char(uint8_t c) {
     console.screen += static_cast<char>(c);
     return;
   }
+  host::flush_standard_output();
   const int screen = host::screen_fd();
   if (screen < 0) return;
   const char* glyph = host::cp437_glyph(c);

@@ -6,9 +6,16 @@
 
 namespace dos::host {
 
-// Writes to a standard stream at once. Standard output on a terminal shows
-// bytes 0x80 and above as their code page 437 characters; elsewhere the bytes
-// go out unchanged. A captured console collects them instead.
+// Writes to a standard stream. Standard output on a terminal shows bytes
+// 0x80 and above as their code page 437 characters; elsewhere the bytes go
+// out unchanged. A captured console collects them instead.
+//
+// Standard output is held back and goes out in one piece before the
+// program next reads or writes a file, waits for a key, writes to another
+// stream or the screen, or ends, so that the user sees it whenever the
+// program may make them wait.
 void write_standard(int fd, const uint8_t* data, size_t count);
+
+void flush_standard_output();
 
 }  // namespace dos::host

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dos/host/console.h"
+
 namespace dos::host {
 
 template <typename... Args>
 [[noreturn]] void fatal(const char* format, Args... args) {
+  flush_standard_output();
   std::fprintf(stderr, "emulated DOS: ");
   std::fprintf(stderr, format, args...);
   std::fprintf(stderr, "\n");

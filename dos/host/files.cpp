@@ -89,6 +89,7 @@ Result close_file(uint16_t handle) {
 }
 
 Result read_file(uint16_t handle, FarPtr<uint8_t> buffer, uint16_t count) {
+  host::flush_standard_output();
   const OpenFile* file = machine().handles.find(handle);
   if (file == nullptr) return failure(ERROR_INVALID_HANDLE);
   if (file->access_mode == ACCESS_WRITE) return failure(ERROR_ACCESS_DENIED);
@@ -114,6 +115,7 @@ Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count)
     host::write_standard(file->file, buffer, count);
     return success(count);
   }
+  host::flush_standard_output();
   // A write of 0 bytes sets the file's size to the current position.
   if (count == 0) {
     const uint16_t error = machine().file_system->truncate(file->file);

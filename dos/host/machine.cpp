@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dos/host/console.h"
 #include "dos/host/fatal.h"
 #include "dos/host/host_dos.h"
 #include "dos/host/host_file_system.h"
@@ -123,6 +124,7 @@ AllocResult resize_memory(uint16_t segment, uint16_t paragraphs) {
 }
 
 void exit_process(uint8_t code) {
+  host::flush_standard_output();
   if (machine().exit_hook) machine().exit_hook(code);
   std::exit(code);
 }
