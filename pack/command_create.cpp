@@ -36,6 +36,15 @@ std::string archive_name_key(const std::string& name) {
   return key;
 }
 
+// Empty, or a warning when DOS could not run a DOS kit by the name it is
+// written under: DOS starts a program only by an 8 + 3 name ending in .EXE.
+std::string dos_kit_name_warning(const std::string& out) {
+  const std::string name = dos_upper(std::filesystem::path(out).filename().string());
+  if (dos_name_problem(name).empty() && name.ends_with(".EXE")) return {};
+  return out + ": DOS runs a program only by a name such as SETUP.EXE (at most 8 characters, then .EXE); "
+               "rename the kit before it goes to DOS";
+}
+
 // A comment file as the extractor shows it: in code page 437 with CR LF
 // line ends.
 std::string read_comment(const std::string& file, CommentEncoding encoding, std::vector<std::string>& problems) {
@@ -101,6 +110,10 @@ int create_archive(const CreateOptions& options) {
     return fail(problem);
   }
   InputSet inputs = collect_inputs(options.inputs, options.out, options.excludes);
+  if (const std::string warning = options.stub_kind == StubKind::DOS ? dos_kit_name_warning(options.out) : "";
+      !warning.empty()) {
+    std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
+  }
   for (const std::string& warning : inputs.warnings) std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
   std::vector<std::string>& problems = inputs.problems;
   const KitText text = read_comments(options, inputs, problems);

@@ -56,6 +56,19 @@ class DosKit(Workspace):
         self.assertEqual(kit[:2], b"MZ")
         self.assertOk(pack("test", self.path("SETUP.EXE")))
 
+    def test_kit_under_a_name_dos_cannot_run_is_made_with_a_warning(self):
+        write(self.path("in", "A.TXT"), b"a")
+        for out, kind, warned in (("setup", [], True), ("SETUP.ZIP", [], True), ("LONGSETUPNAME.EXE", [], True),
+                                  ("setup.exe", [], False), ("SETUP.EXE", [], False), ("setup", ["--host"], False)):
+            with self.subTest(out=out, kind=kind):
+                run = pack("create", "-q", *kind, self.path(out), self.path("in"))
+                self.assertOk(run)
+                self.assertEqual(run.stderr, (b"meldor-pack: warning: " + self.path(out).encode() +
+                                              b": DOS runs a program only by a name such as SETUP.EXE (at most 8"
+                                              b" characters, then .EXE); rename the kit before it goes to DOS\n")
+                                 if warned else b"")
+                self.assertTrue(os.path.exists(self.path(out)))
+
     def test_switches_change_only_the_switch_byte(self):
         sample_input(self.path("in"))
         kits = {}
