@@ -7,20 +7,15 @@ level and leave the same files and directories, with the same dates, times
 and read-only flags, in the destination.
 
 The host runs in \\WORK, the bed in C:\\, so WORK\\X on the host is C:\\X in
-the bed; names compare in capitals, as DOS shows them. Left out of the
-comparison, and counted, are the runs where the two model DOS differently:
-an output path holds a blank or passes 50 characters (the host drops blanks
-from names and takes paths of up to 79 characters; the bed keeps blanks,
-takes 64 characters after C:\\ and refuses a name that might carry a path
-past them, up to 14 more). Both count the disk's space in clusters of 512
-bytes.
+the bed; names compare in capitals, as DOS shows them; both form names
+alike and take 79 characters of a path. Both count the disk's space in
+clusters of 512 bytes.
 
 usage: differential.py [--sample N] [--jobs J] BUILD_DIR CORPUS_DIR"""
 
 import argparse
 import os
 import random
-import re
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -36,11 +31,6 @@ from v86_run import dos_upper  # noqa: E402
 # are used up; the bed ends a run that waits for a key, so it gets enough.
 KEYS = b"yYnN" + b"N" * 2000
 DISK_BYTES = 256 * 1024
-# The output paths a run prints: at the start of an extraction and when a
-# create fails.
-OUTPUT_PATH = re.compile(rb"Expanding (.*?) \xb0|Could not open (.*?)\r\n", re.DOTALL)
-# The longest output path both take alike.
-SHARED_PATH_LIMIT = 50
 
 
 class Outcome:
@@ -49,11 +39,6 @@ class Outcome:
         self.files = {}    # path in capitals: (attribute, date, time, data)
         self.dirs = set()  # paths in capitals
         self.outside = []  # host only: what was made outside the working folder
-
-    def named_beyond_the_bed(self):
-        """A path the bed forms otherwise than the host: with a blank, or long."""
-        paths = [b"".join(match) for _, output in self.passes for match in OUTPUT_PATH.findall(output)]
-        return any(b" " in path or len(path) > SHARED_PATH_LIMIT for path in paths)
 
 
 def options(data):
@@ -145,21 +130,16 @@ def main():
 
     with ThreadPoolExecutor(args.jobs) as pool:
         bed = dict(zip(inputs, pool.map(run_in_bed, inputs)))
-    compared = names = failed = 0
+    failed = 0
     for path in inputs:
         if isinstance(bed[path], str):
             found = ["the bed run went wrong: " + bed[path]]
-        elif host[path].named_beyond_the_bed():
-            names += 1
-            continue
         else:
             found = differences(host[path], bed[path])
-        compared += 1
         if found:
             failed += 1
             print("FAIL %s\n  %s" % (os.path.basename(path), "\n  ".join(found)))
-    print("%d inputs: %d compared, %d differ, %d left out (paths the bed forms otherwise)"
-          % (len(inputs), compared, failed, names))
+    print("%d inputs compared, %d differ" % (len(inputs), failed))
     return 1 if failed else 0
 
 

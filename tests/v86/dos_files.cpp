@@ -63,8 +63,8 @@ bool open_handle(Frame& f, Node* node, uint8_t access) {
 }
 
 // The path in DS:DX in DOS's form, or the call failed.
-bool path_argument(Frame& f, char* path, bool wildcards = false) {
-  const uint16_t error = full_path(ds_dx(f), path, wildcards);
+bool path_argument(Frame& f, char* path) {
+  const uint16_t error = full_path(ds_dx(f), path);
   if (error != 0) fail(f, error);
   return error == 0;
 }
@@ -203,7 +203,7 @@ void device_information(Frame& f) {
 void make_directory(Frame& f) {
   char path[PATH_SIZE];
   if (!path_argument(f, path)) return;
-  if (path[3] == 0 || find_node(path) != nullptr) return fail(f, ACCESS_DENIED);
+  if (find_node(path) != nullptr) return fail(f, ACCESS_DENIED);
   if (!parent_exists(path)) return fail(f, PATH_NOT_FOUND);
   if (add_node(path, ATTRIBUTE_DIRECTORY) == nullptr) return fail(f, ACCESS_DENIED);
   succeed(f, 0);
@@ -261,12 +261,30 @@ const char* last_name(const char* path) {
   return name;
 }
 
+// Fills the disk transfer area with what find-first found.
+void found(Frame& f, const Node& node, const char* name) {
+  uint8_t* dta = linear(dta_segment, dta_offset);
+  memset(dta, 0, 43);
+  dta[21] = node.attribute;
+  put_word(dta + 22, node.time);
+  put_word(dta + 24, node.date);
+  put_word(dta + 26, static_cast<uint16_t>(node.size));
+  put_word(dta + 28, static_cast<uint16_t>(node.size >> 16));
+  for (uint32_t i = 0; i < 12 && name[i] != 0; ++i) dta[30 + i] = name[i];
+  succeed(f, 0);
+}
+
 // Function 4Eh: the first match in creation order.
 void find_first(Frame& f) {
   constexpr uint8_t SEARCH_SPECIFIC = 0x02 | 0x04 | ATTRIBUTE_DIRECTORY;
   char pattern[PATH_SIZE];
-  if (!path_argument(f, pattern, true)) return;
+  if (!path_argument(f, pattern)) return;
   if (!parent_exists(pattern)) return fail(f, PATH_NOT_FOUND);
+  // A path that comes to the directory itself finds its "." entry.
+  if (pattern[3] == 0) {
+    if (low_byte(f.ecx) & ATTRIBUTE_DIRECTORY) return found(f, *find_node(pattern), ".");
+    return fail(f, NO_MORE_FILES);
+  }
   char wanted[11], name[11];
   directory_form(last_name(pattern), wanted);
   const uint32_t directory_length = static_cast<uint32_t>(last_name(pattern) - pattern);
@@ -278,16 +296,7 @@ void find_first(Frame& f) {
     directory_form(node_name, name);
     bool matches = true;
     for (int c = 0; c < 11; ++c) matches = matches && (wanted[c] == '?' || wanted[c] == name[c]);
-    if (!matches) continue;
-    uint8_t* dta = linear(dta_segment, dta_offset);
-    memset(dta, 0, 43);
-    dta[21] = node->attribute;
-    put_word(dta + 22, node->time);
-    put_word(dta + 24, node->date);
-    put_word(dta + 26, static_cast<uint16_t>(node->size));
-    put_word(dta + 28, static_cast<uint16_t>(node->size >> 16));
-    memcpy(dta + 30, node_name, PATH_SIZE - directory_length < 13 ? PATH_SIZE - directory_length : 13);
-    return succeed(f, 0);
+    if (matches) return found(f, *node, node_name);
   }
   fail(f, NO_MORE_FILES);
 }

@@ -1,5 +1,6 @@
 #include "tests/v86/file_set.h"
 
+#include "dos/host/dos_name.h"
 #include "tests/v86/bed.h"
 #include "tests/v86/run_image.h"
 
@@ -27,16 +28,17 @@ void copy_text(char* to, const char* from, uint32_t size) {
   to[i] = 0;
 }
 
-bool is_separator(uint8_t c) { return c == '\\' || c == '/'; }
+uint32_t text_length(const char* text) {
+  uint32_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
+}
 
-bool is_wildcard(uint8_t c) { return c == '?' || c == '*'; }
-
-bool is_name_character(uint8_t c) {
-  if (c < 0x20) return false;
-  for (const char* bad = "\"+,/:;<=>[\\]|"; *bad != 0; ++bad) {
-    if (c == static_cast<uint8_t>(*bad)) return false;
+// The length of `path` without its last name (not below the root's "C:").
+uint32_t parent_length(const char* path, uint32_t length) {
+  while (length > 2 && path[--length] != '\\') {
   }
-  return true;
+  return length;
 }
 
 uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
@@ -77,50 +79,50 @@ void load_file_set() {
   }
 }
 
-uint16_t full_path(const uint8_t* dos_path, char* out, bool wildcards) {
-  constexpr uint16_t PATH_NOT_FOUND = 3;
-  const uint8_t* p = dos_path;
+uint16_t full_path(const uint8_t* dos_path, char* out) {
+  constexpr uint16_t FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, INVALID_DRIVE = 15;
+  const char* p = reinterpret_cast<const char*>(dos_path);
+  // A path that starts with a blank, or is empty, names nothing.
+  if (p[0] == 0 || p[0] == ' ') return FILE_NOT_FOUND;
   char drive = 'C';
-  if (p[0] != 0 && p[1] == ':') {
-    drive = static_cast<char>(upper(p[0]));
-    if (drive != 'C' && drive != 'D') return 15;  // invalid drive
+  if (p[1] == ':') {
+    drive = static_cast<char>(upper(static_cast<uint8_t>(p[0])));
+    if (drive != 'C' && drive != 'D') return INVALID_DRIVE;
     p += 2;
   }
-  uint32_t length = 0;
-  out[length++] = drive;
-  out[length++] = ':';
-  while (is_separator(*p)) ++p;
-  while (*p != 0) {
-    const uint8_t* name = p;
-    const uint8_t* name_end = p;
-    while (*name_end != 0 && !is_separator(*name_end)) ++name_end;
-    p = name_end;
-    while (is_separator(*p)) ++p;
-    const bool last = *p == 0;
-    const uint32_t name_length = static_cast<uint32_t>(name_end - name);
-    if (name_length == 1 && name[0] == '.') continue;
-    if (name_length == 2 && name[0] == '.' && name[1] == '.') {
-      if (length == 2) return PATH_NOT_FOUND;
-      while (out[--length] != '\\') {
+  if (text_length(p) > PATH_LIMIT) return PATH_NOT_FOUND;
+  out[0] = drive;
+  out[1] = ':';
+  uint32_t length = 2;  // the path so far, without the backslash of the root
+  for (;;) {
+    const char* end = p;
+    while (*end != 0 && !dos::is_path_separator(*end)) ++end;
+    const bool last = *end == 0;
+    char form[dos::NAME_FORM_SIZE];
+    switch (dos::dos_name_form(p, static_cast<uint16_t>(end - p), form)) {
+      case dos::NAME_EMPTY:
+        break;
+      case dos::NAME_DOTS: {
+        // Each dot after the first climbs a level; the root has none to climb.
+        uint32_t dots = 0;
+        for (const char* c = p; c < end; ++c) dots += *c == '.';
+        while (--dots > 0) length = parent_length(out, length);
+        break;
       }
-      continue;
+      case dos::NAME_EXTRA_DOT:
+        return last ? FILE_NOT_FOUND : PATH_NOT_FOUND;
+      case dos::NAME_BAD_CHARACTER:
+        return PATH_NOT_FOUND;
+      case dos::NAME_VALID:
+      case dos::NAME_NO_BASE:
+        if (length - 2 + text_length(form) > PATH_LIMIT) return PATH_NOT_FOUND;
+        out[length++] = '\\';
+        copy_text(out + length, form, dos::NAME_FORM_SIZE);
+        length += text_length(form);
+        break;
     }
-    // One name, cut to eight characters and an extension of three.
-    if (length + 14 > PATH_SIZE) return PATH_NOT_FOUND;
-    out[length++] = '\\';
-    uint32_t part = 0, limit = 8;
-    for (const uint8_t* c = name; c < name_end; ++c) {
-      if (*c == '.') {
-        if (limit == 3) return PATH_NOT_FOUND;
-        out[length++] = '.';
-        part = 0;
-        limit = 3;
-        continue;
-      }
-      if (!is_name_character(*c) || (is_wildcard(*c) && !(wildcards && last))) return PATH_NOT_FOUND;
-      if (part++ < limit) out[length++] = static_cast<char>(upper(*c));
-    }
-    if (out[length - 1] == '.') --length;
+    if (last) break;
+    p = end + 1;
   }
   if (length == 2) out[length++] = '\\';  // the root itself
   out[length] = 0;
@@ -128,6 +130,9 @@ uint16_t full_path(const uint8_t* dos_path, char* out, bool wildcards) {
 }
 
 Node* find_node(const char* path) {
+  // The root of either drive: a directory that is always there.
+  static Node root = {"", ATTRIBUTE_DIRECTORY, CLOCK_DATE, CLOCK_TIME, 0, 0, nullptr, true};
+  if (path[3] == 0) return &root;
   for (uint32_t i = 0; i < node_count; ++i) {
     if (nodes[i].present && equal(nodes[i].path, path)) return &nodes[i];
   }

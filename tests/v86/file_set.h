@@ -7,7 +7,10 @@
 
 namespace bed {
 
-constexpr uint32_t PATH_SIZE = 68;  // "C:\" and 64 bytes of path, as DOS allows
+// DOS takes this many characters of a path after its drive, as given and as
+// formed; a full path ("C:\" first) takes PATH_SIZE bytes.
+constexpr uint32_t PATH_LIMIT = 79;
+constexpr uint32_t PATH_SIZE = 3 + PATH_LIMIT + 1;
 constexpr uint8_t ATTRIBUTE_READ_ONLY = 0x01;
 constexpr uint8_t ATTRIBUTE_DIRECTORY = 0x10;
 constexpr uint8_t ATTRIBUTE_ARCHIVE = 0x20;
@@ -24,11 +27,14 @@ struct Node {
 // Loads the run image's files.
 void load_file_set();
 
-// DOS's form of a path the program gave: upper case, each name cut to 8.3,
-// "." and ".." resolved, relative paths from the root of the drive (the
-// current directory). Returns 0 or a DOS error code (3 for a bad path).
-// With `wildcards`, the last name may hold ? and *.
-uint16_t full_path(const uint8_t* dos_path, char* out, bool wildcards = false);
+// DOS's form of a path the program gave, as the host's DOS layer forms it:
+// each name in its 8.3 form (blanks dropped, capitals), empty names skipped,
+// "." and ".." (and each more dot) resolved, relative paths from the root of
+// the drive (the current directory). Returns 0 or the DOS error code the
+// name alone causes: 2 for an empty path or one that starts with a blank,
+// or a last name with a dot too many; 3 for such a name before it, a byte
+// DOS refuses or a path past PATH_LIMIT; 15 for a drive other than C: or D:.
+uint16_t full_path(const uint8_t* dos_path, char* out);
 
 Node* find_node(const char* path);
 // Whether the directory that would hold `path` exists.
