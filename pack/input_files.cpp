@@ -76,7 +76,9 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   std::vector<fs::path> files;
   std::vector<fs::path> subdirectories;
   std::error_code error;
+  bool empty = true;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    empty = false;
     if (excluded(it->path(), below_input + it->path().filename().string())) continue;
     if (!it->is_directory(error)) {
       files.push_back(it->path());
@@ -87,6 +89,8 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
     }
   }
   if (error) return problem(directory, "cannot be read: " + error.message());
+  // Entries are files only, so an empty folder cannot reach the kit.
+  if (empty) set_.warnings.push_back(directory.string() + ": empty folder, not in the kit (put a file in it to keep it)");
   std::sort(files.begin(), files.end());
   std::sort(subdirectories.begin(), subdirectories.end());
   for (const fs::path& file : files) {

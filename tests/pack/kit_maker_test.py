@@ -281,6 +281,17 @@ class EverydayOptions(Workspace):
             kits.append(contents(self.path("K%s.EXE" % jobs)))
         self.assertEqual(kits[0], kits[1])
 
+    def test_empty_folder_is_named_as_not_kept(self):
+        write(self.path("in", "A.TXT"), b"a")
+        os.makedirs(self.path("in", "SAVES"))
+        write(self.path("in", "BAK", "OLD.BAK"), b"left out")
+        run = pack("create", "--raw", "--exclude", "*.BAK", self.path("a.arc"), self.path("in"))
+        self.assertOk(run)
+        # BAK held a file, left out on purpose: only SAVES is reported
+        self.assertEqual(run.stderr, b"meldor-pack: warning: " + self.path("in", "SAVES").encode() +
+                         b": empty folder, not in the kit (put a file in it to keep it)\n")
+        self.assertIn(b"\n1 entry, ", pack("list", self.path("a.arc")).stdout)
+
     def test_summaries_count_one_thing_in_the_singular(self):
         write(self.path("ONE.TXT"), b"one")
         write(self.path("TWO.TXT"), b"two")
