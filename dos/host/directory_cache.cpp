@@ -1,6 +1,7 @@
 #include "dos/host/directory_cache.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include "dos/host/dos_name.h"
@@ -53,36 +54,34 @@ DirectoryCache::Listing* DirectoryCache::listing(const std::string& directory) {
 }
 
 HostEntry DirectoryCache::find(const std::string& directory, const std::string& dos_name) {
-  // The listing is brought up to date first, so that the program's own
-  // change that may follow leaves it up to date.
-  const Listing* names = listing(directory);
-  if (names == nullptr) return {{}, false};
   struct stat info;
-  if (lstat((directory + dos_name).c_str(), &info) == 0) return {dos_name, S_ISLNK(info.st_mode)};
+  if (lstat((directory + dos_name).c_str(), &info) == 0) return {dos_name, S_ISLNK(info.st_mode), false};
+  const bool missing = errno == ENOENT;
+  const Listing* names = listing(directory);
+  if (names == nullptr) return {{}, false, false};
   const auto found = names->host_names.find(dos_name);
-  if (found == names->host_names.end() || lstat((directory + found->second).c_str(), &info) != 0) {
-    return {{}, false};
-  }
-  return {found->second, S_ISLNK(info.st_mode)};
+  if (found == names->host_names.end()) return {{}, false, missing};
+  if (lstat((directory + found->second).c_str(), &info) != 0) return {{}, false, missing && errno == ENOENT};
+  return {found->second, S_ISLNK(info.st_mode), false};
 }
 
-DirectoryCache::Listing* DirectoryCache::listing_to_update(const std::string& directory) {
+DirectoryCache::Listing* DirectoryCache::kept_listing(const std::string& directory, bool changed_now) {
   struct stat folder_info;
   if (stat(folder_path(directory), &folder_info) != 0) return nullptr;
   const auto kept = listings_.find({folder_info.st_dev, folder_info.st_ino});
   if (kept == listings_.end()) return nullptr;
-  kept->second.modified = folder_info.st_mtim;
+  if (changed_now) kept->second.modified = folder_info.st_mtim;
   return &kept->second;
 }
 
 void DirectoryCache::created(const std::string& directory, const std::string& host_name) {
-  Listing* kept = listing_to_update(directory);
+  Listing* kept = kept_listing(directory, true);
   const std::string dos_name = visible_dos_name(host_name);
   if (kept != nullptr && !dos_name.empty()) kept->host_names.emplace(dos_name, host_name);
 }
 
 void DirectoryCache::removed(const std::string& directory, const std::string& host_name) {
-  Listing* kept = listing_to_update(directory);
+  Listing* kept = kept_listing(directory, false);
   if (kept == nullptr) return;
   const auto entry = kept->host_names.find(visible_dos_name(host_name));
   if (entry != kept->host_names.end() && entry->second == host_name) kept->host_names.erase(entry);

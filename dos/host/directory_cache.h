@@ -20,15 +20,20 @@ namespace dos::host {
 struct HostEntry {
   std::string name;  // its host name; empty when the folder holds no such DOS name
   bool is_link;      // a symbolic link, whatever it leads to
+  bool absent;       // the folder was read and holds no such name
 };
 
 class DirectoryCache {
  public:
   // The entry of `directory` (empty for the current one, else ending in a
-  // slash) whose DOS name is `dos_name`.
+  // slash) whose DOS name is `dos_name`. A name in capitals is taken as it
+  // stands; the listing is read (or found up to date) only for the others.
   HostEntry find(const std::string& directory, const std::string& dos_name);
-  // The program made or removed `host_name` in `directory`.
+  // The program made `host_name` in `directory`, which find() has just
+  // found absent, so the listing it read stays up to date.
   void created(const std::string& directory, const std::string& host_name);
+  // The program removed `host_name` from `directory`; the folder will be
+  // read again the next time its listing is wanted.
   void removed(const std::string& directory, const std::string& host_name);
 
  private:
@@ -41,9 +46,10 @@ class DirectoryCache {
   // The folder's listing, read again when it is out of date; null when the
   // folder cannot be read.
   Listing* listing(const std::string& directory);
-  // The listing of `directory` if one is kept, taken as up to date after
-  // the program's own change just made, which the caller applies.
-  Listing* listing_to_update(const std::string& directory);
+  // The listing of `directory` if one is kept; with `changed_now`, taken as
+  // up to date after the program's own change just made, which the caller
+  // applies.
+  Listing* kept_listing(const std::string& directory, bool changed_now);
 
   std::map<FolderId, Listing> listings_;
 };

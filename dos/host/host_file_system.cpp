@@ -34,7 +34,9 @@ bool disk_is_full(int error) { return error == ENOSPC || error == EDQUOT || erro
 class HostFileSystem : public FileSystem {
  public:
   Lookup find(const std::string& path) override {
-    const std::string target = host_path(path, folders_).path;
+    const HostPath found = host_path(path, folders_);
+    if (found.absent) return {ERROR_FILE_NOT_FOUND, {}};
+    const std::string& target = found.path;
     struct stat info;
     if (stat(target.c_str(), &info) != 0) return {dos_error(errno, target), {}};
     const auto size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
@@ -63,7 +65,7 @@ class HostFileSystem : public FileSystem {
     if (refused != 0) return {refused, -1};
     const Opened created = open_host(target.path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW,
                                      read_only ? READ_ONLY_FILE_MODE : NEW_FILE_MODE);
-    if (created.error == 0) folders_.created(target.directory, target.name);
+    if (created.error == 0 && target.absent) folders_.created(target.directory, target.name);
     return created;
   }
 
@@ -72,7 +74,7 @@ class HostFileSystem : public FileSystem {
     const uint16_t refused = link_refusal(target);
     if (refused != 0) return refused;
     if (mkdir(target.path.c_str(), 0777) != 0) return dos_error(errno, target.path);
-    folders_.created(target.directory, target.name);
+    if (target.absent) folders_.created(target.directory, target.name);
     return 0;
   }
 
@@ -109,9 +111,13 @@ class HostFileSystem : public FileSystem {
     return {0, total};
   }
 
+  // A file written to its end, as most are, keeps its size without the
+  // cost of a truncation.
   uint16_t truncate(int file) override {
     const off_t position = lseek(file, 0, SEEK_CUR);
-    if (position >= 0 && ftruncate(file, position) != 0) return dos_error(errno, {});
+    struct stat info;
+    if (position < 0 || (fstat(file, &info) == 0 && info.st_size == position)) return 0;
+    if (ftruncate(file, position) != 0) return dos_error(errno, {});
     return 0;
   }
 

@@ -18,10 +18,10 @@ std::string parent_directory(const std::string& path) {
 }  // namespace
 
 HostPath host_path(const std::string& dos_path, DirectoryCache& folders) {
-  HostPath target{{}, {}, {}, false, false};
+  HostPath target{{}, {}, {}, false, false, false};
   if (!dos_path.empty() && dos_path[0] == '/') {
     const size_t slash = dos_path.find_last_of('/');
-    return {dos_path, dos_path.substr(0, slash + 1), dos_path.substr(slash + 1), false, false};
+    return {dos_path, dos_path.substr(0, slash + 1), dos_path.substr(slash + 1), false, false, false};
   }
   size_t start = 0;
   if (!dos_path.empty() && dos_path[0] == '\\') {
@@ -45,6 +45,7 @@ HostPath host_path(const std::string& dos_path, DirectoryCache& folders) {
     const HostEntry found = folders.find(target.directory, component);
     target.name = found.name.empty() ? component : found.name;
     target.last_is_link = found.is_link;
+    target.absent = found.absent;
   }
   target.path = target.directory.empty() && target.name.empty() ? std::string(".") : target.directory + target.name;
   return target;

@@ -16,6 +16,7 @@ struct HostPath {
   std::string name;       // its name in that folder; empty when the path names a folder by "." or the root
   bool last_is_link;      // the last component is a symbolic link
   bool through_link;      // a component before it is one
+  bool absent;            // its folder was read and holds no such name
 };
 
 // `dos_path` comes as dos_path() gives it: a host path, which starts with a

@@ -112,6 +112,29 @@ TEST_F(HostFiles, FolderChangesAreSeenCaseBlind) {
   EXPECT_EQ(disk().listing(), (std::vector<std::string>{"DIR/", "DIR/one.txt"})) << "one file, not two";
 }
 
+// Names in capitals are reached without the folder's listing; the listing
+// must still show what another program adds after the program's own
+// rewrites and deletions there.
+TEST_F(HostFiles, ChangesByAnotherProgramAreSeenAfterTheProgramsOwnRewriteAndDelete) {
+  disk().make_directories("DIR");
+  dos::close_file(create("DIR\\A.TXT"));
+  dos::close_file(create("DIR\\GONE.TXT"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // another program, a moment later
+  disk().write("DIR/b.txt", "b");
+  dos::close_file(create("DIR\\A.TXT"));
+  const dos::Result b = dos::open_file("DIR\\B.TXT", 0);
+  ASSERT_FALSE(b.failed) << "added before the program rewrote a file there";
+  dos::close_file(b.value);
+
+  ASSERT_FALSE(dos::delete_file("DIR\\GONE.TXT").failed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  disk().write("DIR/c.txt", "c");
+  ASSERT_FALSE(dos::find_first("DIR\\C.TXT", dos::ATTR_NORMAL).failed) << "added after the program deleted one";
+  EXPECT_EQ(dos::find_first("DIR\\GONE.TXT", dos::ATTR_NORMAL).value, dos::ERROR_NO_MORE_FILES);
+  dos::close_file(create("DIR\\C.TXT"));
+  EXPECT_EQ(disk().listing(), (std::vector<std::string>{"DIR/", "DIR/A.TXT", "DIR/b.txt", "DIR/c.txt"}));
+}
+
 // A link in the way of a create or a write is a file that may not be
 // written, whether it leads anywhere or not, and one on the way to a folder
 // is no folder; nothing is made or changed through either.
