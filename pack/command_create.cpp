@@ -63,6 +63,18 @@ std::string read_comment(const std::string& file, CommentEncoding encoding, std:
   return dos_comment_text(text);
 }
 
+// The archive comment stands above "Continue?", which takes the 25th and
+// last row of a DOS screen.
+void warn_of_a_tall_comment(const std::string& file, const std::string& comment) {
+  constexpr size_t ROWS_ABOVE_QUESTION = 24;
+  if (const size_t rows = screen_rows(comment); rows > ROWS_ABOVE_QUESTION) {
+    std::fprintf(stderr,
+                 "meldor-pack: warning: %s: %zu lines on a DOS screen, which shows %zu above the question; "
+                 "the first scroll away unread\n",
+                 file.c_str(), rows, ROWS_ABOVE_QUESTION);
+  }
+}
+
 std::string figures(const std::string& method, const std::string& packed, const std::string& original,
                     const std::string& ratio) {
   char text[64];
@@ -88,6 +100,7 @@ KitText read_comments(const CreateOptions& options, const InputSet& inputs, std:
   KitText text;
   if (options.comment_file) {
     text.archive_comment = read_comment(*options.comment_file, options.comment_encoding, problems);
+    warn_of_a_tall_comment(*options.comment_file, text.archive_comment);
     text.has_archive_comment = true;
   }
   for (const auto& [name, file] : options.entry_comments) {

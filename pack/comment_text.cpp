@@ -1,5 +1,7 @@
 #include "pack/comment_text.h"
 
+#include <algorithm>
+
 namespace pack {
 
 std::string dos_comment_text(std::string_view text) {
@@ -16,6 +18,17 @@ std::string dos_comment_text(std::string_view text) {
   }
   if (dos.size() >= 2 && dos.compare(dos.size() - 2, 2, "\r\n") == 0) dos.resize(dos.size() - 2);
   return dos;
+}
+
+size_t screen_rows(std::string_view dos_text) {
+  constexpr size_t SCREEN_COLUMNS = 80;
+  size_t rows = 0;
+  for (size_t begin = 0;;) {
+    const size_t end = std::min(dos_text.find("\r\n", begin), dos_text.size());
+    rows += std::max<size_t>(1, (end - begin + SCREEN_COLUMNS - 1) / SCREEN_COLUMNS);
+    if (end == dos_text.size()) return rows;
+    begin = end + 2;
+  }
 }
 
 }  // namespace pack

@@ -10,4 +10,8 @@ namespace pack {
 // very end is dropped, since the extractor writes a line end after a comment.
 std::string dos_comment_text(std::string_view text);
 
+// The rows such a text fills on an 80-column DOS screen, a longer line
+// wrapping onto the next.
+size_t screen_rows(std::string_view dos_text);
+
 }  // namespace pack

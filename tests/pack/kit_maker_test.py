@@ -138,6 +138,19 @@ class Comments(Workspace):
         self.assertEqual(contents(self.path("a.arc")), b"kept")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "c.txt", "in"])
 
+    def test_archive_comment_taller_than_the_screen_is_warned_about(self):
+        write(self.path("in", "A.TXT"), b"a")
+        for lines, width, warned in ((24, 80, False), (25, 10, True), (12, 81, False), (13, 81, True)):
+            with self.subTest(lines=lines, width=width):
+                write(self.path("c.txt"), (b"x" * width + b"\n") * lines)
+                run = pack("create", "-q", "--raw", "--comment-file", self.path("c.txt"),
+                           "--entry-comment", "A.TXT=" + self.path("c.txt"), self.path("a.arc"), self.path("in"))
+                self.assertOk(run)
+                rows = lines * (2 if width > 80 else 1)
+                self.assertEqual(run.stderr, b"meldor-pack: warning: %s: %d lines on a DOS screen, which shows 24"
+                                 b" above the question; the first scroll away unread\n" % (self.path("c.txt").encode(), rows)
+                                 if warned else b"")
+
     def test_cp437_bytes_are_taken_as_they_are_and_controls_listed_escaped(self):
         self.assertOk(self.make(b"\x82t\xe9 \x1b[2J\x1b]52;c;eA==\x07 end\n", "--comment-encoding", "cp437"))
         self.assertIn(b"\x82t\xe9 \x1b[2J", contents(self.path("a.arc")))
