@@ -40,7 +40,11 @@ int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
     } else if (folder == OptionMatch::MISSING_VALUE) {
       return usage_error("-d wants a folder");
     } else if (args[at] == "-o" || args[at] == "-n") {
-      options.overwrite = args[at] == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
+      const Overwrite choice = args[at] == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
+      if (options.overwrite != Overwrite::ASK && options.overwrite != choice) {
+        return usage_error("-o (overwrite) and -n (keep) exclude each other");
+      }
+      options.overwrite = choice;
       ++at;
     } else if (is_option(args[at])) {
       return usage_error("unknown option " + args[at] + " for extract");

@@ -366,6 +366,18 @@ class BadArguments(Workspace):
                 self.assertRefused(pack("create", "--raw", self.path("a.arc"), *inputs), text)
         self.assertFalse(os.path.exists(self.path("a.arc")))
 
+    def test_overwrite_and_keep_together_are_a_usage_error(self):
+        write(self.path("in", "A.TXT"), b"new")
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        write(self.path("x", "A.TXT"), b"old")
+        for choices in (["-o", "-n"], ["-n", "-o"]):
+            with self.subTest(choices=choices):
+                self.assertRefused(pack("extract", self.path("a.arc"), "-d", self.path("x"), *choices),
+                                   "-o (overwrite) and -n (keep) exclude each other", code=2)
+        self.assertEqual(contents(self.path("x", "A.TXT")), b"old")
+        self.assertOk(pack("extract", self.path("a.arc"), "-d", self.path("x"), "-o", "-o"))
+        self.assertEqual(contents(self.path("x", "A.TXT")), b"new")
+
     def test_missing_vanished_and_unreadable_files(self):
         write(self.path("in", "A.TXT"), b"a")
         os.symlink(self.path("nowhere"), self.path("gone.txt"))
