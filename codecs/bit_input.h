@@ -1,4 +1,7 @@
-// Input helpers shared by the decoders.
+// Bit input shared by the decoders. Codes come first bit first from bit 0 of
+// each byte; a decoder either holds bits taken ahead in a buffer (next bit in
+// bit 0, with their count) or reads them in place at a bit position of the
+// current byte.
 #pragma once
 
 #include <stdint.h>
@@ -15,6 +18,36 @@ inline uint16_t input_word(dos::FarPtr<const uint8_t> at) {
 #else
   return static_cast<uint16_t>(at[0] | at[1] << 8);
 #endif
+}
+
+// The `count` lowest bits of `value`.
+inline uint16_t low_bits(uint32_t value, uint16_t count) {
+  return static_cast<uint16_t>(value & ((1u << count) - 1));
+}
+
+// Takes the next input byte into the buffer, above the bits it holds.
+inline void pull_byte(uint16_t& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in) {
+  bits = static_cast<uint16_t>(bits | *in++ << bit_count);
+  bit_count = static_cast<uint16_t>(bit_count + 8);
+}
+
+// Drops the `used` lowest bits of the buffer.
+inline void drop_bits(uint16_t& bits, uint16_t& bit_count, uint16_t used) {
+  bits = static_cast<uint16_t>(bits >> used);
+  bit_count = static_cast<uint16_t>(bit_count - used);
+}
+
+// The 17 or more bits from bit `bit_pos` of the current byte on, read in
+// place; three bytes must be at hand.
+inline uint32_t peek_in_place(dos::FarPtr<const uint8_t> in, uint16_t bit_pos) {
+  return (input_word(in) | static_cast<uint32_t>(in[2]) << 16) >> bit_pos;
+}
+
+// Moves the in-place position on by `used` bits.
+inline void skip_in_place(dos::FarPtr<const uint8_t>& in, uint16_t& bit_pos, uint16_t used) {
+  used = static_cast<uint16_t>(bit_pos + used);
+  in += used >> 3;
+  bit_pos = used & 7;
 }
 
 }  // namespace codecs

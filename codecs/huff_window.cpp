@@ -128,15 +128,13 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
         // a walk starts with at least 8 bits and one look-up of the first ones.
         if (padding == 0) {
           if (bit_count < 8 && in_left != 0) {
-            bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+            pull_byte(bits, bit_count, in);
             --in_left;
-            bit_count += 8;
           }
           if (bit_count >= HUFF_FAST_BITS) {
             const uint16_t entry = fast_table[bits & (HUFF_FAST_ENTRIES - 1)];
             const uint16_t used = (entry >> HUFF_FAST_LENGTH_SHIFT) & 0xF;
-            bits = static_cast<uint16_t>(bits >> used);
-            bit_count -= used;
+            drop_bits(bits, bit_count, used);
             word = entry & (HUFF_FAST_SYMBOL | HUFF_FAST_VALUE_MASK);
           }
         }
@@ -163,8 +161,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
             }
           }
           word = tree[word + (bits & 1)];
-          bits >>= 1;
-          --bit_count;
+          drop_bits(bits, bit_count, 1);
         }
         word &= static_cast<uint16_t>(~HUFF_LEAF_FLAG);
         if (word < HUFF_END_SYMBOL) {
@@ -184,14 +181,14 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       case HUFF_AT_MATCH_PEEK:
         if (bit_count < DISTANCE_PEEK_BITS) {
           if (in_left != 0) {
-            bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+            pull_byte(bits, bit_count, in);
             --in_left;
           } else if (!final) {
             goto stop;
           } else {
             padding += 8;  // at the end of the data the bits above are zero padding
+            bit_count += 8;
           }
-          bit_count += 8;
         }
         point = HUFF_AT_MATCH_SPACE;
         [[fallthrough]];
@@ -199,8 +196,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       case HUFF_AT_MATCH_SPACE:
         if (space - produced <= length) goto stop;
         upper = DISTANCE_PEEK[bits & 0xFF];
-        bits >>= DISTANCE_CODE_LENGTHS[upper];
-        bit_count -= DISTANCE_CODE_LENGTHS[upper];
+        drop_bits(bits, bit_count, DISTANCE_CODE_LENGTHS[upper]);
         if (padding > bit_count) padding = bit_count;
         extra = huff_extra_bits_at(start_position + produced);
         point = HUFF_AT_MATCH_EXTRA;
@@ -209,19 +205,18 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
       case HUFF_AT_MATCH_EXTRA: {
         if (bit_count < extra) {
           if (in_left != 0) {
-            bits = static_cast<uint16_t>(bits | (*in++ << bit_count));
+            pull_byte(bits, bit_count, in);
             --in_left;
           } else if (!final) {
             goto stop;
           } else {
             padding += 8;
+            bit_count += 8;
           }
-          bit_count += 8;
         }
         const uint16_t distance =
-            static_cast<uint16_t>((static_cast<uint32_t>(upper) << extra) + (bits & ((1u << extra) - 1)) + 1);
-        bits >>= extra;
-        bit_count -= extra;
+            static_cast<uint16_t>((static_cast<uint32_t>(upper) << extra) + low_bits(bits, extra) + 1);
+        drop_bits(bits, bit_count, extra);
         if (padding > bit_count) padding = bit_count;
         huff_copy_match(state->window, output, produced, distance, length);
         produced += length;

@@ -53,10 +53,6 @@ void store_vars(const StepVars& v, StatePtr<LzwRleState> s) {
   s->code_bits = v.code_bits;
 }
 
-inline uint16_t low_bits(uint16_t value, uint16_t count) {
-  return static_cast<uint16_t>(value & ((1u << count) - 1));
-}
-
 // Writes the copies of a run that still fit; false when space ran out first.
 inline bool write_run(StepVars& v, OutputPtr<uint8_t>& out, OutputPtr<uint8_t> out_end) {
   uint16_t space = static_cast<uint16_t>(out_end - out);
@@ -76,22 +72,23 @@ inline bool write_run(StepVars& v, OutputPtr<uint8_t>& out, OutputPtr<uint8_t> o
 // would. So no access leaves the arrays and only entries of this stream count.
 inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last_index) {
   const StatePtr<uint8_t> stack = s->out_stack;
+  const StatePtr<uint8_t> stack_full = stack + (LZW_STACK_SIZE - 1);
   const StatePtr<uint8_t> usage = s->usage;
   const StatePtr<const uint8_t> suffix = s->suffix;
-  uint16_t depth = 0;
+  StatePtr<uint8_t> top = stack;
   // The link as an unsigned index: 0 and the literals (negative) fall above
   // last_index, and it indexes the arrays with no widening per byte.
   uint32_t c = static_cast<uint16_t>(code);
-  if (c - 1 < last_index) {
+  if (code > 0 && c <= last_index) {
     do {
-      if (depth == LZW_STACK_SIZE - 1) return 0;
+      if (top == stack_full) return 0;
       usage[c] = LZW_USAGE_USED;
-      stack[depth++] = suffix[c];
+      *top++ = suffix[c];
       c = static_cast<uint16_t>(s->prefix[c]);
     } while (c - 1 < last_index);
   }
-  stack[depth++] = static_cast<int16_t>(c) > 0 ? 0xFF : static_cast<uint8_t>(~c);
-  return depth;
+  *top++ = static_cast<int16_t>(c) > 0 ? 0xFF : static_cast<uint8_t>(~c);
+  return static_cast<uint16_t>(top - stack);
 }
 
 }  // namespace
@@ -126,171 +123,152 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
   OutputPtr<uint8_t> out = output;
   const OutputPtr<uint8_t> out_end = output + *output_count;
   const StatePtr<const uint8_t> stack = state->out_stack;
-  uint16_t resume_point = LZW_AT_CODE;
-  int16_t code;
-
-  switch (state->resume_point) {
-    case LZW_AT_SELECTOR: goto read_selector;
-    case LZW_AT_VALUE: goto read_value;
-    case LZW_AT_MIDDLE: goto read_middle;
-    case LZW_AT_LAST: goto read_last;
-    case LZW_IN_STRING: goto write_string;
-    case LZW_IN_RUN: goto resume_run;
-    default: break;
-  }
+  uint16_t mode = state->resume_point;
 
   for (;;) {
-    if (out == out_end) {
-      if (in == in_end && final) goto complete;
-      goto pause;
-    }
-    v.code_bits = v.coding.code_width;
-
-    // With three bytes at hand the whole code lies in them (at most
-    // 7 used + 1 + 13 bits): read it in one go.
-    if (in_end - in >= 3) {
-      uint32_t window = (input_word(in) | static_cast<uint32_t>(in[2]) << 16) >> v.bit_pos;
-      uint16_t used = v.bit_pos;
-      if (v.coding.selector_mode) {
-        v.selector = window & 1;
-        window >>= 1;
-        ++used;
-        if (!v.selector) v.code_bits = 8;
-      }
-      v.code = low_bits(static_cast<uint16_t>(window), v.code_bits);
-      used = static_cast<uint16_t>(used + v.code_bits);
-      in += used >> 3;
-      v.bit_pos = used & 7;
-      goto have_code;
-    }
-
-    // Near the end of the offered input, bit by bit, resumable at every byte.
-    if (v.coding.selector_mode) {
-    read_selector:
-      if (in == in_end) {
-        resume_point = LZW_AT_SELECTOR;
-        goto out_of_input;
-      }
-      v.selector = (*in >> v.bit_pos) & 1;
-      if (++v.bit_pos == 8) {
-        v.bit_pos = 0;
-        ++in;
-      }
-      if (!v.selector) v.code_bits = 8;
-    }
-  read_value:
-    if (in == in_end) {
-      resume_point = LZW_AT_VALUE;
-      goto out_of_input;
-    }
-    if (v.code_bits < 8 - v.bit_pos) {
-      v.code = low_bits(static_cast<uint16_t>(*in >> v.bit_pos), v.code_bits);
-      v.bit_pos = static_cast<uint16_t>(v.bit_pos + v.code_bits);
-      goto have_code;
-    }
-    // The value spans bytes: from here bit_pos counts the bits still wanted
-    // and code_bits those gathered.
-    v.code = static_cast<uint16_t>(*in++ >> v.bit_pos);
-    v.bit_pos = static_cast<uint16_t>(v.code_bits - (8 - v.bit_pos));
-    v.code_bits = static_cast<uint16_t>(v.code_bits - v.bit_pos);
-    if (v.bit_pos == 0) goto have_code;
-    if (v.bit_pos < 8) goto read_last;
-  read_middle:
-    if (in == in_end) {
-      resume_point = LZW_AT_MIDDLE;
-      goto out_of_input;
-    }
-    v.code = static_cast<uint16_t>(v.code | *in++ << v.code_bits);
-    v.code_bits = static_cast<uint16_t>(v.code_bits + 8);
-    v.bit_pos = static_cast<uint16_t>(v.bit_pos - 8);
-    if (v.bit_pos == 0) goto have_code;
-  read_last:
-    if (in == in_end) {
-      resume_point = LZW_AT_LAST;
-      goto out_of_input;
-    }
-    // The byte stays current with bit_pos (the bits taken) used.
-    v.code = static_cast<uint16_t>(v.code | low_bits(*in, v.bit_pos) << v.code_bits);
-
-  have_code:
-    if (v.coding.selector_mode) {
-      code = static_cast<int16_t>(v.selector ? v.code : ~v.code);
-    } else {
-      code = static_cast<int16_t>(v.code - 256);
-    }
-    if (code == 0) {
-      in = in_end;
-      goto complete;
-    }
-    if (v.prev_code == 0) v.last_byte = 0;  // a run before any byte repeats 0
-    v.stack_depth = expand_code(state, code, v.coding.last_index);
-    if (v.stack_depth == 0) {
-      in = in_end;  // a chain longer than the stack ends the entry
-      goto complete;
-    }
-    v.first_byte = stack[v.stack_depth - 1];
-    v.code = static_cast<uint16_t>(code);
-
-  write_string:
-    // With room for the whole string, plain bytes go out without a check of
-    // the space each; an escape and what follows it take the loop below.
-    if (!v.escape_pending && static_cast<uint16_t>(out_end - out) >= v.stack_depth) {
-      StatePtr<const uint8_t> top = stack + v.stack_depth;
-      const OutputPtr<uint8_t> string_start = out;
-      while (top != stack) {
-        const uint8_t byte = top[-1];
-        if (byte == LZW_ESCAPE) break;
-        --top;
-        *out++ = byte;
-      }
-      if (out != string_start) v.last_byte = out[-1];
-      v.stack_depth = static_cast<uint16_t>(top - stack);
-    }
-    while (v.stack_depth != 0) {
-      if (out == out_end) {
-        resume_point = LZW_IN_STRING;
-        goto pause;
-      }
-      uint8_t byte = stack[--v.stack_depth];
-      if (v.escape_pending) {
-        if (byte == 0) {
-          *out++ = LZW_ESCAPE;
-          v.escape_pending = 0;
-        } else {
-          v.run_left = static_cast<uint16_t>(byte - 1);
-          if (!write_run(v, out, out_end)) {
-            resume_point = LZW_IN_RUN;
-            goto pause;
+    switch (mode) {
+      default:  // LZW_AT_CODE
+        // Code after code, string after string, without a return to the
+        // switch: the loop leaves only for the bit-by-bit reading of a code.
+        for (;;) {
+          mode = LZW_AT_CODE;
+          if (out == out_end) [[unlikely]] {
+            if (in == in_end && final) goto complete;
+            goto stop;
           }
+          v.code_bits = v.coding.code_width;
+          // Near the end of the offered input, bit by bit, resumable at every byte.
+          if (in_end - in < 3) [[unlikely]] {
+            mode = v.coding.selector_mode ? LZW_AT_SELECTOR : LZW_AT_VALUE;
+            break;
+          }
+          // With three bytes at hand the whole code lies in them (at most
+          // 7 used + 1 + 13 bits): read it in one go.
+          {
+            uint32_t window = peek_in_place(in, v.bit_pos);
+            if (v.coding.selector_mode) {
+              v.selector = window & 1;
+              window >>= 1;
+              if (!v.selector) v.code_bits = 8;
+            }
+            v.code = low_bits(window, v.code_bits);
+            skip_in_place(in, v.bit_pos, static_cast<uint16_t>(v.code_bits + v.coding.selector_mode));
+          }
+          [[fallthrough]];
+
+        case LZW_HAVE_CODE: {
+          const int16_t code = static_cast<int16_t>(
+              v.coding.selector_mode ? (v.selector ? v.code : ~v.code) : v.code - 256);
+          if (code == 0) {
+            in = in_end;
+            goto complete;
+          }
+          if (v.prev_code == 0) v.last_byte = 0;  // a run before any byte repeats 0
+          v.stack_depth = expand_code(state, code, v.coding.last_index);
+          if (v.stack_depth == 0) {
+            in = in_end;  // a chain longer than the stack ends the entry
+            goto complete;
+          }
+          v.first_byte = stack[v.stack_depth - 1];
+          v.code = static_cast<uint16_t>(code);
+          mode = LZW_IN_STRING;
         }
-      } else if (byte == LZW_ESCAPE) {
-        v.escape_pending = 1;
-      } else {
-        *out++ = byte;
-        v.last_byte = byte;
-      }
-    }
+          [[fallthrough]];
 
-    code = static_cast<int16_t>(v.code);
-    if (v.prev_code != 0) {
-      uint16_t slot = lzw_take_slot(v.coding, state, code);
-      lzw_store_entry(state, slot, v.prev_code, static_cast<uint8_t>(v.first_byte));
-    }
-    v.prev_code = code;
-  }
+        case LZW_IN_STRING:
+          // With room for the whole string, plain bytes go out without a check
+          // of the space each; an escape and what follows it take the loop below.
+          if (!v.escape_pending && static_cast<uint16_t>(out_end - out) >= v.stack_depth) {
+            StatePtr<const uint8_t> top = stack + v.stack_depth;
+            const OutputPtr<uint8_t> string_start = out;
+            while (top != stack) {
+              const uint8_t byte = top[-1];
+              if (byte == LZW_ESCAPE) break;
+              --top;
+              *out++ = byte;
+            }
+            if (out != string_start) v.last_byte = out[-1];
+            v.stack_depth = static_cast<uint16_t>(top - stack);
+          }
+          while (v.stack_depth != 0) {
+            if (out == out_end) goto stop;
+            uint8_t byte = stack[--v.stack_depth];
+            if (v.escape_pending) {
+              if (byte == 0) {
+                *out++ = LZW_ESCAPE;
+                v.escape_pending = 0;
+              } else {
+                v.run_left = static_cast<uint16_t>(byte - 1);
+                if (!write_run(v, out, out_end)) {
+                  mode = LZW_IN_RUN;
+                  goto stop;
+                }
+              }
+            } else if (byte == LZW_ESCAPE) {
+              v.escape_pending = 1;
+            } else {
+              *out++ = byte;
+              v.last_byte = byte;
+            }
+          }
+          if (v.prev_code != 0) {
+            uint16_t slot = lzw_take_slot(v.coding, state, static_cast<int16_t>(v.code));
+            lzw_store_entry(state, slot, v.prev_code, static_cast<uint8_t>(v.first_byte));
+          }
+          v.prev_code = static_cast<int16_t>(v.code);
+        }
+        break;
 
-resume_run:
-  if (!write_run(v, out, out_end)) {
-    resume_point = LZW_IN_RUN;
-    goto pause;
+      case LZW_IN_RUN:
+        if (!write_run(v, out, out_end)) goto stop;
+        mode = LZW_IN_STRING;
+        break;
+
+      case LZW_AT_SELECTOR:
+        if (in == in_end) goto out_of_input;
+        v.selector = (*in >> v.bit_pos) & 1;
+        skip_in_place(in, v.bit_pos, 1);
+        if (!v.selector) v.code_bits = 8;
+        mode = LZW_AT_VALUE;
+        [[fallthrough]];
+
+      case LZW_AT_VALUE:
+        if (in == in_end) goto out_of_input;
+        if (v.code_bits < 8 - v.bit_pos) {
+          v.code = low_bits(*in >> v.bit_pos, v.code_bits);
+          v.bit_pos = static_cast<uint16_t>(v.bit_pos + v.code_bits);
+          mode = LZW_HAVE_CODE;
+          break;
+        }
+        // The value spans bytes: from here bit_pos counts the bits still
+        // wanted and code_bits those gathered.
+        v.code = static_cast<uint16_t>(*in++ >> v.bit_pos);
+        v.bit_pos = static_cast<uint16_t>(v.code_bits - (8 - v.bit_pos));
+        v.code_bits = static_cast<uint16_t>(v.code_bits - v.bit_pos);
+        mode = v.bit_pos == 0 ? LZW_HAVE_CODE : v.bit_pos < 8 ? LZW_AT_LAST : LZW_AT_MIDDLE;
+        break;
+
+      case LZW_AT_MIDDLE:
+        if (in == in_end) goto out_of_input;
+        pull_byte(v.code, v.code_bits, in);
+        v.bit_pos = static_cast<uint16_t>(v.bit_pos - 8);
+        mode = v.bit_pos == 0 ? LZW_HAVE_CODE : LZW_AT_LAST;
+        break;
+
+      case LZW_AT_LAST:
+        if (in == in_end) goto out_of_input;
+        // The byte stays current with bit_pos (the bits taken) used.
+        v.code = static_cast<uint16_t>(v.code | low_bits(*in, v.bit_pos) << v.code_bits);
+        mode = LZW_HAVE_CODE;
+        break;
+    }
   }
-  goto write_string;
 
 out_of_input:
   if (final) goto complete;
-pause:
+stop:
   store_vars(v, state);
-  state->resume_point = resume_point;
+  state->resume_point = mode;
   *input_count = static_cast<uint16_t>(in - input);
   *output_count = static_cast<uint16_t>(out - output);
   return STEP_MORE;

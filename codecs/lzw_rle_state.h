@@ -10,7 +10,15 @@
 
 namespace codecs {
 
-// Where the last step stopped.
+// Where the last step stopped, and the step's way through them:
+//   0: a new code; with three input bytes at hand it is read at once -> 7,
+//      else bit by bit: 1 (selector layout) or 2
+//   1: the selector bit -> 2: the value; within its byte -> 7, else on to
+//      the next bytes: 5 (a whole byte wanted) -> 6 (its last bits) -> 7
+//   7: the code expanded onto out_stack (never a stop) -> 3
+//   3: the string written; an escape with a count -> 4: the run -> 3;
+//      the string done, the dictionary entry added -> 0
+// Code 0, or the data's end where a code needs bits, ends the entry.
 enum LzwResumePoint : uint16_t {
   LZW_AT_CODE = 0,       // between codes
   LZW_AT_SELECTOR = 1,   // before the selector bit (no input left)
@@ -19,6 +27,7 @@ enum LzwResumePoint : uint16_t {
   LZW_IN_RUN = 4,        // run_left copies still owed (no space left)
   LZW_AT_MIDDLE = 5,     // a code value spans bytes: a whole middle byte is wanted
   LZW_AT_LAST = 6,       // a code value spans bytes: the low bits of its last byte are wanted
+  LZW_HAVE_CODE = 7,     // a whole code read: the step goes on to expand it
 };
 
 #pragma pack(push, 1)
