@@ -25,7 +25,8 @@ inline uint16_t low_bits(uint32_t value, uint16_t count) {
   return static_cast<uint16_t>(value & ((1u << count) - 1));
 }
 
-// Takes the next input byte into the buffer, above the bits it holds.
+// Takes the next input byte into the buffer, above the bits it holds (at
+// most 8, so that all fit in its 16).
 inline void pull_byte(uint16_t& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in) {
   bits = static_cast<uint16_t>(bits | *in++ << bit_count);
   bit_count = static_cast<uint16_t>(bit_count + 8);

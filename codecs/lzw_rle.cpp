@@ -128,8 +128,9 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
   for (;;) {
     switch (mode) {
       default:  // LZW_AT_CODE
-        // Code after code, string after string, without a return to the
-        // switch: the loop leaves only for the bit-by-bit reading of a code.
+        // The cases of a code's expansion and string lie inside this loop, so
+        // that code follows code without a return to the switch; the loop is
+        // left only for the bit-by-bit reading of a code.
         for (;;) {
           mode = LZW_AT_CODE;
           if (out == out_end) [[unlikely]] {
