@@ -27,15 +27,17 @@ def host_run(host_probe, calls):
         output = subprocess.run([host_probe], cwd=folder, input=calls, stdout=subprocess.PIPE, timeout=60,
                                 check=True).stdout
         left = set()
-        for top, subdirs, names in os.walk(folder):
+        for top, subdirs, names in os.walk(folder.encode()):
             for name in subdirs + names:
-                left.add("C:\\" + os.path.relpath(os.path.join(top, name), folder).replace("/", "\\"))
+                path = os.path.relpath(os.path.join(top, name), folder.encode()).decode("latin-1")
+                left.add("C:\\" + path.replace("/", "\\"))
     return output, left
 
 
 def main():
     build, host_probe = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    calls = ("\r\n".join(PROBE_CALLS) + "\r\n").encode("latin-1")
+    # Besides the list: a name with bytes above 7Fh, one of which Python takes for a line end.
+    calls = ("\r\n".join(PROBE_CALLS + ["C \x85\xe9.TXT", "F \x85\xe9.txt"]) + "\r\n").encode("latin-1")
     host_output, host_left = host_run(host_probe, calls)
     probe = open(os.path.join(build, "tests", "dos16", "NAMEPROB.EXE"), "rb").read()
     result = v86_run.run(build, probe, keys=calls)
@@ -48,7 +50,7 @@ def main():
     if bed_left != host_left:
         failures.append("left in the bed only %s, on the host only %s"
                         % (sorted(bed_left - host_left), sorted(host_left - bed_left)))
-    return 1 if report_case("DOS calls on odd paths, %d calls" % len(PROBE_CALLS), failures) else 0
+    return 1 if report_case("DOS calls on odd paths, %d calls" % calls.count(b"\n"), failures) else 0
 
 
 if __name__ == "__main__":

@@ -167,7 +167,8 @@ def parse_report(text, given):
     """The Result of a report; `given` holds the files the run started with,
     whose contents the report leaves out where the program never wrote them."""
     result = Result()
-    lines = [line[line.index("V86: ") + 5:] for line in text.splitlines() if "V86: " in line]
+    # Lines end at LF only: a name may hold bytes that splitlines() also ends a line at, such as 85h.
+    lines = [line[line.index("V86: ") + 5:] for line in text.split("\n") if "V86: " in line]
     result.report = "\n".join(lines)
     streams = {"stdout": bytearray(), "screen": bytearray()}
     current = None
