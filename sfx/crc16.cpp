@@ -1,7 +1,8 @@
 // CRC-16: the table, and the update by table lookups. The DOS program keeps
 // to one lookup per byte (the 512-byte table is all it can spare) in a loop of
 // its own; the host folds eight bytes at a time through seven more tables
-// derived from it.
+// derived from it, and where the build machine multiplies without carries,
+// sixteen bytes at a time by that first.
 #include "sfx/crc16.h"
 
 namespace sfx {
@@ -97,6 +98,60 @@ inline uint16_t crc16_eight(uint16_t crc, const uint8_t* p) {
 }
 #endif
 
+#if defined(MELDOR_HOST_CLMUL)
+// Sixteen bytes of data as polynomial R: bit j of the block is the
+// coefficient of x^(127 - j), so the first byte holds the highest terms. The
+// CRC of a message depends only on the message modulo P = x^16 + x^15 + x^2
+// + 1, so a block followed by the next one, R x^128 + N, may be replaced by
+// anything equal to it modulo P that fits in 128 bits. With R's halves L and
+// H (L first), that is L (x^192 mod P) + H (x^128 mod P) + N. A carry-less
+// product of two halves in this order gives x times the product of their
+// polynomials, so the factors are x^191 and x^127 modulo P.
+using Lanes = long long __attribute__((vector_size(16)));
+
+// x^n mod P, the coefficient of x^d in bit d.
+constexpr uint32_t x_power_mod(uint32_t n) {
+  uint32_t rest = 1;
+  for (; n != 0; --n) {
+    rest <<= 1;
+    if (rest & 0x10000) rest ^= 0x18005;
+  }
+  return rest;
+}
+
+// A polynomial below x^16 as a half block: the coefficient of x^d in bit 63 - d.
+constexpr long long as_half_block(uint32_t polynomial) {
+  uint64_t half = 0;
+  for (uint32_t d = 0; d < 16; ++d) {
+    if (polynomial >> d & 1) half |= uint64_t{1} << (63 - d);
+  }
+  return static_cast<long long>(half);
+}
+
+inline Lanes load_block(const uint8_t* at) {
+  Lanes block;
+  __builtin_memcpy(&block, at, sizeof block);
+  return block;
+}
+
+// Folds the `count` bytes from `data` on, at least 16, in whole blocks into
+// one; the CRC goes into its first two bytes, the data's rest is left.
+[[gnu::target("pclmul")]] uint16_t crc16_folded(uint16_t crc, uint16_t& count, const uint8_t*& data) {
+  const Lanes factors = {as_half_block(x_power_mod(191)), as_half_block(x_power_mod(127))};
+  Lanes folded = load_block(data);
+  folded[0] ^= crc;
+  data += sizeof folded;
+  count = static_cast<uint16_t>(count - sizeof folded);
+  for (; count >= sizeof folded; count = static_cast<uint16_t>(count - sizeof folded), data += sizeof folded) {
+    folded = __builtin_ia32_pclmulqdq128(folded, factors, 0x00) ^ __builtin_ia32_pclmulqdq128(folded, factors, 0x11) ^
+             load_block(data);
+  }
+  uint8_t block[sizeof folded];
+  __builtin_memcpy(block, &folded, sizeof block);
+  return crc16_eight(crc16_eight(0, block), block + 8);
+}
+#endif
+
 }  // namespace
 
 #if defined(MELDOR_DOS16)
@@ -138,6 +193,9 @@ uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> d
 #else
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
+#if defined(MELDOR_HOST_CLMUL)
+  if (count >= 16) crc = crc16_folded(crc, count, bytes);
+#endif
   for (; count >= SLICES; count = static_cast<uint16_t>(count - SLICES), bytes += SLICES) crc = crc16_eight(crc, bytes);
   for (uint16_t i = 0; i < count; ++i) crc = crc16_byte(crc, bytes[i]);
   return crc;

@@ -81,12 +81,14 @@ TEST(Crc16, KnownValues) {
   EXPECT_EQ(sfx::crc16_update(0, 9, check), 0xBB3D);
 }
 
-// The table-driven update against the bit-wise rule at every length and
-// alignment around the eight-byte groups.
+// The update against the bit-wise rule at every length through several
+// eight- and sixteen-byte groups, at long lengths, and at every alignment.
 TEST(Crc16, MatchesTheBitwiseRuleAtEveryLengthAndAlignment) {
-  const std::vector<uint8_t> data = noise(65024 + 8);
-  for (size_t offset = 0; offset < 8; ++offset) {
-    for (size_t count : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4096, 65024}) {
+  const std::vector<uint8_t> data = noise(65024 + 16);
+  std::vector<size_t> counts = {4095, 4096, 4097, 65023, 65024};
+  for (size_t count = 0; count <= 80; ++count) counts.push_back(count);
+  for (size_t offset = 0; offset < 16; ++offset) {
+    for (size_t count : counts) {
       for (const uint16_t start : std::to_array<uint16_t>({0x0000, 0xFFFF, 0x8C3A})) {
         EXPECT_EQ(sfx::crc16_update(start, static_cast<uint16_t>(count), data.data() + offset),
                   bitwise_crc(start, data.data() + offset, count))
