@@ -2,7 +2,7 @@
 // to one lookup per byte (the 512-byte table is all it can spare) in a loop of
 // its own; the host folds eight bytes at a time through seven more tables
 // derived from it, and where the build machine multiplies without carries,
-// sixteen bytes at a time by that first.
+// sixteen bytes at a time, four blocks at once, by that first.
 #include "sfx/crc16.h"
 
 namespace sfx {
@@ -128,25 +128,43 @@ constexpr long long as_half_block(uint32_t polynomial) {
   return static_cast<long long>(half);
 }
 
+// The factors that move a block `blocks` blocks on: x^(128 blocks + 63) and
+// x^(128 blocks - 1), for its first and second half.
+constexpr Lanes fold_factors(uint32_t blocks) {
+  return Lanes{as_half_block(x_power_mod(128 * blocks + 63)), as_half_block(x_power_mod(128 * blocks - 1))};
+}
+
+[[gnu::target("pclmul")]] inline Lanes fold(Lanes block, Lanes factors) {
+  return __builtin_ia32_pclmulqdq128(block, factors, 0x00) ^ __builtin_ia32_pclmulqdq128(block, factors, 0x11);
+}
+
 inline Lanes load_block(const uint8_t* at) {
   Lanes block;
   __builtin_memcpy(&block, at, sizeof block);
   return block;
 }
 
-// Folds the `count` bytes from `data` on, at least 16, in whole blocks into
-// one; the CRC goes into its first two bytes, the data's rest is left.
+constexpr uint16_t BLOCK = 16;
+constexpr uint16_t LANES = 4;
+
+// Folds the `count` bytes from `data` on, at least four blocks, in whole
+// blocks into one; the CRC goes into the first two bytes, the data's rest is
+// left. Four blocks are carried at once, each moved four blocks on per turn,
+// so that the products overlap; at the end the first three are moved onto
+// the last.
 [[gnu::target("pclmul")]] uint16_t crc16_folded(uint16_t crc, uint16_t& count, const uint8_t*& data) {
-  const Lanes factors = {as_half_block(x_power_mod(191)), as_half_block(x_power_mod(127))};
-  Lanes folded = load_block(data);
-  folded[0] ^= crc;
-  data += sizeof folded;
-  count = static_cast<uint16_t>(count - sizeof folded);
-  for (; count >= sizeof folded; count = static_cast<uint16_t>(count - sizeof folded), data += sizeof folded) {
-    folded = __builtin_ia32_pclmulqdq128(folded, factors, 0x00) ^ __builtin_ia32_pclmulqdq128(folded, factors, 0x11) ^
-             load_block(data);
+  Lanes lane[LANES];
+  for (uint16_t i = 0; i < LANES; ++i) lane[i] = load_block(data + i * BLOCK);
+  lane[0][0] ^= crc;
+  data += LANES * BLOCK;
+  count = static_cast<uint16_t>(count - LANES * BLOCK);
+  const Lanes by_four = fold_factors(LANES);
+  for (; count >= LANES * BLOCK; count = static_cast<uint16_t>(count - LANES * BLOCK), data += LANES * BLOCK) {
+    for (uint16_t i = 0; i < LANES; ++i) lane[i] = fold(lane[i], by_four) ^ load_block(data + i * BLOCK);
   }
-  uint8_t block[sizeof folded];
+  const Lanes folded =
+      fold(lane[0], fold_factors(3)) ^ fold(lane[1], fold_factors(2)) ^ fold(lane[2], fold_factors(1)) ^ lane[3];
+  uint8_t block[BLOCK];
   __builtin_memcpy(block, &folded, sizeof block);
   return crc16_eight(crc16_eight(0, block), block + 8);
 }
@@ -194,7 +212,7 @@ uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> d
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
 #if defined(MELDOR_HOST_CLMUL)
-  if (count >= 16) crc = crc16_folded(crc, count, bytes);
+  if (count >= LANES * BLOCK) crc = crc16_folded(crc, count, bytes);
 #endif
   for (; count >= SLICES; count = static_cast<uint16_t>(count - SLICES), bytes += SLICES) crc = crc16_eight(crc, bytes);
   for (uint16_t i = 0; i < count; ++i) crc = crc16_byte(crc, bytes[i]);
