@@ -212,7 +212,9 @@ uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> d
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
 #if defined(MELDOR_HOST_CLMUL)
-  if (count >= LANES * BLOCK) crc = crc16_folded(crc, count, bytes);
+  // A program built where the processor multiplies carry-less may run on one
+  // that does not (a package built elsewhere): it then takes the tables.
+  if (count >= LANES * BLOCK && __builtin_cpu_supports("pclmul")) crc = crc16_folded(crc, count, bytes);
 #endif
   for (; count >= SLICES; count = static_cast<uint16_t>(count - SLICES), bytes += SLICES) crc = crc16_eight(crc, bytes);
   for (uint16_t i = 0; i < count; ++i) crc = crc16_byte(crc, bytes[i]);
