@@ -14,7 +14,9 @@ using Bytes = std::vector<uint8_t>;
 
 uint16_t field_bit_by_bit(const Bytes& data, size_t& bit, uint16_t width) {
   uint16_t value = 0;
-  for (uint16_t i = 0; i < width; ++i, ++bit) value |= ((data[bit / 8] >> (bit % 8)) & 1) << i;
+  for (uint16_t i = 0; i < width; ++i, ++bit) {
+    value = static_cast<uint16_t>(value | (((data[bit / 8] >> (bit % 8)) & 1) << i));
+  }
   return value;
 }
 
