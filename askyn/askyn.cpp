@@ -3,8 +3,8 @@
 // every other key is echoed and ignored.
 #include <stdint.h>
 
+#include "dos/program_main.h"
 #include "dos/services.h"
-#include "dos/startup.h"
 
 namespace {
 

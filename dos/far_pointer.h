@@ -44,7 +44,7 @@
 // far_cast<U>(far) and far_pointer(segment, offset = 0), the pointer to byte
 // `offset` of the memory that starts at paragraph `segment`.
 #if defined(MELDOR_DOS16)
-#include "dos16/far_pointer_dos16.h"
+#include "dos/dos16/far_pointer_dos16.h"
 #else
 #include "dos/host/far_pointer_host.h"
 #endif

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
 #include "pack/entry_expansion.h"
 #include "sfx/archive_format.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
 
 namespace pack {
 

@@ -1,10 +1,11 @@
+#include "sfx/expand.h"
+
 #include "codecs/huff_window.h"
 #include "codecs/lzw_rle.h"
 #include "dos/services.h"
 #include "sfx/console.h"
 #include "sfx/context.h"
 #include "sfx/crc16.h"
-#include "sfx/extraction.h"
 
 namespace sfx {
 

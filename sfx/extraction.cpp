@@ -3,6 +3,7 @@
 #include "dos/services.h"
 #include "sfx/console.h"
 #include "sfx/context.h"
+#include "sfx/expand.h"
 #include "sfx/output_path.h"
 
 namespace sfx {

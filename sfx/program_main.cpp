@@ -1,4 +1,4 @@
-#include "dos/startup.h"
+#include "dos/program_main.h"
 #include "sfx/start_up.h"
 
 // The extractor reads its command line from the program segment prefix.

@@ -1,7 +1,7 @@
 // Set-up of the emulated DOS machine on the host.
 //
-// The host programs' start-up builds the machine from the process (see
-// startup.cpp). In-process tests of the core call reset_machine() with a
+// The host programs' process entry builds the machine from the process (see
+// process_entry.cpp). In-process tests of the core call reset_machine() with a
 // configuration of their own: memory size, DOS version, command line,
 // environment, a console captured into strings, files in memory, a disk that
 // fills up, and an exit that does not end the test process.

@@ -5,8 +5,8 @@
 // and ES equal to DS after it all. Prints the words it was given and
 // "far memory ok" or the first failure; exits with 0 when all is well.
 #include "dos/far_pointer.h"
+#include "dos/program_main.h"
 #include "dos/services.h"
-#include "dos/startup.h"
 
 namespace {
 

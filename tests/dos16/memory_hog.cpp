@@ -1,9 +1,9 @@
 // HOG.EXE N: a DOS program that leaves only N paragraphs of the largest free
 // block free and stays resident with the rest allocated, so that the next
 // program run in the session meets a memory shortage.
+#include "dos/dos16/dos_call.h"
+#include "dos/program_main.h"
 #include "dos/services.h"
-#include "dos/startup.h"
-#include "dos16/dos_call.h"
 
 namespace {
 

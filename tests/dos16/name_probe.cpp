@@ -4,8 +4,8 @@
 // delete, "F path" find first, directories included), runs each and prints
 // the line with its outcome: "ok", the name find-first found, or "error N".
 // Built for DOS (NAMEPROB.EXE) and for the host (name_probe).
+#include "dos/program_main.h"
 #include "dos/services.h"
-#include "dos/startup.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // bytes of output per step), and encoding.
 #include <benchmark/benchmark.h>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
 #include "codecs/host/step_driver.h"
-#include "sample_data.h"
+#include "huff_window_sample_data.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // encoder's round trip on the same bytes.
 #include <cstdlib>
 
-#include "codecs/encoders.h"
-#include "decode_driver.h"
+#include "codecs/encoders/encoders.h"
+#include "huff_window_decode_driver.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "decode_driver.h"
-#include "sample_data.h"
+#include "huff_window_decode_driver.h"
+#include "huff_window_sample_data.h"
 #include "sfx/archive_format.h"
 #include "sha256.h"
 

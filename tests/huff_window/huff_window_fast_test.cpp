@@ -10,9 +10,9 @@
 
 #include "codecs/huff_window.h"
 #include "codecs/huff_window_state.h"
-#include "crafted_stream.h"
-#include "decode_driver.h"
-#include "step_once.h"
+#include "huff_window_crafted_stream.h"
+#include "huff_window_decode_driver.h"
+#include "huff_window_step_once.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "codecs/huff_window_encoder_matches.h"
-#include "codecs/huff_window_encoder_model.h"
-#include "sample_data.h"
+#include "codecs/encoders/huff_window_encoder_matches.h"
+#include "codecs/encoders/huff_window_encoder_model.h"
+#include "huff_window_sample_data.h"
 
 namespace {
 

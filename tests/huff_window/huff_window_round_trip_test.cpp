@@ -3,9 +3,9 @@
 
 #include <iostream>
 
-#include "codecs/encoders.h"
-#include "decode_driver.h"
-#include "sample_data.h"
+#include "codecs/encoders/encoders.h"
+#include "huff_window_decode_driver.h"
+#include "huff_window_sample_data.h"
 
 namespace {
 

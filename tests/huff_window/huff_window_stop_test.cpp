@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 
-#include "codecs/encoders.h"
-#include "crafted_stream.h"
-#include "decode_driver.h"
-#include "sample_data.h"
-#include "step_once.h"
+#include "codecs/encoders/encoders.h"
+#include "huff_window_crafted_stream.h"
+#include "huff_window_decode_driver.h"
+#include "huff_window_sample_data.h"
+#include "huff_window_step_once.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <set>
 
-#include "codecs/encoders.h"
-#include "decode_driver.h"
-#include "sample_data.h"
+#include "codecs/encoders/encoders.h"
+#include "huff_window_decode_driver.h"
+#include "huff_window_sample_data.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "bit_stream.h"
-#include "decode_driver.h"
-#include "step_once.h"
+#include "huff_window_decode_driver.h"
+#include "huff_window_step_once.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
 #include "codecs/host/step_driver.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
 #include "lzw_rle_split_plans.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
+#include "codecs/encoders/lzw_rle_encoder_runs.h"
 #include "codecs/host/step_driver.h"
-#include "codecs/lzw_rle_encoder_runs.h"
 #include "lzw_rle_code_writer.h"
 #include "lzw_rle_expect.h"
 

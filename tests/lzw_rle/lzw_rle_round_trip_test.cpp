@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
 #include "codecs/lzw_rle_state.h"
 #include "lzw_rle_expect.h"
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "codecs/encoders.h"
+#include "codecs/encoders/encoders.h"
 #include "dos/host/dos_time.h"
 #include "sfx/archive_format.h"
 #include "sfx_run.h"

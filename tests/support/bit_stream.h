@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/bit_writer.h"
+#include "codecs/encoders/bit_writer.h"
 
 namespace test_support {
 

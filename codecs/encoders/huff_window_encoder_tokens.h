@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/huff_window_encoder_model.h"
+#include "codecs/encoders/huff_window_encoder_model.h"
 
 namespace codecs::huff_window_encoder {
 

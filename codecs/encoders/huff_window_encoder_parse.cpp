@@ -1,4 +1,4 @@
-#include "codecs/huff_window_encoder_parse.h"
+#include "codecs/encoders/huff_window_encoder_parse.h"
 
 #include <limits>
 

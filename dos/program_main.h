@@ -1,4 +1,4 @@
-// The program's entry as the platform's start-up code calls it: the words of
+// The program's entry as the platform's process entry calls it: the words of
 // the command line (split at blanks), its result the exit code.
 #pragma once
 

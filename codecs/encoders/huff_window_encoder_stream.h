@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/huff_window_encoder_model.h"
-#include "codecs/huff_window_encoder_tokens.h"
-#include "codecs/huff_window_encoder_tree.h"
+#include "codecs/encoders/huff_window_encoder_model.h"
+#include "codecs/encoders/huff_window_encoder_tokens.h"
+#include "codecs/encoders/huff_window_encoder_tree.h"
 
 namespace codecs::huff_window_encoder {
 

@@ -9,7 +9,7 @@ built with -DDOS16_EXTRA_FLAGS=-g) the code bytes are counted by the source
 function they came from, inlined or not (llvm-objdump and llvm-symbolizer).
 
 usage: size_table.py MAP_FILE [--top N] [--by-source ELF]
-e.g.   dos16/tools/size_table.py build/dos16/meldor_dos.elf.map --top 30"""
+e.g.   dos/dos16/tools/size_table.py build/dos16/meldor_dos.elf.map --top 30"""
 
 import argparse
 import collections

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/huff_window_encoder_matches.h"
-#include "codecs/huff_window_encoder_model.h"
-#include "codecs/huff_window_encoder_tokens.h"
+#include "codecs/encoders/huff_window_encoder_matches.h"
+#include "codecs/encoders/huff_window_encoder_model.h"
+#include "codecs/encoders/huff_window_encoder_tokens.h"
 
 namespace codecs::huff_window_encoder {
 

@@ -1,8 +1,8 @@
 // The DOS services over INT 21h (and the video BIOS for the screen echo).
 #include "dos/services.h"
 
-#include "dos16/dos_call.h"
-#include "dos16/startup_hooks.h"
+#include "dos/dos16/dos_call.h"
+#include "dos/dos16/process_entry.h"
 
 namespace dos {
 

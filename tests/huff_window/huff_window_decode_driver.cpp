@@ -1,4 +1,4 @@
-#include "decode_driver.h"
+#include "huff_window_decode_driver.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <optional>
 
-#include "codecs/encoders.h"
-#include "codecs/huff_window_encoder_matches.h"
-#include "codecs/huff_window_encoder_parse.h"
-#include "codecs/huff_window_encoder_stream.h"
+#include "codecs/encoders/encoders.h"
+#include "codecs/encoders/huff_window_encoder_matches.h"
+#include "codecs/encoders/huff_window_encoder_parse.h"
+#include "codecs/encoders/huff_window_encoder_stream.h"
 
 namespace codecs {
 namespace {

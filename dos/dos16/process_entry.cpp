@@ -7,9 +7,9 @@
 // the stack's depth can be measured) and calls dos16_start_program, which
 // runs the start-up functions ([[gnu::constructor]]: tables filled before
 // the program starts) and then the program.
+#include "dos/dos16/process_entry.h"
+#include "dos/program_main.h"
 #include "dos/services.h"
-#include "dos/startup.h"
-#include "dos16/startup_hooks.h"
 
 #if defined(DOS16_SPLIT_ARGUMENTS)
 namespace dos16 {

@@ -1,6 +1,6 @@
-#include "crafted_stream.h"
+#include "huff_window_crafted_stream.h"
 
-#include "codecs/huff_window_encoder_stream.h"
+#include "codecs/encoders/huff_window_encoder_stream.h"
 
 namespace huff_window_test {
 

@@ -1,4 +1,4 @@
-#include "sample_data.h"
+#include "huff_window_sample_data.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-// What the start-up code leaves for the rest of the program.
+// What the process entry leaves for the rest of the program.
 #pragma once
 
 #include <stdint.h>

@@ -1,9 +1,9 @@
-#include "codecs/huff_window_encoder_matches.h"
+#include "codecs/encoders/huff_window_encoder_matches.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "codecs/huff_window_encoder_model.h"
+#include "codecs/encoders/huff_window_encoder_model.h"
 
 namespace codecs::huff_window_encoder {
 namespace {

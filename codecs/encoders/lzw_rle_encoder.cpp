@@ -5,11 +5,11 @@
 #include <cassert>
 #include <memory>
 
-#include "codecs/bit_writer.h"
-#include "codecs/encoders.h"
+#include "codecs/encoders/bit_writer.h"
+#include "codecs/encoders/encoders.h"
+#include "codecs/encoders/lzw_rle_encoder_runs.h"
 #include "codecs/lzw_rle.h"
 #include "codecs/lzw_rle_dictionary.h"
-#include "codecs/lzw_rle_encoder_runs.h"
 #include "codecs/lzw_rle_state.h"
 
 namespace codecs {

@@ -1,8 +1,8 @@
-#include "codecs/huff_window_encoder_stream.h"
+#include "codecs/encoders/huff_window_encoder_stream.h"
 
 #include <array>
 
-#include "codecs/bit_writer.h"
+#include "codecs/encoders/bit_writer.h"
 
 namespace codecs::huff_window_encoder {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "dos/host/host_dos.h"
 #include "dos/host/program_segment.h"
+#include "dos/program_main.h"
 #include "dos/services.h"
-#include "dos/startup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "codecs/lzw_rle_encoder_runs.h"
+#include "codecs/encoders/lzw_rle_encoder_runs.h"
 
 #include <algorithm>
 
