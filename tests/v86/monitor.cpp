@@ -74,6 +74,18 @@ const char* fault_kind(const Frame& f) {
   return "limit-overrun";
 }
 
+// Ends an end line with the program's CS:IP, then reports its registers and
+// ends the run.
+[[noreturn]] void end_at(const Frame& f) {
+  report::text(" at ");
+  report::hex(f.cs, 4);
+  report::text(":");
+  report::hex(f.eip, 4);
+  report::end();
+  report_registers(f);
+  finish_run();
+}
+
 [[noreturn]] void fault(const Frame& f) {
   if (!(f.eflags & FLAG_VM)) {
     report::begin("end monitor-fault ");
@@ -89,13 +101,7 @@ const char* fault_kind(const Frame& f) {
   report::text(f.vector < 20 ? EXCEPTION_NAMES[f.vector] : "?");
   report::text(" error=");
   report::hex(f.error_code, 4);
-  report::text(" at ");
-  report::hex(f.cs, 4);
-  report::text(":");
-  report::hex(f.eip, 4);
-  report::end();
-  report_registers(f);
-  finish_run();
+  end_at(f);
 }
 
 void timer_tick(const Frame& f) {
@@ -160,13 +166,7 @@ void end_abnormally(const char* kind, const char* detail, const Frame& f) {
   report::text(kind);
   report::text(" ");
   report::text(detail);
-  report::text(" at ");
-  report::hex(f.cs, 4);
-  report::text(":");
-  report::hex(f.eip, 4);
-  report::end();
-  report_registers(f);
-  finish_run();
+  end_at(f);
 }
 
 }  // namespace bed
