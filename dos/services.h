@@ -5,27 +5,10 @@
 
 #include <stdint.h>
 
+#include "dos/dos_errors.h"
 #include "dos/far_pointer.h"
 
 namespace dos {
-
-// DOS error codes that the programs and the host layer name.
-enum ErrorCode : uint16_t {
-  ERROR_INVALID_FUNCTION = 1,
-  ERROR_FILE_NOT_FOUND = 2,
-  ERROR_PATH_NOT_FOUND = 3,
-  ERROR_TOO_MANY_OPEN_FILES = 4,
-  ERROR_ACCESS_DENIED = 5,
-  ERROR_INVALID_HANDLE = 6,
-  ERROR_MCB_DESTROYED = 7,
-  ERROR_INSUFFICIENT_MEMORY = 8,
-  ERROR_INVALID_BLOCK = 9,
-  ERROR_INVALID_ACCESS = 12,
-  ERROR_INVALID_DRIVE = 15,
-  ERROR_NO_MORE_FILES = 18,
-  ERROR_WRITE_PROTECT = 19,
-  ERROR_GENERAL_FAILURE = 31,
-};
 
 // Carry flag and AX after a call: on success `value` is the call's result
 // (handle, byte count, segment), on failure the DOS error code.

@@ -1,4 +1,5 @@
 // Files, directories and handles over the in-memory file set.
+#include "dos/dos_errors.h"
 #include "tests/v86/dos_services.h"
 #include "tests/v86/file_set.h"
 #include "tests/v86/run_image.h"
@@ -6,17 +7,6 @@
 namespace bed {
 
 namespace {
-
-enum Error : uint16_t {
-  INVALID_FUNCTION = 1,
-  FILE_NOT_FOUND = 2,
-  PATH_NOT_FOUND = 3,
-  TOO_MANY_OPEN_FILES = 4,
-  ACCESS_DENIED = 5,
-  INVALID_HANDLE = 6,
-  INVALID_ACCESS = 12,
-  NO_MORE_FILES = 18,
-};
 
 enum Device : uint8_t { NO_DEVICE, STANDARD_INPUT, STANDARD_OUTPUT, CONSOLE, NULL_DEVICE };
 enum Access : uint8_t { READ = 0, WRITE = 1, READ_WRITE = 2 };
@@ -58,7 +48,7 @@ bool open_handle(Frame& f, Node* node, uint8_t access) {
       return true;
     }
   }
-  fail(f, TOO_MANY_OPEN_FILES);
+  fail(f, dos::ERROR_TOO_MANY_OPEN_FILES);
   return false;
 }
 
@@ -69,17 +59,17 @@ bool path_argument(Frame& f, char* path) {
   return error == 0;
 }
 
-uint16_t missing(const char* path) { return parent_exists(path) ? FILE_NOT_FOUND : PATH_NOT_FOUND; }
+uint16_t missing(const char* path) { return parent_exists(path) ? dos::ERROR_FILE_NOT_FOUND : dos::ERROR_PATH_NOT_FOUND; }
 
 void create(Frame& f) {
   char path[PATH_SIZE];
   if (!path_argument(f, path)) return;
   Node* node = find_node(path);
-  if (node != nullptr && (node->attribute & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_READ_ONLY))) return fail(f, ACCESS_DENIED);
+  if (node != nullptr && (node->attribute & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_READ_ONLY))) return fail(f, dos::ERROR_ACCESS_DENIED);
   if (node == nullptr) {
-    if (!parent_exists(path)) return fail(f, PATH_NOT_FOUND);
+    if (!parent_exists(path)) return fail(f, dos::ERROR_PATH_NOT_FOUND);
     node = add_node(path, static_cast<uint8_t>(f.ecx) | ATTRIBUTE_ARCHIVE);
-    if (node == nullptr) return fail(f, ACCESS_DENIED);  // the directory is full
+    if (node == nullptr) return fail(f, dos::ERROR_ACCESS_DENIED);  // the directory is full
   }
   node->size = 0;
   node->date = CLOCK_DATE;
@@ -89,19 +79,19 @@ void create(Frame& f) {
 
 void open(Frame& f) {
   const uint8_t access = low_byte(f.eax) & 7;
-  if (access > READ_WRITE) return fail(f, INVALID_ACCESS);
+  if (access > READ_WRITE) return fail(f, dos::ERROR_INVALID_ACCESS);
   char path[PATH_SIZE];
   if (!path_argument(f, path)) return;
   Node* node = find_node(path);
   if (node == nullptr) return fail(f, missing(path));
   if ((node->attribute & ATTRIBUTE_DIRECTORY) || (access != READ && (node->attribute & ATTRIBUTE_READ_ONLY)))
-    return fail(f, ACCESS_DENIED);
+    return fail(f, dos::ERROR_ACCESS_DENIED);
   open_handle(f, node, access);
 }
 
 void close(Frame& f) {
   OpenFile* file = handle_of(f);
-  if (file == nullptr) return fail(f, INVALID_HANDLE);
+  if (file == nullptr) return fail(f, dos::ERROR_INVALID_HANDLE);
   file->open = false;
   succeed(f, 0);
 }
@@ -129,8 +119,8 @@ uint16_t read_standard_input(const Frame& f, uint8_t* to, uint16_t count) {
 
 void read(Frame& f) {
   OpenFile* file = handle_of(f);
-  if (file == nullptr) return fail(f, INVALID_HANDLE);
-  if (file->access == WRITE) return fail(f, ACCESS_DENIED);
+  if (file == nullptr) return fail(f, dos::ERROR_INVALID_HANDLE);
+  if (file->access == WRITE) return fail(f, dos::ERROR_ACCESS_DENIED);
   uint8_t* to = ds_dx(f);
   const uint16_t count = static_cast<uint16_t>(f.ecx);
   if (file->device == STANDARD_INPUT) return succeed(f, read_standard_input(f, to, count));
@@ -146,8 +136,8 @@ void read(Frame& f) {
 // A write of 0 bytes cuts the file at the position; a full disk takes what fits.
 void write(Frame& f) {
   OpenFile* file = handle_of(f);
-  if (file == nullptr) return fail(f, INVALID_HANDLE);
-  if (file->access == READ) return fail(f, ACCESS_DENIED);
+  if (file == nullptr) return fail(f, dos::ERROR_INVALID_HANDLE);
+  if (file->access == READ) return fail(f, dos::ERROR_ACCESS_DENIED);
   const uint8_t* from = ds_dx(f);
   const uint16_t count = static_cast<uint16_t>(f.ecx);
   if (file->device != NO_DEVICE) {
@@ -176,9 +166,9 @@ void write(Frame& f) {
 
 void seek(Frame& f) {
   OpenFile* file = handle_of(f);
-  if (file == nullptr) return fail(f, INVALID_HANDLE);
+  if (file == nullptr) return fail(f, dos::ERROR_INVALID_HANDLE);
   const uint8_t method = low_byte(f.eax);
-  if (method > 2) return fail(f, INVALID_FUNCTION);
+  if (method > 2) return fail(f, dos::ERROR_INVALID_FUNCTION);
   const uint32_t offset = (static_cast<uint32_t>(f.ecx & 0xFFFF) << 16) | (f.edx & 0xFFFF);
   const uint32_t size = file->node != nullptr ? file->node->size : 0;
   const uint32_t base = method == 0 ? 0 : method == 1 ? file->position : size;
@@ -188,9 +178,9 @@ void seek(Frame& f) {
 }
 
 void device_information(Frame& f) {
-  if (low_byte(f.eax) != 0) return fail(f, INVALID_FUNCTION);
+  if (low_byte(f.eax) != 0) return fail(f, dos::ERROR_INVALID_FUNCTION);
   OpenFile* file = handle_of(f);
-  if (file == nullptr) return fail(f, INVALID_HANDLE);
+  if (file == nullptr) return fail(f, dos::ERROR_INVALID_HANDLE);
   uint16_t info = DEVICE_INFO_NUL;
   if (file->device == NO_DEVICE) info = file->node->path[0] == 'C' ? DEVICE_INFO_DRIVE_C : DEVICE_INFO_DRIVE_C + 1;
   if (file->device == CONSOLE) info = DEVICE_INFO_CONSOLE;
@@ -203,9 +193,9 @@ void device_information(Frame& f) {
 void make_directory(Frame& f) {
   char path[PATH_SIZE];
   if (!path_argument(f, path)) return;
-  if (find_node(path) != nullptr) return fail(f, ACCESS_DENIED);
-  if (!parent_exists(path)) return fail(f, PATH_NOT_FOUND);
-  if (add_node(path, ATTRIBUTE_DIRECTORY) == nullptr) return fail(f, ACCESS_DENIED);
+  if (find_node(path) != nullptr) return fail(f, dos::ERROR_ACCESS_DENIED);
+  if (!parent_exists(path)) return fail(f, dos::ERROR_PATH_NOT_FOUND);
+  if (add_node(path, ATTRIBUTE_DIRECTORY) == nullptr) return fail(f, dos::ERROR_ACCESS_DENIED);
   succeed(f, 0);
 }
 
@@ -214,7 +204,7 @@ void delete_file(Frame& f) {
   if (!path_argument(f, path)) return;
   Node* node = find_node(path);
   if (node == nullptr) return fail(f, missing(path));
-  if (node->attribute & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_READ_ONLY)) return fail(f, ACCESS_DENIED);
+  if (node->attribute & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_READ_ONLY)) return fail(f, dos::ERROR_ACCESS_DENIED);
   for (OpenFile& file : handles) {
     if (file.open && file.node == node) file.open = false;
   }
@@ -224,9 +214,9 @@ void delete_file(Frame& f) {
 
 void date_and_time(Frame& f) {
   OpenFile* file = handle_of(f);
-  if (file == nullptr) return fail(f, INVALID_HANDLE);
+  if (file == nullptr) return fail(f, dos::ERROR_INVALID_HANDLE);
   const uint8_t subfunction = low_byte(f.eax);
-  if (subfunction > 1 || file->device != NO_DEVICE) return fail(f, INVALID_FUNCTION);
+  if (subfunction > 1 || file->device != NO_DEVICE) return fail(f, dos::ERROR_INVALID_FUNCTION);
   if (subfunction == 0) {
     set_word(f.ecx, file->node->time);
     set_word(f.edx, file->node->date);
@@ -279,11 +269,11 @@ void find_first(Frame& f) {
   constexpr uint8_t SEARCH_SPECIFIC = 0x02 | 0x04 | ATTRIBUTE_DIRECTORY;
   char pattern[PATH_SIZE];
   if (!path_argument(f, pattern)) return;
-  if (!parent_exists(pattern)) return fail(f, PATH_NOT_FOUND);
+  if (!parent_exists(pattern)) return fail(f, dos::ERROR_PATH_NOT_FOUND);
   // A path that comes to the directory itself finds its "." entry.
   if (pattern[3] == 0) {
     if (low_byte(f.ecx) & ATTRIBUTE_DIRECTORY) return found(f, *find_node(pattern), ".");
-    return fail(f, NO_MORE_FILES);
+    return fail(f, dos::ERROR_NO_MORE_FILES);
   }
   char wanted[11], name[11];
   directory_form(last_name(pattern), wanted);
@@ -298,7 +288,7 @@ void find_first(Frame& f) {
     for (int c = 0; c < 11; ++c) matches = matches && (wanted[c] == '?' || wanted[c] == name[c]);
     if (matches) return found(f, *node, node_name);
   }
-  fail(f, NO_MORE_FILES);
+  fail(f, dos::ERROR_NO_MORE_FILES);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/v86/file_set.h"
 
+#include "dos/dos_errors.h"
 #include "dos/host/dos_name.h"
 #include "tests/v86/bed.h"
 #include "tests/v86/run_image.h"
@@ -80,17 +81,16 @@ void load_file_set() {
 }
 
 uint16_t full_path(const uint8_t* dos_path, char* out) {
-  constexpr uint16_t FILE_NOT_FOUND = 2, PATH_NOT_FOUND = 3, INVALID_DRIVE = 15;
   const char* p = reinterpret_cast<const char*>(dos_path);
   // A path that starts with a blank, or is empty, names nothing.
-  if (p[0] == 0 || p[0] == ' ') return FILE_NOT_FOUND;
+  if (p[0] == 0 || p[0] == ' ') return dos::ERROR_FILE_NOT_FOUND;
   char drive = 'C';
   if (p[1] == ':') {
     drive = static_cast<char>(upper(static_cast<uint8_t>(p[0])));
-    if (drive != 'C' && drive != 'D') return INVALID_DRIVE;
+    if (drive != 'C' && drive != 'D') return dos::ERROR_INVALID_DRIVE;
     p += 2;
   }
-  if (text_length(p) > PATH_LIMIT) return PATH_NOT_FOUND;
+  if (text_length(p) > PATH_LIMIT) return dos::ERROR_PATH_NOT_FOUND;
   out[0] = drive;
   out[1] = ':';
   uint32_t length = 2;  // the path so far, without the backslash of the root
@@ -110,12 +110,12 @@ uint16_t full_path(const uint8_t* dos_path, char* out) {
         break;
       }
       case dos::NAME_EXTRA_DOT:
-        return last ? FILE_NOT_FOUND : PATH_NOT_FOUND;
+        return last ? dos::ERROR_FILE_NOT_FOUND : dos::ERROR_PATH_NOT_FOUND;
       case dos::NAME_BAD_CHARACTER:
-        return PATH_NOT_FOUND;
+        return dos::ERROR_PATH_NOT_FOUND;
       case dos::NAME_VALID:
       case dos::NAME_NO_BASE:
-        if (length - 2 + text_length(form) > PATH_LIMIT) return PATH_NOT_FOUND;
+        if (length - 2 + text_length(form) > PATH_LIMIT) return dos::ERROR_PATH_NOT_FOUND;
         out[length++] = '\\';
         copy_text(out + length, form, dos::NAME_FORM_SIZE);
         length += text_length(form);
