@@ -1,9 +1,15 @@
 // CRC-16: the table, and the update by table lookups. The DOS program keeps
 // to one lookup per byte (the 512-byte table is all it can spare) in a loop of
 // its own; the host folds eight bytes at a time through seven more tables
-// derived from it, and where the build machine multiplies without carries,
+// derived from it, and on x86 processors that multiply without carries,
 // sixteen bytes at a time, four blocks at once, by that first.
 #include "sfx/crc16.h"
+
+// The carry-less fold is built wherever the compiler targets x86, whatever
+// the build machine has; the running processor is asked before it is taken.
+#if !defined(MELDOR_DOS16) && (defined(__x86_64__) || defined(__i386__))
+#define CRC16_FOLDS 1
+#endif
 
 namespace sfx {
 
@@ -98,7 +104,7 @@ inline uint16_t crc16_eight(uint16_t crc, const uint8_t* p) {
 }
 #endif
 
-#if defined(MELDOR_HOST_CLMUL)
+#if defined(CRC16_FOLDS)
 // Sixteen bytes of data as polynomial R: bit j of the block is the
 // coefficient of x^(127 - j), so the first byte holds the highest terms. The
 // CRC of a message depends only on the message modulo P = x^16 + x^15 + x^2
@@ -211,9 +217,8 @@ uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> d
 #else
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
-#if defined(MELDOR_HOST_CLMUL)
-  // A program built where the processor multiplies carry-less may run on one
-  // that does not (a package built elsewhere): it then takes the tables.
+#if defined(CRC16_FOLDS)
+  // A processor without carry-less multiplication takes the tables.
   if (count >= LANES * BLOCK && __builtin_cpu_supports("pclmul")) crc = crc16_folded(crc, count, bytes);
 #endif
   for (; count >= SLICES; count = static_cast<uint16_t>(count - SLICES), bytes += SLICES) crc = crc16_eight(crc, bytes);
