@@ -90,6 +90,10 @@ void flush_standard_output() {
   held.clear();
 }
 
+void flush_standard_output_before_file() {
+  if (machine().console.output_is_terminal) flush_standard_output();
+}
+
 }  // namespace dos::host
 
 namespace dos {

@@ -32,14 +32,17 @@ std::string visible_dos_name(const std::string& host_name) {
   return dos_name;
 }
 
-DirectoryCache::Listing* DirectoryCache::listing(const std::string& directory) {
-  struct stat folder_info;
-  if (stat(folder_path(directory), &folder_info) != 0) return nullptr;
-  Listing& kept = listings_[{folder_info.st_dev, folder_info.st_ino}];
-  if (same_time(kept.modified, folder_info.st_mtim)) return &kept;
+DirectoryCache::Listing* DirectoryCache::listing(const std::string& directory, const struct stat* folder_status) {
+  struct stat taken;
+  if (folder_status == nullptr) {
+    if (stat(folder_path(directory), &taken) != 0) return nullptr;
+    folder_status = &taken;
+  }
+  Listing& kept = listings_[{folder_status->st_dev, folder_status->st_ino}];
+  if (same_time(kept.modified, folder_status->st_mtim)) return &kept;
   DIR* folder = opendir(folder_path(directory));
   if (folder == nullptr) return nullptr;
-  kept.modified = folder_info.st_mtim;
+  kept.modified = folder_status->st_mtim;
   kept.host_names.clear();
   while (const dirent* entry = readdir(folder)) {
     const std::string name = entry->d_name;
@@ -53,16 +56,28 @@ DirectoryCache::Listing* DirectoryCache::listing(const std::string& directory) {
   return &kept;
 }
 
-HostEntry DirectoryCache::find(const std::string& directory, const std::string& dos_name) {
-  struct stat info;
-  if (lstat((directory + dos_name).c_str(), &info) == 0) return {dos_name, S_ISLNK(info.st_mode), false};
-  const bool missing = errno == ENOENT;
-  const Listing* names = listing(directory);
-  if (names == nullptr) return {{}, false, false};
-  const auto found = names->host_names.find(dos_name);
-  if (found == names->host_names.end()) return {{}, false, missing};
-  if (lstat((directory + found->second).c_str(), &info) != 0) return {{}, false, missing && errno == ENOENT};
-  return {found->second, S_ISLNK(info.st_mode), false};
+HostEntry DirectoryCache::find(const std::string& directory, const std::string& dos_name,
+                               const struct stat* folder) {
+  HostEntry entry{{}, false, false, false, {}};
+  if (lstat((directory + dos_name).c_str(), &entry.status) == 0) {
+    entry.name = dos_name;
+  } else {
+    const bool missing = errno == ENOENT;
+    const Listing* names = listing(directory, folder);
+    if (names == nullptr) return entry;
+    const auto found = names->host_names.find(dos_name);
+    entry.absent = missing;
+    if (found == names->host_names.end()) return entry;
+    if (lstat((directory + found->second).c_str(), &entry.status) != 0) {
+      entry.absent = missing && errno == ENOENT;
+      return entry;
+    }
+    entry.name = found->second;
+    entry.absent = false;
+  }
+  entry.has_status = true;
+  entry.is_link = S_ISLNK(entry.status.st_mode);
+  return entry;
 }
 
 DirectoryCache::Listing* DirectoryCache::kept_listing(const std::string& directory, bool changed_now) {

@@ -6,6 +6,7 @@
 // host's clock may go unseen until the folder changes again.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -21,6 +22,8 @@ struct HostEntry {
   std::string name;  // its host name; empty when the folder holds no such DOS name
   bool is_link;      // a symbolic link, whatever it leads to
   bool absent;       // the folder was read and holds no such name
+  bool has_status;   // `status` is the entry's own (not what a link leads to)
+  struct stat status;
 };
 
 class DirectoryCache {
@@ -28,7 +31,9 @@ class DirectoryCache {
   // The entry of `directory` (empty for the current one, else ending in a
   // slash) whose DOS name is `dos_name`. A name in capitals is taken as it
   // stands; the listing is read (or found up to date) only for the others.
-  HostEntry find(const std::string& directory, const std::string& dos_name);
+  // `folder` is the status of `directory` when the caller has just taken it
+  // (a directory reached through no link), else null and it is taken here.
+  HostEntry find(const std::string& directory, const std::string& dos_name, const struct stat* folder);
   // The program made `host_name` in `directory`, which find() has just
   // found absent, so the listing it read stays up to date.
   void created(const std::string& directory, const std::string& host_name);
@@ -44,8 +49,8 @@ class DirectoryCache {
   using FolderId = std::pair<dev_t, ino_t>;
 
   // The folder's listing, read again when it is out of date; null when the
-  // folder cannot be read.
-  Listing* listing(const std::string& directory);
+  // folder cannot be read. `folder` as for find().
+  Listing* listing(const std::string& directory, const struct stat* folder);
   // The listing of `directory` if one is kept; with `changed_now`, taken as
   // up to date after the program's own change just made, which the caller
   // applies.

@@ -1,5 +1,10 @@
 #include "dos/host/dos_time.h"
 
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+
 namespace dos::host {
 
 namespace {
@@ -13,7 +18,9 @@ DosStamp dos_stamp(time_t host_time) {
                          local.tm_sec});
 }
 
-time_t host_time(DosStamp stamp) {
+namespace {
+
+time_t converted_host_time(DosStamp stamp) {
   const CivilTime civil = civil_time(stamp);
   tm local{};
   local.tm_year = civil.year - TM_EPOCH_YEAR;
@@ -24,6 +31,30 @@ time_t host_time(DosStamp stamp) {
   local.tm_sec = civil.second;
   local.tm_isdst = -1;
   return mktime(&local);
+}
+
+bool same_stamp(DosStamp a, DosStamp b) { return a.date == b.date && a.time == b.time; }
+
+}  // namespace
+
+// mktime() looks at the zone's file again on every call. The files of a
+// package often share one stamp: the last one converted is kept, with the
+// TZ setting it was converted under, and a stamp converted again under the
+// same setting gives the time it gave then. A zone file replaced while the
+// program runs counts from the next other stamp.
+time_t host_time(DosStamp stamp) {
+  struct Converted {
+    DosStamp stamp;
+    std::string zone;  // TZ, with a mark for none
+    time_t time;
+  };
+  static std::optional<Converted> last;
+  const char* zone_setting = getenv("TZ");
+  const std::string zone = zone_setting == nullptr ? std::string(1, '\0') : std::string(zone_setting);
+  if (!last || !same_stamp(last->stamp, stamp) || last->zone != zone) {
+    last = Converted{stamp, zone, converted_host_time(stamp)};
+  }
+  return last->time;
 }
 
 }  // namespace dos::host

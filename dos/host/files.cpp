@@ -89,9 +89,13 @@ Result close_file(uint16_t handle) {
 }
 
 Result read_file(uint16_t handle, FarPtr<uint8_t> buffer, uint16_t count) {
-  host::flush_standard_output();
   const OpenFile* file = machine().handles.find(handle);
   if (file == nullptr) return failure(ERROR_INVALID_HANDLE);
+  if (file->standard) {
+    host::flush_standard_output();
+  } else {
+    host::flush_standard_output_before_file();
+  }
   if (file->access_mode == ACCESS_WRITE) return failure(ERROR_ACCESS_DENIED);
   machine().arena.check_range(buffer, count);
   host::Console& console = machine().console;
@@ -115,7 +119,7 @@ Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count)
     host::write_standard(file->file, buffer, count);
     return success(count);
   }
-  host::flush_standard_output();
+  host::flush_standard_output_before_file();
   // A write of 0 bytes sets the file's size to the current position.
   if (count == 0) {
     const uint16_t error = machine().file_system->truncate(file->file);

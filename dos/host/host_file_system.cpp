@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "dos/host/host_descriptors.h"
 #include "dos/host/host_paths.h"
 
 namespace dos::host {
@@ -27,49 +29,51 @@ std::string last_component(const std::string& host_path) {
   return host_path.substr(host_path.find_last_of('/') + 1);
 }
 
-// The errors of a write that found no more room: the disk, the user's quota
-// or the largest file size.
-bool disk_is_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 class HostFileSystem : public FileSystem {
  public:
   Lookup find(const std::string& path) override {
-    const HostPath found = host_path(path, folders_);
-    if (found.absent) return {ERROR_FILE_NOT_FOUND, {}};
-    const std::string& target = found.path;
-    struct stat info;
-    if (stat(target.c_str(), &info) != 0) return {dos_error(errno, target), {}};
+    last_found_ = looked_up(path);
+    Resolved& found = *last_found_;
+    const HostPath& target = found.target;
+    if (target.absent) return {ERROR_FILE_NOT_FOUND, {}};
+    struct stat info = target.status;
+    if ((!target.has_status || target.last_is_link) && stat(target.path.c_str(), &info) != 0) {
+      return {dos_error(errno, target.path), {}};
+    }
+    found.regular = S_ISREG(info.st_mode);
     const auto size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
-    return {0, {last_component(target), S_ISDIR(info.st_mode), is_read_only(info), size,
+    return {0, {last_component(target.path), S_ISDIR(info.st_mode), is_read_only(info), size,
                 dos_stamp(info.st_mtime)}};
   }
 
   // A file is written through a symbolic link never: the link counts as a
   // file that may not be written.
   Opened open(const std::string& path, uint8_t access_mode) override {
-    const HostPath target = host_path(path, folders_);
+    const Resolved found = resolve(path);
     if (access_mode != ACCESS_READ) {
-      const uint16_t refused = link_refusal(target);
+      const uint16_t refused = link_refusal(found.target);
       if (refused != 0) return {refused, -1};
     }
     const int flags = access_mode == ACCESS_READ    ? O_RDONLY
                       : access_mode == ACCESS_WRITE ? O_WRONLY | O_NOFOLLOW
                                                     : O_RDWR | O_NOFOLLOW;
-    return open_host(target.path, flags, 0);
+    return open_host(found.target.path, flags, 0, found.regular);
   }
 
   // Nor is one made through a link, whether it leads anywhere or not.
   Opened create(const std::string& path, bool read_only) override {
-    const HostPath target = host_path(path, folders_);
+    const Resolved found = resolve(path);
+    const HostPath& target = found.target;
     const uint16_t refused = link_refusal(target);
     if (refused != 0) return {refused, -1};
     const Opened created = open_host(target.path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW,
-                                     read_only ? READ_ONLY_FILE_MODE : NEW_FILE_MODE);
+                                     read_only ? READ_ONLY_FILE_MODE : NEW_FILE_MODE, target.absent || found.regular);
     if (created.error == 0 && target.absent) folders_.created(target.directory, target.name);
     return created;
   }
 
   uint16_t make_directory(const std::string& path) override {
+    last_found_.reset();
     const HostPath target = host_path(path, folders_);
     const uint16_t refused = link_refusal(target);
     if (refused != 0) return refused;
@@ -79,55 +83,22 @@ class HostFileSystem : public FileSystem {
   }
 
   uint16_t remove(const std::string& path) override {
-    const HostPath target = host_path(path, folders_);
+    const HostPath target = resolve(path).target;
     if (unlink(target.path.c_str()) != 0) return dos_error(errno, target.path);
     folders_.removed(target.directory, target.name);
     return 0;
   }
 
-  // Reads until `count` bytes or the end; a terminal gives what it has.
-  Transfer read(int file, uint8_t* buffer, uint16_t count) override {
-    uint16_t total = 0;
-    while (total < count) {
-      const ssize_t got = ::read(file, buffer + total, count - total);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return total > 0 ? Transfer{0, total} : Transfer{dos_error(errno, {}), 0};
-      if (got == 0) break;
-      total = static_cast<uint16_t>(total + got);
-      if (total < count && isatty(file)) break;
-    }
-    return {0, total};
-  }
+  Transfer read(int file, uint8_t* buffer, uint16_t count) override { return descriptors_.read(file, buffer, count); }
 
   Transfer write(int file, const uint8_t* buffer, uint16_t count) override {
-    uint16_t total = 0;
-    while (total < count) {
-      const ssize_t written = ::write(file, buffer + total, count - total);
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0 && !disk_is_full(errno) && total == 0) return {dos_error(errno, {}), 0};
-      if (written <= 0) break;
-      total = static_cast<uint16_t>(total + written);
-    }
-    return {0, total};
+    return descriptors_.write(file, buffer, count);
   }
 
-  // A file written to its end, as most are, keeps its size without the
-  // cost of a truncation.
-  uint16_t truncate(int file) override {
-    const off_t position = lseek(file, 0, SEEK_CUR);
-    struct stat info;
-    if (position < 0 || (fstat(file, &info) == 0 && info.st_size == position)) return 0;
-    if (ftruncate(file, position) != 0) return dos_error(errno, {});
-    return 0;
-  }
+  uint16_t truncate(int file) override { return descriptors_.truncate(file); }
 
   Position seek(int file, int64_t distance, SeekMethod method) override {
-    const int whence = method == SEEK_FROM_START ? SEEK_SET : method == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
-    const off_t position = lseek(file, static_cast<off_t>(distance), whence);
-    if (position >= 0) return {0, static_cast<uint32_t>(position)};
-    // A device has no position: DOS reports 0.
-    if (errno == ESPIPE) return {0, 0};
-    return {dos_error(errno, {}), 0};
+    return descriptors_.seek(file, distance, method);
   }
 
   uint16_t set_stamp(int file, DosStamp stamp) override {
@@ -147,9 +118,35 @@ class HostFileSystem : public FileSystem {
     return {false, static_cast<uint16_t>(is_null ? DEVICE_IS_DEVICE | DEVICE_NUL : DEVICE_IS_DEVICE)};
   }
 
-  void close(int file) override { ::close(file); }
+  void close(int file) override {
+    descriptors_.closed(file);
+    ::close(file);
+  }
 
  private:
+  struct Resolved {
+    std::string dos_path;
+    HostPath target;
+    bool regular;  // the path names a regular file, directly or through a link
+  };
+
+  Resolved looked_up(const std::string& path) {
+    HostPath target = host_path(path, folders_);
+    const bool regular = target.has_status && S_ISREG(target.status.st_mode);
+    return {path, std::move(target), regular};
+  }
+
+  // The path on the host. The open, create or remove that directly follows
+  // find() of the same path takes what find() looked up: the DOS layer looks
+  // a name up first in each call that opens, creates or removes it, so the
+  // two belong to one DOS call. find() itself and every other use look again.
+  Resolved resolve(const std::string& path) {
+    std::optional<Resolved> found = std::move(last_found_);
+    last_found_.reset();
+    if (found && found->dos_path == path) return std::move(*found);
+    return looked_up(path);
+  }
+
   // A link on the way to a folder is no folder to DOS; one in the place of
   // the file is a file that may not be written.
   static uint16_t link_refusal(const HostPath& target) {
@@ -157,15 +154,18 @@ class HostFileSystem : public FileSystem {
     return target.last_is_link ? ERROR_ACCESS_DENIED : 0;
   }
 
-  static Opened open_host(const std::string& target, int flags, mode_t mode) {
+  Opened open_host(const std::string& target, int flags, mode_t mode, bool regular) {
     const int fd = ::open(target.c_str(), flags | O_CLOEXEC, mode);
     // A link put in the place of the file since it was looked up.
     if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return {ERROR_ACCESS_DENIED, -1};
     if (fd < 0) return {dos_error(errno, target), -1};
+    descriptors_.opened(fd, regular);
     return {0, fd};
   }
 
   DirectoryCache folders_;
+  HostDescriptors descriptors_;
+  std::optional<Resolved> last_found_;
 };
 
 }  // namespace

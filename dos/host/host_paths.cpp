@@ -18,16 +18,22 @@ std::string parent_directory(const std::string& path) {
 }  // namespace
 
 HostPath host_path(const std::string& dos_path, DirectoryCache& folders) {
-  HostPath target{{}, {}, {}, false, false, false};
+  HostPath target{{}, {}, {}, false, false, false, false, {}};
   if (!dos_path.empty() && dos_path[0] == '/') {
     const size_t slash = dos_path.find_last_of('/');
-    return {dos_path, dos_path.substr(0, slash + 1), dos_path.substr(slash + 1), false, false, false};
+    target.path = dos_path;
+    target.directory = dos_path.substr(0, slash + 1);
+    target.name = dos_path.substr(slash + 1);
+    return target;
   }
   size_t start = 0;
   if (!dos_path.empty() && dos_path[0] == '\\') {
-    target.directory = "/";
+    target.directory.push_back('/');
     start = 1;
   }
+  // The status of the folder the next component is looked up in, when the
+  // walk has just taken it.
+  bool folder_known = false;
   while (start < dos_path.size()) {
     size_t end = dos_path.find('\\', start);
     if (end == std::string::npos) end = dos_path.size();
@@ -36,16 +42,20 @@ HostPath host_path(const std::string& dos_path, DirectoryCache& folders) {
     if (component == ".") continue;
     if (component == "..") {
       target.directory += "../";
+      folder_known = false;
       continue;
     }
     if (!target.name.empty()) {
       target.directory.append(target.name).push_back('/');
       target.through_link = target.through_link || target.last_is_link;
     }
-    const HostEntry found = folders.find(target.directory, component);
+    const HostEntry found = folders.find(target.directory, component, folder_known ? &target.status : nullptr);
     target.name = found.name.empty() ? component : found.name;
     target.last_is_link = found.is_link;
     target.absent = found.absent;
+    target.has_status = found.has_status;
+    target.status = found.status;
+    folder_known = found.has_status && !found.is_link && S_ISDIR(found.status.st_mode);
   }
   target.path = target.directory.empty() && target.name.empty() ? std::string(".") : target.directory + target.name;
   return target;

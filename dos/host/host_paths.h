@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -17,6 +18,8 @@ struct HostPath {
   bool last_is_link;      // the last component is a symbolic link
   bool through_link;      // a component before it is one
   bool absent;            // its folder was read and holds no such name
+  bool has_status;        // `status` is the last component's own, taken on the way
+  struct stat status;
 };
 
 // `dos_path` comes as dos_path() gives it: a host path, which starts with a

@@ -1,0 +1,72 @@
+// DOS stamps as host times in a zone with summer time, converted in an order
+// that repeats stamps and changes the zone between them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "dos/host/dos_time.h"
+
+namespace {
+
+// Central European time: UTC+1, and UTC+2 from the last Sunday of March
+// (02:00) to the last Sunday of October (03:00).
+constexpr const char* CENTRAL_EUROPE = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr int HOUR = 3600;
+
+time_t utc(int year, int month, int day, int hour, int minute, int second) {
+  tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  return timegm(&fields);
+}
+
+void use_zone(const char* zone) {
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+class HostTime : public ::testing::Test {
+ protected:
+  void TearDown() override { use_zone("UTC"); }
+};
+
+TEST_F(HostTime, EachStampIsConvertedUnderTheZoneInForceWithItsSummerTime) {
+  struct Case {
+    const char* zone;
+    dos::CivilTime local;
+    int offset_hours;  // of local time ahead of UTC
+  };
+  const Case cases[] = {
+      {CENTRAL_EUROPE, {2020, 1, 15, 12, 0, 0}, 1},
+      {CENTRAL_EUROPE, {2020, 7, 15, 12, 0, 0}, 2},
+      {CENTRAL_EUROPE, {2020, 7, 15, 12, 0, 0}, 2},
+      {CENTRAL_EUROPE, {2020, 3, 29, 1, 59, 58}, 1},  // the last stamp before the change
+      {CENTRAL_EUROPE, {2020, 3, 29, 3, 0, 0}, 2},    // the first after it
+      {CENTRAL_EUROPE, {2020, 1, 15, 12, 0, 0}, 1},
+      {"UTC", {2020, 1, 15, 12, 0, 0}, 0},
+      {CENTRAL_EUROPE, {2020, 1, 15, 12, 0, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    use_zone(c.zone);
+    const dos::CivilTime& t = c.local;
+    const time_t expected = utc(t.year, t.month, t.day, t.hour, t.minute, t.second) - c.offset_hours * HOUR;
+    EXPECT_EQ(dos::host::host_time(dos::dos_stamp(t)), expected)
+        << c.zone << " " << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute;
+  }
+}
+
+TEST_F(HostTime, AHostTimeComesBackAsTheStampItCameFrom) {
+  use_zone(CENTRAL_EUROPE);
+  for (const dos::CivilTime t : {dos::CivilTime{1994, 3, 9, 8, 15, 20}, dos::CivilTime{2007, 8, 31, 23, 59, 58}}) {
+    const dos::DosStamp stamp = dos::dos_stamp(t);
+    const dos::DosStamp again = dos::host::dos_stamp(dos::host::host_time(stamp));
+    EXPECT_EQ(again.date, stamp.date) << t.year;
+    EXPECT_EQ(again.time, stamp.time) << t.year;
+  }
+}
+
+}  // namespace
