@@ -1,12 +1,18 @@
 // Standard output of the real (not captured) console: held back between
-// characters, yet in order with standard error and out before the program
-// waits for input or ends.
+// characters, yet in order with standard error and the files written, and
+// out before the program waits for input or ends; on a terminal also before
+// a file is written.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dos/host/host_dos.h"
 #include "dos/services.h"
@@ -32,6 +38,28 @@ std::string read_until_closed(int fd) {
 void write_text(const char* text) {
   while (*text != 0) dos::write_char(static_cast<uint8_t>(*text++));
 }
+
+// A scratch folder of the host's, removed with what it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/held_output_test.XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  // A host path in the folder, as the DOS calls take one.
+  std::string file(const char* name) const { return path_ + "/" + name; }
+  bool made() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+// Scratch paths for the programs the children run: set before the fork.
+std::string file_path;
+std::string pipe_path;
 
 // A child whose standard output and standard error are one pipe and whose
 // standard input is another; `program` runs in its machine.
@@ -98,6 +126,57 @@ TEST_F(HeldOutput, IsOutBeforeTheProgramWaitsForInput) {
   EXPECT_EQ(std::string(question), "Proceed? ");
   ASSERT_EQ(write(input_, "y", 1), 1);
   EXPECT_EQ(read_until_closed(output_), "yes");
+}
+
+TEST_F(HeldOutput, KeepsItsPlaceAroundFilesWritten) {
+  const ScratchFolder folder;
+  ASSERT_TRUE(folder.made());
+  file_path = folder.file("WRITTEN.TXT");
+  start([] {
+    write_text("one ");
+    const dos::Result created = dos::create_file(file_path.c_str(), dos::ATTR_NORMAL);
+    if (created.failed) return;
+    dos::write_file(created.value, reinterpret_cast<const uint8_t*>("file"), 4);
+    dos::close_file(created.value);
+    write_text("two");
+  });
+  EXPECT_EQ(read_until_closed(output_), "one two");
+}
+
+// On a terminal a user watches the output, and a file written may keep them
+// waiting: here the child writes into a pipe that nobody reads until it is
+// full and waits there for good.
+TEST(HeldOutputOnATerminal, IsOutBeforeAFileIsWritten) {
+  const ScratchFolder folder;
+  ASSERT_TRUE(folder.made());
+  pipe_path = folder.file("FULL");
+  ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
+  int terminal = -1;
+  int child_side = -1;
+  ASSERT_EQ(openpty(&terminal, &child_side, nullptr, nullptr, nullptr), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(child_side, STDOUT_FILENO);
+    dos::host::reset_machine(dos::host::MachineConfig{});
+    write_text("Expanding ");
+    const dos::Result pipe = dos::open_file(pipe_path.c_str(), 2);
+    const std::vector<uint8_t> block(60000, 'x');
+    while (!pipe.failed) dos::write_file(pipe.value, block.data(), static_cast<uint16_t>(block.size()));
+    dos::exit_process(1);
+  }
+  close(child_side);
+  std::string seen;
+  pollfd ready = {terminal, POLLIN, 0};
+  char buffer[64];
+  ssize_t got;
+  while (seen.size() < 10 && poll(&ready, 1, WAIT_MS) == 1 && (got = read(terminal, buffer, sizeof buffer)) > 0) {
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  EXPECT_EQ(seen, "Expanding ");
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(terminal);
 }
 
 TEST_F(HeldOutput, IsOutWhenTheProgramEnds) {
