@@ -3,7 +3,9 @@
 // lookup must not read the whole folder for every name. A folder is read
 // again when its modification time shows a change that was not the
 // program's own; a change by another program within the same tick of the
-// host's clock may go unseen until the folder changes again.
+// host's clock may go unseen until the folder changes again. The time is
+// the one the walk of a path took on its way into the folder, or else one
+// taken when the name is looked for.
 #pragma once
 
 #include <sys/stat.h>

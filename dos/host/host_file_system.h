@@ -1,6 +1,12 @@
 // The host's own file system as the back end of the DOS file services: the
 // one the programs use. Its open files are host file descriptors, so it also
 // serves the process's standard streams.
+//
+// What another program changes while this one runs is seen at the next DOS
+// call that looks at it: each call walks its path again (what one call
+// looked up serves only its own open, create or delete), reads and writes
+// reach the file as it is then, and a seek from the end finds its size then.
+// Folder listings are kept between calls by the rule of directory_cache.h.
 #pragma once
 
 #include <memory>

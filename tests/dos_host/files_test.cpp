@@ -112,6 +112,23 @@ TEST_F(HostFiles, FolderChangesAreSeenCaseBlind) {
   EXPECT_EQ(disk().listing(), (std::vector<std::string>{"DIR/", "DIR/one.txt"})) << "one file, not two";
 }
 
+// What one DOS call looked up is not taken for the next: a name found absent
+// by a search may be there, in another case, when the program creates it.
+TEST_F(HostFiles, ALookupServesOnlyTheCallThatMadeIt) {
+  disk().make_directories("DIR");
+  dos::close_file(create("DIR\\ONE.TXT"));
+  uint8_t dta[dos::FIND_DTA_SIZE];
+  dos::set_dta(dta);
+  ASSERT_EQ(dos::find_first("DIR\\NEW.TXT", dos::ATTR_NORMAL).value, dos::ERROR_NO_MORE_FILES);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // another program, a moment later
+  disk().write("DIR/new.txt", "another's");
+  const uint16_t handle = create("DIR\\NEW.TXT");
+  write_text(handle, "ours");
+  dos::close_file(handle);
+  EXPECT_EQ(disk().listing(), (std::vector<std::string>{"DIR/", "DIR/ONE.TXT", "DIR/new.txt"}));
+  EXPECT_EQ(disk().read("DIR/new.txt"), "ours");
+}
+
 // Names in capitals are reached without the folder's listing; the listing
 // must still show what another program adds after the program's own
 // rewrites and deletions there.
