@@ -50,7 +50,10 @@ struct Position {
 // Paths separate components by backslashes or slashes; the DOS layer has
 // already judged the name (a drive prefix never arrives here). A missing last
 // component gives ERROR_FILE_NOT_FOUND, a missing or non-directory component
-// before it ERROR_PATH_NOT_FOUND.
+// before it ERROR_PATH_NOT_FOUND. The DOS layer calls find() first in each
+// call that opens, creates or removes a name, so a back end may take what
+// find() looked up for the open, create or remove of the same path that
+// directly follows it.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
