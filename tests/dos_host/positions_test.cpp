@@ -123,21 +123,29 @@ TEST_F(HostPositions, APipeHasNoPosition) {
 }
 
 // A pipe put in the place of a regular file between the lookup of its name
-// and its opening is still used as a pipe.
+// and its opening is still used as a pipe, whether it is first written or
+// first asked for its end.
 TEST_F(HostPositions, APipeThatReplacedAFileAfterItsLookupIsStillAPipe) {
-  disk().write("SWAP.TXT", "regular");
-  const std::shared_ptr<dos::host::FileSystem> files = dos::host::make_host_file_system();
-  ASSERT_EQ(files->find("SWAP.TXT").error, 0);
-  std::filesystem::remove("SWAP.TXT");
-  ASSERT_EQ(mkfifo("SWAP.TXT", 0600), 0);
-  const dos::host::Opened swapped = files->open("SWAP.TXT", 2);
-  ASSERT_EQ(swapped.error, 0);
-  ASSERT_EQ(files->write(swapped.file, bytes("pipe"), 4).count, 4) << "nothing to read: the read would wait";
-  EXPECT_EQ(files->seek(swapped.file, 2, dos::SEEK_FROM_START).position, 0u);
-  uint8_t got[4] = {};
-  ASSERT_EQ(files->read(swapped.file, got, 4).count, 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 4), "pipe");
-  files->close(swapped.file);
+  for (const bool seek_first : {false, true}) {
+    disk().write("SWAP.TXT", "regular");
+    const std::shared_ptr<dos::host::FileSystem> files = dos::host::make_host_file_system();
+    ASSERT_EQ(files->find("SWAP.TXT").error, 0);
+    std::filesystem::remove("SWAP.TXT");
+    ASSERT_EQ(mkfifo("SWAP.TXT", 0600), 0);
+    const dos::host::Opened swapped = files->open("SWAP.TXT", 2);
+    ASSERT_EQ(swapped.error, 0);
+    if (seek_first) {
+      EXPECT_EQ(files->seek(swapped.file, 0, dos::SEEK_FROM_END).position, 0u);
+      EXPECT_EQ(files->seek(swapped.file, 2, dos::SEEK_FROM_START).position, 0u);
+    }
+    ASSERT_EQ(files->write(swapped.file, bytes("pipe"), 4).count, 4) << "nothing to read: the read would wait";
+    EXPECT_EQ(files->seek(swapped.file, 2, dos::SEEK_FROM_CURRENT).position, 0u) << seek_first;
+    uint8_t got[4] = {};
+    ASSERT_EQ(files->read(swapped.file, got, 4).count, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 4), "pipe") << seek_first;
+    files->close(swapped.file);
+    std::filesystem::remove("SWAP.TXT");
+  }
 }
 
 }  // namespace
