@@ -5,6 +5,7 @@
 #include "codecs/bit_input.h"
 #include "codecs/huff_window_code_table.h"
 #include "codecs/huff_window_fast.h"
+#include "codecs/huff_window_fast_entry.h"
 #include "codecs/huff_window_fast_table.h"
 #include "codecs/huff_window_match.h"
 #include "codecs/huff_window_state.h"
@@ -68,7 +69,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   // 1,258 of the DOS program's 1,536 stack bytes.
   const StatePtr<const uint16_t> tree = state->code_table;
   const uint16_t root = static_cast<uint16_t>(state->table_words - 2);
-  const StatePtr<const uint16_t> fast_table = block->fast_table;
+  const StatePtr<const HuffFastEntry> fast_table = block->fast_table;
 
   dos::FarPtr<const uint8_t> in = input + taken;
   uint16_t in_left = static_cast<uint16_t>(*input_count - taken);
@@ -131,11 +132,15 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
             pull_byte(bits, bit_count, in);
             --in_left;
           }
-          if (bit_count >= HUFF_FAST_BITS) {
-            const uint16_t entry = fast_table[bits & (HUFF_FAST_ENTRIES - 1)];
-            const uint16_t used = (entry >> HUFF_FAST_LENGTH_SHIFT) & 0xF;
-            drop_bits(bits, bit_count, used);
-            word = entry & (HUFF_FAST_SYMBOL | HUFF_FAST_VALUE_MASK);
+          // A table wider than the bits at hand still gives the codes
+          // that end within them.
+          if (bit_count >= 8) {
+            const HuffFastEntry entry = fast_table[bits & (HUFF_FAST_ENTRIES - 1)];
+            const uint16_t used = huff_fast_length(entry);
+            if (HUFF_FAST_BITS <= 8 || used <= bit_count) {
+              drop_bits(bits, bit_count, used);
+              word = huff_fast_word(entry);
+            }
           }
         }
         point = HUFF_IN_WALK;

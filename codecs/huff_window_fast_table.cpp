@@ -1,11 +1,12 @@
 #include "codecs/huff_window_fast_table.h"
 
+#include "codecs/huff_window_fast_entry.h"
 #include "codecs/lzw_rle_state.h"
 
 namespace codecs {
 
 static_assert(sizeof(HuffWindowBlock) <= sizeof(LzwRleState), "the decode table fits in the shared state block");
-static_assert(HUFF_MAX_TABLE_WORDS <= HUFF_FAST_VALUE_MASK + 1, "every node fits in an entry");
+static_assert(HUFF_FAST_BITS < 16, "a code's length fits in its entry");
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Pending {
 };
 
 // A code of `depth` bits fills every entry whose low `depth` bits are `code`.
-void fill(StatePtr<uint16_t> table, uint16_t code, uint16_t depth, uint16_t entry) {
+void fill(StatePtr<HuffFastEntry> table, uint16_t code, uint16_t depth, HuffFastEntry entry) {
   for (uint16_t at = code; at < HUFF_FAST_ENTRIES; at = static_cast<uint16_t>(at + (1u << depth))) table[at] = entry;
 }
 
@@ -26,7 +27,7 @@ void fill(StatePtr<uint16_t> table, uint16_t code, uint16_t depth, uint16_t entr
 // table whose nodes lead back to earlier ones is cut there like any other.
 void huff_window_build_fast_table(StatePtr<HuffWindowBlock> block) {
   const StatePtr<const uint16_t> tree = block->state.code_table;
-  const StatePtr<uint16_t> table = block->fast_table;
+  const StatePtr<HuffFastEntry> table = block->fast_table;
   Pending pending[HUFF_FAST_BITS];
   uint16_t count = 1;
   pending[0] = Pending{static_cast<uint16_t>(block->state.table_words - 2), 0, 0};
@@ -36,11 +37,10 @@ void huff_window_build_fast_table(StatePtr<HuffWindowBlock> block) {
     for (uint16_t bit = 0; bit < 2; ++bit) {
       const uint16_t word = tree[from.node + bit];
       const uint16_t code = static_cast<uint16_t>(from.code | bit << from.depth);
-      const uint16_t length = static_cast<uint16_t>(depth << HUFF_FAST_LENGTH_SHIFT);
       if (word & HUFF_LEAF_FLAG) {
-        fill(table, code, depth, static_cast<uint16_t>(HUFF_FAST_SYMBOL | length | (word & ~HUFF_LEAF_FLAG)));
+        fill(table, code, depth, huff_fast_code(word, depth));
       } else if (depth == HUFF_FAST_BITS) {
-        table[code] = static_cast<uint16_t>(length | word);
+        table[code] = huff_fast_code(word, depth);
       } else {
         pending[count++] = Pending{word, code, depth};
       }

@@ -51,25 +51,25 @@ static_assert(sizeof(HuffWindowState) == 9462, "HuffWindowState is 9,462 bytes")
 
 // The decode table: the next HUFF_FAST_BITS bits of the input (first bit in
 // bit 0) index an entry that gives the symbol and its code length, or, for a
-// longer code, the node its walk reaches after those bits. Built from the
-// code table once per entry, behind the state record in the part of the
-// state block that method 11 leaves free.
-// The DOS program takes 8 bits, which a walk always has at hand; the host 10.
+// longer code, the node its walk reaches after those bits; on the host, two
+// literals whose codes fit in those bits together. Built from the code table
+// once per entry, behind the state record in the part of the state block that
+// method 11 leaves free. The entries' layout: codecs/huff_window_fast_entry.h.
+// The DOS program takes 8 bits, which a walk always has at hand, in 16-bit
+// entries; the host 11 bits in 32-bit ones.
 #if defined(MELDOR_DOS16)
 constexpr uint16_t HUFF_FAST_BITS = 8;
+using HuffFastEntry = uint16_t;
 #else
-constexpr uint16_t HUFF_FAST_BITS = 10;
+constexpr uint16_t HUFF_FAST_BITS = 11;
+using HuffFastEntry = uint32_t;
 #endif
 constexpr uint16_t HUFF_FAST_ENTRIES = 1 << HUFF_FAST_BITS;
-constexpr uint16_t HUFF_FAST_SYMBOL = 0x8000;      // entry bit 15: a symbol, else a node
-constexpr uint16_t HUFF_FAST_LENGTH_SHIFT = 10;    // entry bits 10-13: the bits it uses
-constexpr uint16_t HUFF_FAST_VALUE_MASK = 0x3FF;  // entry bits 0-9: the symbol or node
-static_assert(HUFF_FAST_SYMBOL == HUFF_LEAF_FLAG, "an entry's symbol and node read as a code table word");
 
 // The whole block a method 11 entry works in; callers provide at least this.
 struct HuffWindowBlock {
   HuffWindowState state;
-  uint16_t fast_table[HUFF_FAST_ENTRIES];
+  HuffFastEntry fast_table[HUFF_FAST_ENTRIES];
 };
 
 }  // namespace codecs

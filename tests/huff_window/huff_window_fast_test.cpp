@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codecs/huff_window.h"
-#include "codecs/huff_window_state.h"
+#include "codecs/huff_window_fast_entry.h"
 #include "huff_window_crafted_stream.h"
 #include "huff_window_decode_driver.h"
 #include "huff_window_step_once.h"
@@ -21,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 
 bool has_node_entry(const codecs::HuffWindowBlock& block) {
   return std::any_of(std::begin(block.fast_table), std::end(block.fast_table),
-                     [](uint16_t entry) { return !(entry & codecs::HUFF_FAST_SYMBOL); });
+                     [](codecs::HuffFastEntry entry) { return !(codecs::huff_fast_word(entry) & codecs::HUFF_LEAF_FLAG); });
 }
 
 TEST(HuffWindowFast, CodesLongerThanTheTableDecodeAsWalked) {
