@@ -21,30 +21,31 @@ inline uint64_t load_word(const uint8_t* at) {
 
 inline void store_word(uint8_t* at, uint64_t word) { __builtin_memcpy(at, &word, sizeof word); }
 
-// Copies whole words from `from` to `to` until `length` bytes are done, the
-// first two whatever the length. Each word read lies wholly before the word
-// written, or in another block; the last word may write past the match,
-// within the space the loop keeps.
+// Copies 32 bytes of a match from `from` to `to`, or 64 for a longer one
+// (the longest is 60), in words: fixed counts rather than a loop whose end
+// would be mispredicted. Each word read lies wholly before the word written,
+// or in another block; the writes past the match fall within the space the
+// loop keeps.
 inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t length) {
-  store_word(to, load_word(from));
-  store_word(to + 8, load_word(from + 8));
-  for (uint32_t done = 16; done < length; done += sizeof(uint64_t)) store_word(to + done, load_word(from + done));
+  for (uint32_t done = 0; done < 32; done += sizeof(uint64_t)) store_word(to + done, load_word(from + done));
+  if (length <= 32) return;
+  for (uint32_t done = 32; done < 64; done += sizeof(uint64_t)) store_word(to + done, load_word(from + done));
 }
 
-// A match whose source overlaps its own first word, or begins in the window
-// and ends in this step's output: byte by byte, one byte repeated in words.
-void copy_closely(uint8_t* to, const uint8_t* window_end, uint32_t produced, uint32_t distance, uint32_t length) {
+// A match of the byte before it, in words.
+inline void repeat_byte(uint8_t* to, uint32_t length) {
+  const uint64_t repeated = to[-1] * 0x0101010101010101u;
+  for (uint32_t done = 0; done < length; done += sizeof(uint64_t)) store_word(to + done, repeated);
+}
+
+// Any match, byte by byte and no further: from the window while the source
+// lies before this step's output, then from the output.
+void copy_bytes(uint8_t* to, const uint8_t* window_end, uint32_t produced, uint32_t distance, uint32_t length) {
   if (distance > produced) {
     const uint8_t* from = window_end - (distance - produced);
     for (; length != 0 && from != window_end; --length) *to++ = *from++;
   }
-  const uint8_t* from = to - distance;
-  if (distance == 1) {
-    const uint64_t repeated = *from * 0x0101010101010101u;
-    for (uint32_t done = 0; done < length; done += sizeof(uint64_t)) store_word(to + done, repeated);
-    return;
-  }
-  while (length--) *to++ = *from++;
+  for (const uint8_t* from = to - distance; length != 0; --length) *to++ = *from++;
 }
 
 // u and its code length (in the high byte) for every look-ahead: one load
@@ -77,16 +78,18 @@ static_assert(HUFF_FAST_BITS + DISTANCE_PEEK_BITS + HUFF_FULL_EXTRA_BITS + HUFF_
 
 void huff_window_fast(StatePtr<const HuffWindowBlock> block, OutputPtr<uint8_t> output, uint16_t space,
                       uint32_t start_position, HuffCursor& cursor) {
-  if (cursor.in_left < HUFF_FAST_MIN_INPUT || static_cast<uint16_t>(space - cursor.produced) < HUFF_FAST_MIN_SPACE) {
+  if (cursor.in_left < HUFF_FAST_MIN_INPUT || static_cast<uint16_t>(space - cursor.produced) < HUFF_FAST_MIN_TAIL) {
     return;
   }
   const HuffFastEntry* const table = block->fast_table;
   const uint8_t* const window_end = block->state.window + HUFF_WINDOW_SIZE;
   const uint8_t* in = cursor.in;
-  // A turn may start while a word of input and the longest match fit.
+  // A turn may start while a word of input is left, and in the main loop
+  // while the longest match fits in words.
   const uint8_t* const in_stop = in + (cursor.in_left - HUFF_FAST_MIN_INPUT);
   uint8_t* out = output + cursor.produced;
-  uint8_t* const out_stop = output + (space - HUFF_FAST_MIN_SPACE);
+  uint8_t* const out_end = output + space;
+  auto room = [&] { return static_cast<uint32_t>(out_end - out); };
   uint64_t bits = cursor.bits;
   uint32_t bit_count = cursor.bit_count;
   // The extra distance bits grow with the position up to 8192, and stay 7.
@@ -105,42 +108,75 @@ void huff_window_fast(StatePtr<const HuffWindowBlock> block, OutputPtr<uint8_t> 
     bits >>= used & 63;
     bit_count -= used;
   };
+  // An entry's code length is its lowest 6 bits, and a shift by the entry
+  // itself ignores the rest: no extraction stands before the next look-up.
+  auto drop_code = [&](HuffFastEntry code) {
+    bits >>= code & 63;
+    bit_count -= huff_fast_length(code);
+  };
   auto look_up = [&] { return table[bits & (HUFF_FAST_ENTRIES - 1)]; };
+  // Drops a length's code and the distance's after it; gives the distance.
+  auto read_distance = [&](HuffFastEntry length_code, uint32_t produced) {
+    drop_code(length_code);
+    const uint16_t peeked = DISTANCE_DECODE.entry[bits & 0xFF];
+    const uint32_t position = start_position + produced;
+    const uint32_t extra = huff_extra_bits_at(position < last_growing_position ? position : last_growing_position);
+    const uint32_t code_bits = peeked >> 8;
+    const uint32_t low = static_cast<uint32_t>(bits >> code_bits) & ((1u << extra) - 1);
+    drop(code_bits + extra);
+    return ((peeked & 0xFFu) << extra) + low + 1;
+  };
 
   refill();
   HuffFastEntry entry = look_up();
-  for (;;) {
+  while (room() >= HUFF_FAST_MIN_SPACE) {
     if (huff_fast_is_literal(entry)) {
       for (uint32_t turn = 0; turn < LITERAL_LOOK_UPS && huff_fast_is_literal(entry); ++turn) {
-        drop(huff_fast_length(entry));
+        drop_code(entry);
         *out++ = huff_fast_literal(entry);
         entry = look_up();
       }
     } else if (huff_fast_is_length(entry)) {
-      drop(huff_fast_length(entry));
       const uint32_t length = huff_fast_match_length(entry);
-      const uint16_t peeked = DISTANCE_DECODE.entry[bits & 0xFF];
       const uint32_t produced = static_cast<uint32_t>(out - output);
-      const uint32_t position = start_position + produced;
-      const uint32_t extra = huff_extra_bits_at(position < last_growing_position ? position : last_growing_position);
-      const uint32_t code_bits = peeked >> 8;
-      const uint32_t low = static_cast<uint32_t>(bits >> code_bits) & ((1u << extra) - 1);
-      drop(code_bits + extra);
+      const uint32_t distance = read_distance(entry, produced);
       entry = look_up();
-      const uint32_t distance = ((peeked & 0xFFu) << extra) + low + 1;
       // Before this step's output the bytes come from the window.
       const uint8_t* const from = (distance <= produced ? output : window_end) + produced - distance;
       if (distance >= sizeof(uint64_t) && (distance <= produced || distance - produced >= length)) {
         copy_words(out, from, length);
+      } else if (distance == 1 && produced != 0) {
+        repeat_byte(out, length);
       } else {
-        copy_closely(out, window_end, produced, distance, length);
+        copy_bytes(out, window_end, produced, distance, length);
       }
       out += length;
     } else {
       break;  // the end, or a code longer than the table
     }
-    if (in > in_stop || out > out_stop) break;
+    if (in > in_stop) break;
     refill();
+  }
+
+  // Near the end of the space: one symbol a turn, each only where the step's
+  // walk would take it too, leaving room for the next symbol.
+  while (in <= in_stop) {
+    refill();
+    const uint32_t left = room();
+    if (huff_fast_is_literal(entry)) {
+      if (left < HUFF_FAST_MIN_TAIL) break;
+      drop_code(entry);
+      *out++ = huff_fast_literal(entry);
+    } else if (huff_fast_is_length(entry)) {
+      const uint32_t length = huff_fast_match_length(entry);
+      if (length >= left) break;
+      const uint32_t produced = static_cast<uint32_t>(out - output);
+      copy_bytes(out, window_end, produced, read_distance(entry, produced), length);
+      out += length;
+    } else {
+      break;
+    }
+    entry = look_up();
   }
 
   while (bit_count > 16) {

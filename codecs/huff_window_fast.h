@@ -19,8 +19,11 @@ constexpr bool HUFF_FAST_LOOP = true;
 // The loop runs while this much input is left (a word to fill the bit buffer
 // from) ...
 constexpr uint16_t HUFF_FAST_MIN_INPUT = 8;
-// ... and this much output space (the longest match, rounded up to words).
+// ... its main part while this much output space is (the longest match,
+// rounded up to words) ...
 constexpr uint16_t HUFF_FAST_MIN_SPACE = 64;
+// ... and its end while a literal leaves space for the next symbol.
+constexpr uint16_t HUFF_FAST_MIN_TAIL = 2;
 
 // A step's position in its input and output.
 struct HuffCursor {
