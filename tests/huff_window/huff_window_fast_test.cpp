@@ -1,7 +1,7 @@
 // The table-driven loop against the bit-wise walk: codes longer than the
-// table, and a damaged tree whose walks lead back to the root. Input in
-// blocks of one byte never gives the loop enough to run, so those runs are
-// the walk's alone.
+// table, a damaged tree whose walks lead back to the root, and every way the
+// loop copies a match. Input in blocks of one byte never gives the loop
+// enough to run, so those runs are the walk's alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +54,39 @@ TEST(HuffWindowFast, WalksBackToTheRootAreCutInTheTableAndWalkedOn) {
     const huff_window_test::DecodeRun run = decode_in_steps(stream, {block}, {4096});
     EXPECT_TRUE(run.done && !run.stalled) << block;
     EXPECT_EQ(run.output, Bytes(240, 'A')) << block;
+  }
+}
+
+TEST(HuffWindowFast, EveryKindOfMatchCopyDecodesAsWalked) {
+  // After 8,200 literals every distance up to 8,192 can be coded. Then matches
+  // that repeat one byte, overlap their source within a word or not, end
+  // either side of 32 bytes, reach into the window from any point of a step,
+  // with a few literals between them so that they fall everywhere relative
+  // to the step ends and the space the loop keeps.
+  const std::vector<huff_window_test::Piece> copies = {
+      huff_window_test::match(60, 1),    huff_window_test::match(3, 1),    huff_window_test::match(33, 2),
+      huff_window_test::match(17, 3),    huff_window_test::match(32, 7),   huff_window_test::match(40, 8),
+      huff_window_test::match(9, 9),     huff_window_test::match(31, 15),  huff_window_test::match(16, 16),
+      huff_window_test::match(60, 40),   huff_window_test::match(5, 4000), huff_window_test::match(60, 8192),
+      huff_window_test::match(12, 5000), huff_window_test::match(4, 4100),
+  };
+  std::vector<huff_window_test::Piece> pieces;
+  for (uint32_t i = 0; i < 8200; ++i) pieces.push_back(huff_window_test::literal(static_cast<uint8_t>('a' + i * 7 % 23)));
+  for (uint32_t turn = 0; turn < 600; ++turn) {
+    for (uint32_t k = 0; k < turn % 5; ++k) pieces.push_back(huff_window_test::literal(static_cast<uint8_t>(turn + k)));
+    pieces.push_back(copies[turn % copies.size()]);
+  }
+  const huff_window_test::Crafted crafted = huff_window_test::craft(pieces);
+
+  struct Plan {
+    std::vector<size_t> blocks;
+    std::vector<uint16_t> offers;
+  };
+  const Plan plans[] = {{{65024}, {4096}}, {{65024}, {61}}, {{65024}, {97, 500, 4096, 62}}, {{1}, {4096}}, {{9, 3000}, {61, 4096}}};
+  for (const Plan& plan : plans) {
+    const huff_window_test::DecodeRun run = decode_in_steps(crafted.stream, plan.blocks, plan.offers);
+    EXPECT_TRUE(run.done && !run.stalled) << plan.blocks[0] << " " << plan.offers[0];
+    EXPECT_TRUE(run.output == crafted.data) << plan.blocks[0] << " " << plan.offers[0];
   }
 }
 
