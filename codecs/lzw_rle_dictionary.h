@@ -8,6 +8,9 @@
 #include <stdint.h>
 
 #include "codecs/lzw_rle_state.h"
+#if !defined(MELDOR_DOS16)
+#include "codecs/lzw_rle_usage_words.h"
+#endif
 
 namespace codecs {
 
@@ -48,41 +51,14 @@ inline uint16_t lzw_width_limit(uint16_t code_width, uint16_t selector_mode) {
   return selector_mode ? limit : static_cast<uint16_t>(limit - 256);
 }
 
-#if !defined(MELDOR_DOS16)
-// The host ages eight entries at once where none of them can end the scan or
-// become the slot: every usage at least 2 and at least the lowest seen. (In
-// the DOS program four at a time took longer and more bytes.)
-using LzwUsageWord = uint64_t;
-constexpr LzwUsageWord LZW_EVERY_BYTE = ~static_cast<LzwUsageWord>(0) / 0xFF;
-constexpr uint16_t LZW_WORD_ENTRIES = sizeof(LzwUsageWord);
-
-// Whether a byte of `word` is below `bound` (at most 128).
-inline bool lzw_has_byte_below(LzwUsageWord word, uint16_t bound) {
-  return ((word - LZW_EVERY_BYTE * bound) & ~word & (LZW_EVERY_BYTE << 7)) != 0;
-}
-
-// Ages entries from i on, a word at a time, while they are plain passes; the
-// index of the next entry to look at.
-inline uint16_t lzw_age_plain_entries(StatePtr<uint8_t> usage, uint16_t i, uint16_t scan_pos, uint16_t best) {
-  const uint16_t bound = best < 2 ? 2 : best;
-  if (bound > 128) return i;
-  while (i + LZW_WORD_ENTRIES <= LZW_LAST_INDEX && !(i <= scan_pos && scan_pos < i + LZW_WORD_ENTRIES)) {
-    LzwUsageWord word;
-    __builtin_memcpy(&word, &usage[i], sizeof word);
-    if (lzw_has_byte_below(word, bound)) break;
-    word -= LZW_EVERY_BYTE;
-    __builtin_memcpy(&usage[i], &word, sizeof word);
-    i = static_cast<uint16_t>(i + LZW_WORD_ENTRIES);
-  }
-  return i;
-}
-#endif
-
 // The rotating scan of a full dictionary: ages every entry it passes by one
 // and stops at the first whose usage was 1, or after a full circle; the slot
 // is the first entry seen with the lowest usage.
 inline uint16_t lzw_replacement_slot(LzwCoding& c, StatePtr<LzwRleState> s) {
   StatePtr<uint8_t> usage = s->usage;
+#if !defined(MELDOR_DOS16)
+  if (const uint16_t quick = lzw_slot_at_first_one(usage, c.scan_pos)) return quick;
+#endif
   uint16_t best = 257;
   uint16_t slot = 0;
   uint16_t i = c.scan_pos;

@@ -49,6 +49,7 @@ TEST(LzwRleScan, AgesAndPicksAsEntryByEntry) {
   const Case cases[] = {
       {"used and new, one 1", 2, 4, 1}, {"full circle", 2, 4, 0},      {"worn-out entries", 0, 4, 0},
       {"high usages", 100, 255, 0},     {"a few ones", 2, 200, 5},    {"all ones", 1, 1, 0},
+      {"ones close together", 2, 4, 1500}, {"worn-out and ones close", 0, 3, 1500},
   };
   uint32_t seed = 7;
   auto next = [&seed] { return seed = seed * 1103515245 + 12345, static_cast<uint16_t>(seed >> 16); };
@@ -62,6 +63,29 @@ TEST(LzwRleScan, AgesAndPicksAsEntryByEntry) {
       EXPECT_EQ(got.slot, expected.slot) << c.name << " from " << scan_pos;
       EXPECT_EQ(got.scan_pos, expected.scan_pos) << c.name << " from " << scan_pos;
       EXPECT_TRUE(got.usage == expected.usage) << c.name << " from " << scan_pos;
+    }
+  }
+}
+
+// One entry of usage 1 among 2s, at each distance from scan_pos that a word
+// of entries can hold, around the wrap and the array's end; and the same
+// with a worn-out (0) entry just before it, which becomes the slot instead.
+TEST(LzwRleScan, FirstOneAtEveryDistance) {
+  for (const uint16_t scan_pos : std::to_array<uint16_t>({1, 40, 7920, 7927, 7929, 7934, 7935})) {
+    for (uint16_t distance = 1; distance <= 20; ++distance) {
+      for (const bool worn_before : {false, true}) {
+        std::vector<uint8_t> usage(codecs::LZW_LAST_INDEX + 1, 2);
+        auto entry = [scan_pos](uint16_t ahead) {
+          return static_cast<uint16_t>((scan_pos - 1 + ahead) % codecs::LZW_LAST_INDEX + 1);
+        };
+        usage[entry(distance)] = 1;
+        if (worn_before && distance > 1) usage[entry(static_cast<uint16_t>(distance - 1))] = 0;
+        const Scan expected = entry_by_entry(usage, scan_pos);
+        const Scan got = decoder_scan(usage, scan_pos);
+        EXPECT_EQ(got.slot, expected.slot) << scan_pos << " + " << distance << (worn_before ? " worn" : "");
+        EXPECT_EQ(got.scan_pos, expected.scan_pos) << scan_pos << " + " << distance;
+        EXPECT_TRUE(got.usage == expected.usage) << scan_pos << " + " << distance;
+      }
     }
   }
 }
