@@ -48,22 +48,26 @@ void copy_bytes(uint8_t* to, const uint8_t* window_end, uint32_t produced, uint3
   for (const uint8_t* from = to - distance; length != 0; --length) *to++ = *from++;
 }
 
-// u and its code length (in the high byte) for every look-ahead: one load
-// where the walk takes two in turn.
+// For every look-ahead, the bits to drop (u's code, plus `extra` bits that
+// follow it) in the low byte and u in the high byte: one load where the walk
+// takes two in turn.
 struct DistanceDecode {
   uint16_t entry[1 << DISTANCE_PEEK_BITS];
 };
 
-constexpr DistanceDecode make_distance_decode() {
+constexpr DistanceDecode make_distance_decode(uint16_t extra) {
   DistanceDecode decode{};
   for (uint16_t peek = 0; peek < (1 << DISTANCE_PEEK_BITS); ++peek) {
     const uint8_t upper = DISTANCE_PEEK[peek];
-    decode.entry[peek] = static_cast<uint16_t>(upper | DISTANCE_CODE_LENGTHS[upper] << 8);
+    decode.entry[peek] = static_cast<uint16_t>((DISTANCE_CODE_LENGTHS[upper] + extra) | upper << 8);
   }
   return decode;
 }
 
-constexpr DistanceDecode DISTANCE_DECODE = make_distance_decode();
+// The code alone, for a position whose extra bits are worked out, and with
+// the 7 extra bits that every distance has from 8192 on.
+constexpr DistanceDecode DISTANCE_CODE = make_distance_decode(0);
+constexpr DistanceDecode DISTANCE_WITH_FULL_EXTRA = make_distance_decode(HUFF_FULL_EXTRA_BITS);
 
 // Literal entries looked up in one turn: a refill leaves 56 bits or more,
 // and the entry after them is looked up in the same turn, from the bits
@@ -74,13 +78,11 @@ static_assert(LITERAL_LOOK_UPS * HUFF_FAST_BITS <= 56, "the literals of a turn a
 static_assert(HUFF_FAST_BITS + DISTANCE_PEEK_BITS + HUFF_FULL_EXTRA_BITS + HUFF_FAST_BITS <= 64,
               "a match and the next look-up are in the buffer");
 
-}  // namespace
-
-void huff_window_fast(StatePtr<const HuffWindowBlock> block, OutputPtr<uint8_t> output, uint16_t space,
-                      uint32_t start_position, HuffCursor& cursor) {
-  if (cursor.in_left < HUFF_FAST_MIN_INPUT || static_cast<uint16_t>(space - cursor.produced) < HUFF_FAST_MIN_TAIL) {
-    return;
-  }
+// The loop, for a step that begins at `start_position`; with FULL_EXTRA, one
+// that begins at 8192 or later, where every distance has 7 extra bits.
+template <bool FULL_EXTRA>
+void decode(const HuffWindowBlock* block, uint8_t* output, uint16_t space, uint32_t start_position,
+            HuffCursor& cursor) {
   const HuffFastEntry* const table = block->fast_table;
   const uint8_t* const window_end = block->state.window + HUFF_WINDOW_SIZE;
   const uint8_t* in = cursor.in;
@@ -118,13 +120,15 @@ void huff_window_fast(StatePtr<const HuffWindowBlock> block, OutputPtr<uint8_t> 
   // Drops a length's code and the distance's after it; gives the distance.
   auto read_distance = [&](HuffFastEntry length_code, uint32_t produced) {
     drop_code(length_code);
-    const uint16_t peeked = DISTANCE_DECODE.entry[bits & 0xFF];
+    const uint16_t peeked = (FULL_EXTRA ? DISTANCE_WITH_FULL_EXTRA : DISTANCE_CODE).entry[bits & 0xFF];
     const uint32_t position = start_position + produced;
-    const uint32_t extra = huff_extra_bits_at(position < last_growing_position ? position : last_growing_position);
-    const uint32_t code_bits = peeked >> 8;
-    const uint32_t low = static_cast<uint32_t>(bits >> code_bits) & ((1u << extra) - 1);
-    drop(code_bits + extra);
-    return ((peeked & 0xFFu) << extra) + low + 1;
+    const uint32_t extra = FULL_EXTRA ? HUFF_FULL_EXTRA_BITS
+                                      : huff_extra_bits_at(position < last_growing_position ? position
+                                                                                            : last_growing_position);
+    const uint32_t used = (peeked & 0xFFu) + (FULL_EXTRA ? 0 : extra);
+    const uint32_t low = static_cast<uint32_t>(bits >> (used - extra)) & ((1u << extra) - 1);
+    drop(used);
+    return (static_cast<uint32_t>(peeked >> 8) << extra) + low + 1;
   };
 
   refill();
@@ -188,6 +192,20 @@ void huff_window_fast(StatePtr<const HuffWindowBlock> block, OutputPtr<uint8_t> 
   cursor.bits = static_cast<uint16_t>(bits & ((1u << bit_count) - 1));
   cursor.bit_count = static_cast<uint16_t>(bit_count);
   cursor.produced = static_cast<uint16_t>(out - output);
+}
+
+}  // namespace
+
+void huff_window_fast(StatePtr<const HuffWindowBlock> block, OutputPtr<uint8_t> output, uint16_t space,
+                      uint32_t start_position, HuffCursor& cursor) {
+  if (cursor.in_left < HUFF_FAST_MIN_INPUT || static_cast<uint16_t>(space - cursor.produced) < HUFF_FAST_MIN_TAIL) {
+    return;
+  }
+  if (start_position >= HUFF_FULL_EXTRA_FROM) {
+    decode<true>(block, output, space, start_position, cursor);
+  } else {
+    decode<false>(block, output, space, start_position, cursor);
+  }
 }
 
 }  // namespace codecs
