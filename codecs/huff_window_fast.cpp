@@ -1,7 +1,7 @@
-// The host's loop: 64-bit bit buffer refilled once per turn, the next entry
-// looked up as soon as the bits before it are used, up to four literals a
-// turn, matches copied eight bytes at a time where they do not overlap within a
-// word, from the window as from the output.
+// The host's loop: 64-bit bit buffer refilled once per symbol, the next entry
+// looked up as soon as the bits before it are used, matches copied eight
+// bytes at a time where they do not overlap within a word, from the window
+// as from the output.
 #include "codecs/huff_window_fast.h"
 
 #if !defined(MELDOR_DOS16)
@@ -69,13 +69,10 @@ constexpr DistanceDecode make_distance_decode(uint16_t extra) {
 constexpr DistanceDecode DISTANCE_CODE = make_distance_decode(0);
 constexpr DistanceDecode DISTANCE_WITH_FULL_EXTRA = make_distance_decode(HUFF_FULL_EXTRA_BITS);
 
-// Literal entries looked up in one turn: a refill leaves 56 bits or more,
-// and the entry after them is looked up in the same turn, from the bits
-// above those used, all of which the refill loaded.
-constexpr uint32_t LITERAL_LOOK_UPS = (64 - HUFF_FAST_BITS) / HUFF_FAST_BITS;
-static_assert(LITERAL_LOOK_UPS * HUFF_FAST_BITS <= 56, "the literals of a turn are in the buffer");
-// A match: its length code, 8 bits of distance code and 7 extra bits.
-static_assert(HUFF_FAST_BITS + DISTANCE_PEEK_BITS + HUFF_FULL_EXTRA_BITS + HUFF_FAST_BITS <= 64,
+// A refill leaves 56 bits or more, enough for the longest turn: a match (its
+// length code, 8 bits of distance code and 7 extra bits) and the look-up of
+// the next entry, from bits that the refill loaded too.
+static_assert(HUFF_FAST_BITS + DISTANCE_PEEK_BITS + HUFF_FULL_EXTRA_BITS + HUFF_FAST_BITS <= 56,
               "a match and the next look-up are in the buffer");
 
 // The loop, for a step that begins at `start_position`; with FULL_EXTRA, one
@@ -134,12 +131,12 @@ void decode(const HuffWindowBlock* block, uint8_t* output, uint16_t space, uint3
   refill();
   HuffFastEntry entry = look_up();
   while (room() >= HUFF_FAST_MIN_SPACE) {
+    // One symbol a turn: a loop that branches once on its kind is faster than
+    // one that also guesses how long a run of literals goes on.
     if (huff_fast_is_literal(entry)) {
-      for (uint32_t turn = 0; turn < LITERAL_LOOK_UPS && huff_fast_is_literal(entry); ++turn) {
-        drop_code(entry);
-        *out++ = huff_fast_literal(entry);
-        entry = look_up();
-      }
+      drop_code(entry);
+      *out++ = huff_fast_literal(entry);
+      entry = look_up();
     } else if (huff_fast_is_length(entry)) {
       const uint32_t length = huff_fast_match_length(entry);
       const uint32_t produced = static_cast<uint32_t>(out - output);
