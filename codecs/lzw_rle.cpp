@@ -4,57 +4,35 @@
 #include "codecs/lzw_rle.h"
 
 #include "codecs/bit_input.h"
+#include "codecs/lzw_rle_chain.h"
 #include "codecs/lzw_rle_dictionary.h"
+#include "codecs/lzw_rle_fast.h"
 #include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle_step_vars.h"
 
 namespace codecs {
 namespace {
 
-// A step's working copy of the scalar fields.
-struct StepVars {
-  LzwCoding coding;
-  uint16_t first_byte;
-  int16_t prev_code;
-  uint16_t code;  // bits gathered, then the code value
-  uint16_t stack_depth;
-  uint16_t escape_pending;
-  uint16_t run_left;
-  uint16_t last_byte;
-  uint16_t bit_pos;
-  uint16_t selector;
-  uint16_t code_bits;
+// Pushes a string onto out_stack, keeping its last place for the final byte.
+struct StackPush {
+  StatePtr<uint8_t> top;
+  StatePtr<uint8_t> full;
+
+  bool room() const { return top != full; }
+  void operator()(uint8_t byte) { *top++ = byte; }
 };
 
-void load_vars(StepVars& v, StatePtr<const LzwRleState> s) {
-  lzw_load_coding(v.coding, s);
-  v.first_byte = s->first_byte;
-  v.prev_code = s->prev_code;
-  v.code = static_cast<uint16_t>(s->code);
-  v.stack_depth = s->stack_depth;
-  v.escape_pending = s->escape_pending;
-  v.run_left = s->run_left;
-  v.last_byte = s->last_byte;
-  v.bit_pos = s->bit_pos;
-  v.selector = s->selector;
-  v.code_bits = s->code_bits;
-}
-
-void store_vars(const StepVars& v, StatePtr<LzwRleState> s) {
-  lzw_store_coding(v.coding, s);
-  s->first_byte = v.first_byte;
-  s->prev_code = v.prev_code;
-  s->code = static_cast<int16_t>(v.code);
-  s->stack_depth = v.stack_depth;
-  s->escape_pending = v.escape_pending;
-  s->run_left = v.run_left;
-  s->last_byte = v.last_byte;
-  s->bit_pos = v.bit_pos;
-  s->selector = v.selector;
-  s->code_bits = v.code_bits;
+// Pushes the string of `code` from its last byte to its first and returns the
+// depth, or 0 when the chain does not fit on the stack (damaged data).
+inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last_index) {
+  const StatePtr<uint8_t> stack = s->out_stack;
+  StackPush push{stack, stack + (LZW_STACK_SIZE - 1)};
+  if (!lzw_expand_chain(s, code, last_index, push)) return 0;
+  return static_cast<uint16_t>(push.top - stack);
 }
 
 // Writes the copies of a run that still fit; false when space ran out first.
-inline bool write_run(StepVars& v, OutputPtr<uint8_t>& out, OutputPtr<uint8_t> out_end) {
+inline bool write_run(LzwStepVars& v, OutputPtr<uint8_t>& out, OutputPtr<uint8_t> out_end) {
   uint16_t space = static_cast<uint16_t>(out_end - out);
   uint16_t count = v.run_left < space ? v.run_left : space;
   uint8_t byte = static_cast<uint8_t>(v.last_byte);
@@ -63,32 +41,6 @@ inline bool write_run(StepVars& v, OutputPtr<uint8_t>& out, OutputPtr<uint8_t> o
   if (v.run_left != 0) return false;
   v.escape_pending = 0;
   return true;
-}
-
-// Pushes the string of `code` from its last byte to its first and returns the
-// depth, or 0 when the chain does not fit on the stack (damaged data). A link
-// that is not an assigned index (1 to last_index) ends the chain: a literal
-// gives its byte, anything above last_index the byte 0xFF, as the value 0
-// would. So no access leaves the arrays and only entries of this stream count.
-inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last_index) {
-  const StatePtr<uint8_t> stack = s->out_stack;
-  const StatePtr<uint8_t> stack_full = stack + (LZW_STACK_SIZE - 1);
-  const StatePtr<uint8_t> usage = s->usage;
-  const StatePtr<const uint8_t> suffix = s->suffix;
-  StatePtr<uint8_t> top = stack;
-  // The link as an unsigned index: 0 and the literals (negative) fall above
-  // last_index, and it indexes the arrays with no widening per byte.
-  uint32_t c = static_cast<uint16_t>(code);
-  if (code > 0 && c <= last_index) {
-    do {
-      if (top == stack_full) return 0;
-      usage[c] = LZW_USAGE_USED;
-      *top++ = suffix[c];
-      c = static_cast<uint16_t>(s->prefix[c]);
-    } while (c - 1 < last_index);
-  }
-  *top++ = static_cast<int16_t>(c) > 0 ? 0xFF : static_cast<uint8_t>(~c);
-  return static_cast<uint16_t>(top - stack);
 }
 
 }  // namespace
@@ -116,8 +68,8 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
                       uint16_t* output_count, dos::FarPtr<LzwRleState> state_block, uint16_t final) {
   const StatePtr<LzwRleState> state = dos::bind<dos::FS>(state_block);
   const OutputPtr<uint8_t> output = dos::bind<dos::GS>(output_block);
-  StepVars v;
-  load_vars(v, state);
+  LzwStepVars v;
+  lzw_load_vars(v, state);
   dos::FarPtr<const uint8_t> in = input;
   const dos::FarPtr<const uint8_t> in_end = input + *input_count;
   OutputPtr<uint8_t> out = output;
@@ -133,6 +85,22 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
         // left only for the bit-by-bit reading of a code.
         for (;;) {
           mode = LZW_AT_CODE;
+          if constexpr (LZW_FAST_LOOP) {
+            if (!v.escape_pending) {
+              LzwCursor cursor{in, in_end, out, out_end};
+              const LzwFastEnd end = lzw_fast_codes(v, state, cursor);
+              in = cursor.in;
+              out = cursor.out;
+              if (end == LZW_FAST_COMPLETE) {
+                in = in_end;
+                goto complete;
+              }
+              if (end == LZW_FAST_IN_STRING) {
+                mode = LZW_IN_STRING;
+                goto string_waits;
+              }
+            }
+          }
           if (out == out_end) [[unlikely]] {
             if (in == in_end && final) goto complete;
             goto stop;
@@ -177,6 +145,7 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
           [[fallthrough]];
 
         case LZW_IN_STRING:
+        string_waits:
           // With room for the whole string, plain bytes go out without a check
           // of the space each; an escape and what follows it take the loop below.
           if (!v.escape_pending && static_cast<uint16_t>(out_end - out) >= v.stack_depth) {
@@ -268,7 +237,7 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
 out_of_input:
   if (final) goto complete;
 stop:
-  store_vars(v, state);
+  lzw_store_vars(v, state);
   state->resume_point = mode;
   *input_count = static_cast<uint16_t>(in - input);
   *output_count = static_cast<uint16_t>(out - output);

@@ -44,6 +44,17 @@ Bytes runs(std::mt19937& random, size_t size) {
   return out;
 }
 
+// Text in which a word is often followed by a run of its last byte, so that
+// runs follow strings of every length the dictionary has learnt.
+Bytes words_then_runs(std::mt19937& random, size_t size) {
+  Bytes out = words(random, size);
+  for (size_t at = 0; at < out.size(); at += 8 + random() % 200) {
+    const size_t run = 4 + random() % 40;
+    for (size_t i = 1; i <= run && at + i < out.size(); ++i) out[at + i] = out[at];
+  }
+  return out;
+}
+
 // Text, noise and runs in turn: enough codes to fill the dictionary and to
 // move between the layouts several times.
 Bytes mixed(size_t size) {
@@ -75,6 +86,7 @@ TEST(LzwRleRoundTrip, VariedInputsUnderEverySplit) {
       {"text", words(random, 30000)},
       {"noise", noise(random, 30000)},
       {"runs", runs(random, 30000)},
+      {"runs after text", words_then_runs(random, 60000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

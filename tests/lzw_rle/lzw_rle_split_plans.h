@@ -12,7 +12,7 @@ struct NamedPlan {
   codecs::StepPlan plan;
 };
 // Whole blocks as the extractor reads them, one byte at a time on either or
-// both sides, and random splits.
+// both sides, random splits, and small blocks and offers in turn.
 std::vector<NamedPlan> split_plans();
 
 }  // namespace lzw_rle_test
