@@ -24,8 +24,8 @@ inline void store_word(uint8_t* at, uint64_t word) { __builtin_memcpy(at, &word,
 // Copies 32 bytes of a match from `from` to `to`, or 64 for a longer one
 // (the longest is 60), in words: fixed counts rather than a loop whose end
 // would be mispredicted. Each word read lies wholly before the word written,
-// or in another block; the writes past the match fall within the space the
-// loop keeps.
+// or in the window; reads past the source stay within the state block or the
+// output, writes past the match within the space the main loop keeps.
 inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t length) {
   for (uint32_t done = 0; done < 32; done += sizeof(uint64_t)) store_word(to + done, load_word(from + done));
   if (length <= 32) return;

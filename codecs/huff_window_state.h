@@ -51,10 +51,10 @@ static_assert(sizeof(HuffWindowState) == 9462, "HuffWindowState is 9,462 bytes")
 
 // The decode table: the next HUFF_FAST_BITS bits of the input (first bit in
 // bit 0) index an entry that gives the symbol and its code length, or, for a
-// longer code, the node its walk reaches after those bits; on the host, two
-// literals whose codes fit in those bits together. Built from the code table
-// once per entry, behind the state record in the part of the state block that
-// method 11 leaves free. The entries' layout: codecs/huff_window_fast_entry.h.
+// longer code, the node its walk reaches after those bits. Built from the
+// code table once per entry, behind the state record in the part of the state
+// block that method 11 leaves free. The entries' layout:
+// codecs/huff_window_fast_entry.h.
 // The DOS program takes 8 bits, which a walk always has at hand, in 16-bit
 // entries; the host 11 bits in 32-bit ones.
 #if defined(MELDOR_DOS16)
