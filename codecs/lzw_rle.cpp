@@ -7,6 +7,7 @@
 #include "codecs/lzw_rle_chain.h"
 #include "codecs/lzw_rle_dictionary.h"
 #include "codecs/lzw_rle_fast.h"
+#include "codecs/lzw_rle_runs.h"
 #include "codecs/lzw_rle_state.h"
 #include "codecs/lzw_rle_step_vars.h"
 
@@ -29,18 +30,6 @@ inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last
   StackPush push{stack, stack + (LZW_STACK_SIZE - 1)};
   if (!lzw_expand_chain(s, code, last_index, push)) return 0;
   return static_cast<uint16_t>(push.top - stack);
-}
-
-// Writes the copies of a run that still fit; false when space ran out first.
-inline bool write_run(LzwStepVars& v, OutputPtr<uint8_t>& out, OutputPtr<uint8_t> out_end) {
-  uint16_t space = static_cast<uint16_t>(out_end - out);
-  uint16_t count = v.run_left < space ? v.run_left : space;
-  uint8_t byte = static_cast<uint8_t>(v.last_byte);
-  v.run_left = static_cast<uint16_t>(v.run_left - count);
-  while (count--) *out++ = byte;
-  if (v.run_left != 0) return false;
-  v.escape_pending = 0;
-  return true;
 }
 
 }  // namespace
@@ -86,19 +75,17 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
         for (;;) {
           mode = LZW_AT_CODE;
           if constexpr (LZW_FAST_LOOP) {
-            if (!v.escape_pending) {
-              LzwCursor cursor{in, in_end, out, out_end};
-              const LzwFastEnd end = lzw_fast_codes(v, state, cursor);
-              in = cursor.in;
-              out = cursor.out;
-              if (end == LZW_FAST_COMPLETE) {
-                in = in_end;
-                goto complete;
-              }
-              if (end == LZW_FAST_IN_STRING) {
-                mode = LZW_IN_STRING;
-                goto string_waits;
-              }
+            LzwCursor cursor{in, in_end, out, out_end};
+            const LzwFastEnd end = lzw_fast_codes(v, state, cursor);
+            in = cursor.in;
+            out = cursor.out;
+            if (end == LZW_FAST_COMPLETE) {
+              in = in_end;
+              goto complete;
+            }
+            if (end == LZW_FAST_IN_STRING) {
+              mode = LZW_IN_STRING;
+              goto string_waits;
             }
           }
           if (out == out_end) [[unlikely]] {
@@ -162,23 +149,9 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
           }
           while (v.stack_depth != 0) {
             if (out == out_end) goto stop;
-            uint8_t byte = stack[--v.stack_depth];
-            if (v.escape_pending) {
-              if (byte == 0) {
-                *out++ = LZW_ESCAPE;
-                v.escape_pending = 0;
-              } else {
-                v.run_left = static_cast<uint16_t>(byte - 1);
-                if (!write_run(v, out, out_end)) {
-                  mode = LZW_IN_RUN;
-                  goto stop;
-                }
-              }
-            } else if (byte == LZW_ESCAPE) {
-              v.escape_pending = 1;
-            } else {
-              *out++ = byte;
-              v.last_byte = byte;
+            if (!lzw_put_string_byte(v, stack[--v.stack_depth], out, out_end)) {
+              mode = LZW_IN_RUN;
+              goto stop;
             }
           }
           if (v.prev_code != 0) {
@@ -190,7 +163,7 @@ uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, d
         break;
 
       case LZW_IN_RUN:
-        if (!write_run(v, out, out_end)) goto stop;
+        if (!lzw_write_run(v, out, out_end)) goto stop;
         mode = LZW_IN_STRING;
         break;
 

@@ -1,7 +1,8 @@
-// The loop expands each code downwards into a buffer of its own, checks
-// the string for an escape on the way, and copies it to the output in
+// The loop expands each code downwards into a buffer of its own, noting
+// escapes on the way, and copies a string of plain bytes to the output in
 // chunks: no per-byte check of space or escapes on the way out. A string with
-// an escape, or without room for its chunks, goes onto out_stack as the
+// an escape, or with an escape before it, goes through the run-length stage
+// where the space cannot run out within it, else onto out_stack as the
 // careful path wants it.
 #include "codecs/lzw_rle_fast.h"
 
@@ -9,6 +10,7 @@
 
 #include "codecs/bit_input.h"
 #include "codecs/lzw_rle_chain.h"
+#include "codecs/lzw_rle_runs.h"
 
 namespace codecs {
 namespace {
@@ -54,70 +56,93 @@ inline void copy_chunks(OutputPtr<uint8_t> to, const uint8_t* from, uint16_t len
   }
 }
 
+// The most output one byte of a string can give: a run of 254 copies.
+constexpr uint32_t RUN_SPACE = 254;
+
 inline uint16_t chunked(uint16_t length) {
   return static_cast<uint16_t>((length + LZW_FAST_CHUNK - 1) & ~(LZW_FAST_CHUNK - 1));
 }
 
 }  // namespace
 
-LzwFastEnd lzw_fast_codes(LzwStepVars& vars, StatePtr<LzwRleState> s, LzwCursor& cursor) {
+LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cursor) {
+  // The first code of an entry, which adds no entry, takes the careful path.
+  if (v.prev_code == 0) return LZW_FAST_AT_CODE;
   // The string ends at string_end; a chunk read from its first byte stays in the buffer.
   uint8_t buffer[LZW_STACK_SIZE + LZW_FAST_CHUNK];
   uint8_t* const string_end = buffer + LZW_STACK_SIZE;
-  LzwStepVars v = vars;
+  LzwCoding coding = v.coding;
+  int16_t prev_code = v.prev_code;
+  uint16_t bit_pos = v.bit_pos;
+  uint16_t escape_pending = v.escape_pending;
+  uint16_t last_byte = v.last_byte;
   const uint8_t* in = cursor.in;
   OutputPtr<uint8_t> out = cursor.out;
   LzwFastEnd end = LZW_FAST_AT_CODE;
 
   while (cursor.in_end - in >= LZW_FAST_MIN_INPUT && cursor.out_end - out >= LZW_FAST_CHUNK) {
-    uint64_t window = input_eight(in) >> v.bit_pos;
-    v.code_bits = v.coding.code_width;
-    if (v.coding.selector_mode) {
-      v.selector = window & 1;
+    uint64_t window = input_eight(in) >> bit_pos;
+    uint16_t bits = coding.code_width;
+    bool selector = true;
+    if (coding.selector_mode) {
+      selector = window & 1;
       window >>= 1;
-      if (!v.selector) v.code_bits = 8;
+      if (!selector) bits = 8;
     }
-    v.code = low_bits(static_cast<uint32_t>(window), v.code_bits);
-    const uint16_t used = static_cast<uint16_t>(v.bit_pos + v.code_bits + v.coding.selector_mode);
+    const uint16_t value = low_bits(static_cast<uint32_t>(window), bits);
+    const uint16_t used = static_cast<uint16_t>(bit_pos + bits + coding.selector_mode);
     in += used >> 3;
-    v.bit_pos = used & 7;
+    bit_pos = used & 7;
 
-    const int16_t code =
-        static_cast<int16_t>(v.coding.selector_mode ? (v.selector ? v.code : ~v.code) : v.code - 256);
+    const int16_t code = static_cast<int16_t>(coding.selector_mode ? (selector ? value : ~value) : value - 256);
     if (code == 0) {
       end = LZW_FAST_COMPLETE;
       break;
     }
-    if (v.prev_code == 0) v.last_byte = 0;
     DownwardFill fill{string_end, string_end - (LZW_STACK_SIZE - 1), 0, false};
-    if (!lzw_expand_chain(s, code, v.coding.last_index, fill)) {
+    if (!lzw_expand_chain(s, code, coding.last_index, fill)) {
       end = LZW_FAST_COMPLETE;
       break;
     }
     const uint16_t length = static_cast<uint16_t>(string_end - fill.first);
-    v.first_byte = *fill.first;
-    v.code = static_cast<uint16_t>(code);
-    if (fill.escape || chunked(length) > cursor.out_end - out) {
+    const uint8_t first_byte = static_cast<uint8_t>(fill.head);
+    const bool plain = !fill.escape && !escape_pending;
+    if (plain && chunked(length) <= cursor.out_end - out) {
+      if (length <= sizeof fill.head) {
+        output_eight(out, fill.head);
+      } else {
+        copy_chunks(out, fill.first, length);
+      }
+      out += length;
+      last_byte = string_end[-1];
+    } else if (!plain && static_cast<uint32_t>(cursor.out_end - out) >= RUN_SPACE * length) {
+      // Through the run-length stage: no byte gives more than a run, so the
+      // space cannot run out.
+      v.escape_pending = escape_pending;
+      v.last_byte = last_byte;
+      for (const uint8_t* byte = fill.first; byte != string_end; ++byte) {
+        lzw_put_string_byte(v, *byte, out, cursor.out_end);
+      }
+      escape_pending = v.escape_pending;
+      last_byte = v.last_byte;
+    } else {
       // out_stack holds the string from its last byte up.
       for (uint16_t i = 0; i < length; ++i) s->out_stack[i] = string_end[-1 - i];
       v.stack_depth = length;
+      v.first_byte = first_byte;
+      v.code = static_cast<uint16_t>(code);
       end = LZW_FAST_IN_STRING;
       break;
     }
-    if (length <= sizeof fill.head) {
-      output_eight(out, fill.head);
-    } else {
-      copy_chunks(out, fill.first, length);
-    }
-    out += length;
-    v.last_byte = string_end[-1];
-    if (v.prev_code != 0) {
-      const uint16_t slot = lzw_take_slot(v.coding, s, code);
-      lzw_store_entry(s, slot, v.prev_code, static_cast<uint8_t>(v.first_byte));
-    }
-    v.prev_code = code;
+    const uint16_t slot = lzw_take_slot(coding, s, code);
+    lzw_store_entry(s, slot, prev_code, first_byte);
+    prev_code = code;
   }
-  vars = v;
+  v.escape_pending = escape_pending;
+  v.last_byte = last_byte;
+  v.coding = coding;
+  v.prev_code = prev_code;
+  v.bit_pos = bit_pos;
   cursor.in = in;
   cursor.out = out;
   return end;

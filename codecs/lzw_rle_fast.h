@@ -1,6 +1,6 @@
 // Method 10's host loop: codes read from a word of input at once and strings
-// of plain bytes written straight to the output, while input and output
-// space cannot run out within a code.
+// written straight to the output, while input and output space cannot run
+// out within a code.
 #pragma once
 
 #include <stdint.h>
@@ -24,7 +24,7 @@ constexpr uint16_t LZW_FAST_CHUNK = 16;
 
 enum LzwFastEnd : uint16_t {
   LZW_FAST_AT_CODE,    // between codes: too little input or space left for the loop
-  LZW_FAST_IN_STRING,  // a string is on out_stack for the careful path (escape, or too long)
+  LZW_FAST_IN_STRING,  // a string too long for the space left waits on out_stack for the careful path
   LZW_FAST_COMPLETE,   // code 0 or a chain longer than the stack: the entry ends
 };
 
@@ -36,8 +36,8 @@ struct LzwCursor {
   OutputPtr<uint8_t> out_end;
 };
 
-// Decodes codes from the resume point LZW_AT_CODE with no escape pending;
-// the variables and the cursor as the careful path takes them on.
+// Decodes codes from the resume point LZW_AT_CODE; the variables and the
+// cursor as the careful path takes them on.
 LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cursor);
 
 }  // namespace codecs

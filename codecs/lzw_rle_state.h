@@ -11,7 +11,9 @@
 namespace codecs {
 
 // Where the last step stopped, and the step's way through them:
-//   0: a new code; with three input bytes at hand it is read at once -> 7,
+//   0: a new code; on the host the fast loop (codecs/lzw_rle_fast.h) takes
+//      codes while it can and comes back at 0 or, a string waiting, at 3;
+//      with three input bytes at hand it is read at once -> 7,
 //      else bit by bit: 1 (selector layout) or 2
 //   1: the selector bit -> 2: the value; within its byte -> 7, else on to
 //      the next bytes: 5 (a whole byte wanted) -> 6 (its last bits) -> 7
