@@ -1,6 +1,7 @@
 // Method 10 decoder: a resumable step that reads LZW codes bit by bit,
 // expands each through out_stack and passes the bytes through the 0x90
-// run-length stage into the caller's output space.
+// run-length stage into the caller's output space. On the host the fast loop
+// (codecs/lzw_rle_fast.h) takes the codes away from the ends of the buffers.
 #include "codecs/lzw_rle.h"
 
 #include "codecs/bit_input.h"
