@@ -9,17 +9,10 @@
 #include "codecs/huff_window_fast_entry.h"
 #include "codecs/huff_window_match.h"
 #include "codecs/huff_window_tables.h"
+#include "dos/little_endian.h"
 
 namespace codecs {
 namespace {
-
-inline uint64_t load_word(const uint8_t* at) {
-  uint64_t word;
-  __builtin_memcpy(&word, at, sizeof word);
-  return word;
-}
-
-inline void store_word(uint8_t* at, uint64_t word) { __builtin_memcpy(at, &word, sizeof word); }
 
 // Copies 32 bytes of a match from `from` to `to`, or 64 for a longer one
 // (the longest is 60), in words: fixed counts rather than a loop whose end
@@ -27,15 +20,15 @@ inline void store_word(uint8_t* at, uint64_t word) { __builtin_memcpy(at, &word,
 // or in the window; reads past the source stay within the state block or the
 // output, writes past the match within the space the main loop keeps.
 inline void copy_words(uint8_t* to, const uint8_t* from, uint32_t length) {
-  for (uint32_t done = 0; done < 32; done += sizeof(uint64_t)) store_word(to + done, load_word(from + done));
+  for (uint32_t done = 0; done < 32; done += sizeof(uint64_t)) dos::put_le64(to + done, dos::le64(from + done));
   if (length <= 32) return;
-  for (uint32_t done = 32; done < 64; done += sizeof(uint64_t)) store_word(to + done, load_word(from + done));
+  for (uint32_t done = 32; done < 64; done += sizeof(uint64_t)) dos::put_le64(to + done, dos::le64(from + done));
 }
 
 // A match of the byte before it, in words.
 inline void repeat_byte(uint8_t* to, uint32_t length) {
   const uint64_t repeated = to[-1] * 0x0101010101010101u;
-  for (uint32_t done = 0; done < length; done += sizeof(uint64_t)) store_word(to + done, repeated);
+  for (uint32_t done = 0; done < length; done += sizeof(uint64_t)) dos::put_le64(to + done, repeated);
 }
 
 // Any match, byte by byte and no further: from the window while the source
@@ -98,7 +91,7 @@ void decode(const HuffWindowBlock* block, uint8_t* output, uint16_t space, uint3
   // already held stay where they are, so an entry looked up before stays
   // valid.
   auto refill = [&] {
-    bits |= load_word(in) << bit_count;
+    bits |= dos::le64(in) << bit_count;
     in += (63 - bit_count) >> 3;
     bit_count |= 56;
   };

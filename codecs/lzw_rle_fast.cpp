@@ -11,27 +11,10 @@
 #include "codecs/bit_input.h"
 #include "codecs/lzw_rle_chain.h"
 #include "codecs/lzw_rle_runs.h"
+#include "dos/little_endian.h"
 
 namespace codecs {
 namespace {
-
-// Eight input bytes, the first in the low byte.
-inline uint64_t input_eight(const uint8_t* at) {
-  uint64_t word;
-  __builtin_memcpy(&word, at, sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return word;
-}
-
-// Writes `word` to the output, its low byte first.
-inline void output_eight(OutputPtr<uint8_t> at, uint64_t word) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  __builtin_memcpy(&at[0], &word, sizeof word);
-}
 
 // Writes a string downwards, as the chain gives it, and notes escapes. The
 // string's first eight bytes are also kept in a word, the first byte lowest,
@@ -81,7 +64,7 @@ LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cu
   LzwFastEnd end = LZW_FAST_AT_CODE;
 
   while (cursor.in_end - in >= LZW_FAST_MIN_INPUT && cursor.out_end - out >= LZW_FAST_CHUNK) {
-    uint64_t window = input_eight(in) >> bit_pos;
+    uint64_t window = dos::le64(in) >> bit_pos;
     uint16_t bits = coding.code_width;
     bool selector = true;
     if (coding.selector_mode) {
@@ -109,7 +92,7 @@ LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cu
     const bool plain = !fill.escape && !escape_pending;
     if (plain && chunked(length) <= cursor.out_end - out) {
       if (length <= sizeof fill.head) {
-        output_eight(out, fill.head);
+        dos::put_le64(out, fill.head);
       } else {
         copy_chunks(out, fill.first, length);
       }

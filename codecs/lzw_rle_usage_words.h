@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "codecs/lzw_rle_state.h"
+#include "dos/little_endian.h"
 
 namespace codecs {
 
@@ -14,22 +15,6 @@ using LzwUsageWord = uint64_t;
 constexpr LzwUsageWord LZW_EVERY_BYTE = ~static_cast<LzwUsageWord>(0) / 0xFF;
 constexpr uint16_t LZW_WORD_ENTRIES = sizeof(LzwUsageWord);
 constexpr uint16_t LZW_USAGE_ENTRIES = LZW_LAST_INDEX + 1;
-
-inline LzwUsageWord lzw_load_usages(StatePtr<const uint8_t> at) {
-  LzwUsageWord word;
-  __builtin_memcpy(&word, &at[0], sizeof word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return word;
-}
-
-inline void lzw_store_usages(StatePtr<uint8_t> at, LzwUsageWord word) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  __builtin_memcpy(&at[0], &word, sizeof word);
-}
 
 // Bit 7 set in the bytes of `word` below `bound` (at most 128). The lowest
 // byte flagged is the first such byte; above it a borrow may flag others.
@@ -44,9 +29,9 @@ inline uint16_t lzw_age_plain_entries(StatePtr<uint8_t> usage, uint16_t i, uint1
   const uint16_t bound = best < 2 ? 2 : best;
   if (bound > 128) return i;
   while (i + LZW_WORD_ENTRIES <= LZW_LAST_INDEX && !(i <= scan_pos && scan_pos < i + LZW_WORD_ENTRIES)) {
-    const LzwUsageWord word = lzw_load_usages(&usage[i]);
+    const LzwUsageWord word = dos::le64(&usage[i]);
     if (lzw_bytes_below(word, bound)) break;
-    lzw_store_usages(&usage[i], word - LZW_EVERY_BYTE);
+    dos::put_le64(&usage[i], word - LZW_EVERY_BYTE);
     i = static_cast<uint16_t>(i + LZW_WORD_ENTRIES);
   }
   return i;
@@ -57,7 +42,7 @@ inline uint16_t lzw_age_plain_entries(StatePtr<uint8_t> usage, uint16_t i, uint1
 inline uint16_t lzw_first_worn_entry(StatePtr<const uint8_t> usage, uint16_t from, uint16_t last) {
   uint16_t i = from;
   for (; i <= last && i + LZW_WORD_ENTRIES <= LZW_USAGE_ENTRIES; i = static_cast<uint16_t>(i + LZW_WORD_ENTRIES)) {
-    const LzwUsageWord worn = lzw_bytes_below(lzw_load_usages(&usage[i]), 2);
+    const LzwUsageWord worn = lzw_bytes_below(dos::le64(&usage[i]), 2);
     if (worn) {
       const uint16_t at = static_cast<uint16_t>(i + __builtin_ctzll(worn) / 8);
       return at <= last ? at : 0;
@@ -72,13 +57,13 @@ inline uint16_t lzw_first_worn_entry(StatePtr<const uint8_t> usage, uint16_t fro
 // Takes one from the usage of `count` entries from `from` on, all above 0.
 inline void lzw_age_entries(StatePtr<uint8_t> usage, uint16_t from, uint16_t count) {
   for (; count >= LZW_WORD_ENTRIES; count = static_cast<uint16_t>(count - LZW_WORD_ENTRIES)) {
-    lzw_store_usages(&usage[from], lzw_load_usages(&usage[from]) - LZW_EVERY_BYTE);
+    dos::put_le64(&usage[from], dos::le64(&usage[from]) - LZW_EVERY_BYTE);
     from = static_cast<uint16_t>(from + LZW_WORD_ENTRIES);
   }
   if (count == 0) return;
   if (from + LZW_WORD_ENTRIES <= LZW_USAGE_ENTRIES) {
     const LzwUsageWord ones = LZW_EVERY_BYTE >> (8 * (LZW_WORD_ENTRIES - count));
-    lzw_store_usages(&usage[from], lzw_load_usages(&usage[from]) - ones);
+    dos::put_le64(&usage[from], dos::le64(&usage[from]) - ones);
     return;
   }
   for (; count != 0; --count) --usage[from++];

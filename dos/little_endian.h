@@ -26,4 +26,21 @@ inline void put_le32(uint8_t* p, uint32_t v) {
   put_le16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
+// Eight bytes as one number in one load or store, for the host's loops that
+// work a word at a time.
+inline uint64_t le64(const uint8_t* p) {
+  uint64_t v;
+  __builtin_memcpy(&v, p, sizeof v);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+inline void put_le64(uint8_t* p, uint64_t v) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
 }  // namespace dos
