@@ -153,11 +153,22 @@ inline Lanes load_block(const uint8_t* at) {
 constexpr uint16_t BLOCK = 16;
 constexpr uint16_t LANES = 4;
 
+// Folds the whole blocks left onto `folded`, one at a time, and gives the
+// CRC of the one block that remains; the data's last bytes are left.
+[[gnu::target("pclmul")]] inline uint16_t crc16_of_folded(Lanes folded, uint16_t& count, const uint8_t*& data) {
+  const Lanes by_one = fold_factors(1);
+  for (; count >= BLOCK; count = static_cast<uint16_t>(count - BLOCK), data += BLOCK) {
+    folded = fold(folded, by_one) ^ load_block(data);
+  }
+  uint8_t block[BLOCK];
+  __builtin_memcpy(block, &folded, sizeof block);
+  return crc16_eight(crc16_eight(0, block), block + 8);
+}
+
 // Folds the `count` bytes from `data` on, at least four blocks, in whole
-// blocks into one; the CRC goes into the first two bytes, the data's rest is
-// left. Four blocks are carried at once, each moved four blocks on per turn,
-// so that the products overlap; at the end the first three are moved onto
-// the last.
+// blocks; the CRC goes into the first two bytes. Four blocks are carried at
+// once, each moved four blocks on per turn, so that the products overlap; at
+// the end the first three are moved onto the last.
 [[gnu::target("pclmul")]] uint16_t crc16_folded(uint16_t crc, uint16_t& count, const uint8_t*& data) {
   Lanes lane[LANES];
   for (uint16_t i = 0; i < LANES; ++i) lane[i] = load_block(data + i * BLOCK);
@@ -170,9 +181,68 @@ constexpr uint16_t LANES = 4;
   }
   const Lanes folded =
       fold(lane[0], fold_factors(3)) ^ fold(lane[1], fold_factors(2)) ^ fold(lane[2], fold_factors(1)) ^ lane[3];
-  uint8_t block[BLOCK];
-  __builtin_memcpy(block, &folded, sizeof block);
-  return crc16_eight(crc16_eight(0, block), block + 8);
+  return crc16_of_folded(folded, count, data);
+}
+
+// Processors with 512-bit carry-less multiplication take four neighbouring
+// blocks in one vector, the same pair of factors, or a pair each, in each of
+// its four 16-byte parts.
+using WideLanes = long long __attribute__((vector_size(64)));
+
+constexpr uint16_t WIDE = 4;
+constexpr uint16_t WIDE_LANES = 4;
+constexpr uint16_t WIDE_TURN = WIDE_LANES * WIDE * BLOCK;
+
+// The factors of fold_factors(blocks) in all four parts.
+[[gnu::target("avx512f")]] constexpr WideLanes wide_factors(uint32_t blocks) {
+  const Lanes f = fold_factors(blocks);
+  return WideLanes{f[0], f[1], f[0], f[1], f[0], f[1], f[0], f[1]};
+}
+
+[[gnu::target("avx512f,vpclmulqdq")]] inline WideLanes fold(WideLanes blocks, WideLanes factors) {
+#if defined(__clang__)
+  return __builtin_ia32_pclmulqdq512(blocks, factors, 0x00) ^ __builtin_ia32_pclmulqdq512(blocks, factors, 0x11);
+#else
+  return __builtin_ia32_vpclmulqdq_v8di(blocks, factors, 0x00) ^ __builtin_ia32_vpclmulqdq_v8di(blocks, factors, 0x11);
+#endif
+}
+
+[[gnu::target("avx512f")]] inline WideLanes load_wide(const uint8_t* at) {
+  WideLanes blocks;
+  __builtin_memcpy(&blocks, at, sizeof blocks);
+  return blocks;
+}
+
+// As the fold above, at least sixteen blocks: four vectors of four blocks,
+// each block moved sixteen blocks on per turn. At the end the first three
+// vectors are moved onto the last, and its first three blocks onto its last
+// block, which stays as it is: the zero factors of that part leave nothing.
+// Whole vectors left after the last turn are folded onto it one at a time
+// before that.
+[[gnu::target("pclmul,avx512f,vpclmulqdq")]] uint16_t crc16_folded_wide(uint16_t crc, uint16_t& count,
+                                                                         const uint8_t*& data) {
+  WideLanes lane[WIDE_LANES];
+  for (uint16_t i = 0; i < WIDE_LANES; ++i) lane[i] = load_wide(data + i * WIDE * BLOCK);
+  lane[0][0] ^= crc;
+  data += WIDE_TURN;
+  count = static_cast<uint16_t>(count - WIDE_TURN);
+  const WideLanes by_turn = wide_factors(WIDE_LANES * WIDE);
+  for (; count >= WIDE_TURN; count = static_cast<uint16_t>(count - WIDE_TURN), data += WIDE_TURN) {
+    for (uint16_t i = 0; i < WIDE_LANES; ++i) lane[i] = fold(lane[i], by_turn) ^ load_wide(data + i * WIDE * BLOCK);
+  }
+  WideLanes last = fold(lane[0], wide_factors(3 * WIDE)) ^ fold(lane[1], wide_factors(2 * WIDE)) ^
+                   fold(lane[2], wide_factors(WIDE)) ^ lane[3];
+  const WideLanes by_vector = wide_factors(WIDE);
+  for (; count >= WIDE * BLOCK; count = static_cast<uint16_t>(count - WIDE * BLOCK), data += WIDE * BLOCK) {
+    last = fold(last, by_vector) ^ load_wide(data);
+  }
+  const Lanes by_three = fold_factors(3), by_two = fold_factors(2), by_one = fold_factors(1);
+  WideLanes parts =
+      fold(last, WideLanes{by_three[0], by_three[1], by_two[0], by_two[1], by_one[0], by_one[1], 0, 0});
+  parts[6] ^= last[6];
+  parts[7] ^= last[7];
+  const Lanes folded = {parts[0] ^ parts[2] ^ parts[4] ^ parts[6], parts[1] ^ parts[3] ^ parts[5] ^ parts[7]};
+  return crc16_of_folded(folded, count, data);
 }
 #endif
 
@@ -219,7 +289,11 @@ uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> d
   dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
 #if defined(CRC16_FOLDS)
   // A processor without carry-less multiplication takes the tables.
-  if (count >= LANES * BLOCK && __builtin_cpu_supports("pclmul")) crc = crc16_folded(crc, count, bytes);
+  if (count >= WIDE_TURN && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f")) {
+    crc = crc16_folded_wide(crc, count, bytes);
+  } else if (count >= LANES * BLOCK && __builtin_cpu_supports("pclmul")) {
+    crc = crc16_folded(crc, count, bytes);
+  }
 #endif
   for (; count >= SLICES; count = static_cast<uint16_t>(count - SLICES), bytes += SLICES) crc = crc16_eight(crc, bytes);
   for (uint16_t i = 0; i < count; ++i) crc = crc16_byte(crc, bytes[i]);

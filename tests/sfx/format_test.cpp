@@ -82,11 +82,12 @@ TEST(Crc16, KnownValues) {
 }
 
 // The update against the bit-wise rule at every length through several
-// eight- and sixteen-byte groups, at long lengths, and at every alignment.
+// eight- and sixteen-byte groups and several turns of four and of sixteen
+// blocks, at long lengths, and at every alignment.
 TEST(Crc16, MatchesTheBitwiseRuleAtEveryLengthAndAlignment) {
   const std::vector<uint8_t> data = noise(65024 + 16);
   std::vector<size_t> counts = {4095, 4096, 4097, 65023, 65024};
-  for (size_t count = 0; count <= 80; ++count) counts.push_back(count);
+  for (size_t count = 0; count <= 600; ++count) counts.push_back(count);
   for (size_t offset = 0; offset < 16; ++offset) {
     for (size_t count : counts) {
       for (const uint16_t start : std::to_array<uint16_t>({0x0000, 0xFFFF, 0x8C3A})) {
