@@ -2,7 +2,8 @@
 // to one lookup per byte (the 512-byte table is all it can spare) in a loop of
 // its own; the host folds eight bytes at a time through seven more tables
 // derived from it, and on x86 processors that multiply without carries,
-// sixteen bytes at a time, four blocks at once, by that first.
+// sixteen bytes at a time, four blocks at once, by that first, or sixteen
+// blocks at once where the multiplication takes 64-byte vectors.
 #include "sfx/crc16.h"
 
 // The carry-less fold is built wherever the compiler targets x86, whatever
@@ -136,8 +137,11 @@ constexpr long long as_half_block(uint32_t polynomial) {
 
 // The factors that move a block `blocks` blocks on: x^(128 blocks + 63) and
 // x^(128 blocks - 1), for its first and second half.
+constexpr long long first_half_factor(uint32_t blocks) { return as_half_block(x_power_mod(128 * blocks + 63)); }
+constexpr long long second_half_factor(uint32_t blocks) { return as_half_block(x_power_mod(128 * blocks - 1)); }
+
 constexpr Lanes fold_factors(uint32_t blocks) {
-  return Lanes{as_half_block(x_power_mod(128 * blocks + 63)), as_half_block(x_power_mod(128 * blocks - 1))};
+  return Lanes{first_half_factor(blocks), second_half_factor(blocks)};
 }
 
 [[gnu::target("pclmul")]] inline Lanes fold(Lanes block, Lanes factors) {
@@ -184,9 +188,9 @@ constexpr uint16_t LANES = 4;
   return crc16_of_folded(folded, count, data);
 }
 
-// Processors with 512-bit carry-less multiplication take four neighbouring
-// blocks in one vector, the same pair of factors, or a pair each, in each of
-// its four 16-byte parts.
+// Processors that multiply without carries on 64-byte vectors fold four
+// neighbouring blocks in one instruction: each 16-byte part of a vector is a
+// block, and its part of the factors vector that block's pair of factors.
 using WideLanes = long long __attribute__((vector_size(64)));
 
 constexpr uint16_t WIDE = 4;
@@ -195,8 +199,8 @@ constexpr uint16_t WIDE_TURN = WIDE_LANES * WIDE * BLOCK;
 
 // The factors of fold_factors(blocks) in all four parts.
 [[gnu::target("avx512f")]] constexpr WideLanes wide_factors(uint32_t blocks) {
-  const Lanes f = fold_factors(blocks);
-  return WideLanes{f[0], f[1], f[0], f[1], f[0], f[1], f[0], f[1]};
+  const long long first = first_half_factor(blocks), second = second_half_factor(blocks);
+  return WideLanes{first, second, first, second, first, second, first, second};
 }
 
 [[gnu::target("avx512f,vpclmulqdq")]] inline WideLanes fold(WideLanes blocks, WideLanes factors) {
@@ -236,9 +240,8 @@ constexpr uint16_t WIDE_TURN = WIDE_LANES * WIDE * BLOCK;
   for (; count >= WIDE * BLOCK; count = static_cast<uint16_t>(count - WIDE * BLOCK), data += WIDE * BLOCK) {
     last = fold(last, by_vector) ^ load_wide(data);
   }
-  const Lanes by_three = fold_factors(3), by_two = fold_factors(2), by_one = fold_factors(1);
-  WideLanes parts =
-      fold(last, WideLanes{by_three[0], by_three[1], by_two[0], by_two[1], by_one[0], by_one[1], 0, 0});
+  WideLanes parts = fold(last, WideLanes{first_half_factor(3), second_half_factor(3), first_half_factor(2),
+                                         second_half_factor(2), first_half_factor(1), second_half_factor(1), 0, 0});
   parts[6] ^= last[6];
   parts[7] ^= last[7];
   const Lanes folded = {parts[0] ^ parts[2] ^ parts[4] ^ parts[6], parts[1] ^ parts[3] ^ parts[5] ^ parts[7]};
@@ -288,7 +291,8 @@ uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> d
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   dos::SegPtr<const uint8_t, dos::GS> bytes = dos::bind<dos::GS>(data);
 #if defined(CRC16_FOLDS)
-  // A processor without carry-less multiplication takes the tables.
+  // The widest fold the processor has; one without carry-less
+  // multiplication takes the tables.
   if (count >= WIDE_TURN && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f")) {
     crc = crc16_folded_wide(crc, count, bytes);
   } else if (count >= LANES * BLOCK && __builtin_cpu_supports("pclmul")) {
