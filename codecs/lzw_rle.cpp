@@ -54,8 +54,12 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
   for (uint16_t i = 0; i < LZW_HISTORY_SIZE; ++i) state->history[i] = 0;
 }
 
-uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output_block,
-                      uint16_t* output_count, dos::FarPtr<LzwRleState> state_block, uint16_t final) {
+// Out of line: compiled apart from the method 11 step that shares the
+// caller, the DOS build keeps more of each step's values in registers (fewer
+// instructions per byte for both methods).
+[[gnu::noinline]] uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count,
+                                        dos::FarPtr<uint8_t> output_block, uint16_t* output_count,
+                                        dos::FarPtr<LzwRleState> state_block, uint16_t final) {
   const StatePtr<LzwRleState> state = dos::bind<dos::FS>(state_block);
   const OutputPtr<uint8_t> output = dos::bind<dos::GS>(output_block);
   LzwStepVars v;
