@@ -48,9 +48,20 @@ StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const S
   std::vector<uint8_t> scratch;  // the space of one step, for output that is not kept
   const bool keep = plan.keep_output && !plan.sink;
   const auto going_on = [&] { return !run.done && !run.stalled && run.produced <= plan.output_limit; };
+  // Exact buffers: the block read, whose end is each step's input end, and
+  // the space of one step, made anew only when the offer changes. Millions
+  // of tiny steps then do not churn the heap.
+  std::unique_ptr<uint8_t[]> exact_block;
+  std::unique_ptr<uint8_t[]> exact_out;
+  uint16_t exact_out_size = 0;
   while (going_on()) {
     auto left = static_cast<uint16_t>(std::min<size_t>(plan.block_size(), stream.size() - run.consumed));
     const uint16_t final = run.consumed + left == stream.size() ? 1 : 0;
+    const uint16_t block = left;
+    if (plan.exact_buffers) {
+      exact_block.reset(new uint8_t[block]);
+      std::copy_n(stream.data() + run.consumed, block, exact_block.get());
+    }
     do {
       uint16_t offer = plan.offer();
       if (plan.output_buffer != 0) {
@@ -58,15 +69,16 @@ StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const S
         offer = std::min<uint16_t>(offer, static_cast<uint16_t>(plan.output_buffer - pending));
       }
       const uint8_t* in = stream.data() + run.consumed;
-      std::unique_ptr<uint8_t[]> exact_in;
-      std::unique_ptr<uint8_t[]> exact_out;
       uint8_t* out = nullptr;
       const size_t kept = run.output.size();
       if (plan.exact_buffers) {
-        exact_in.reset(new uint8_t[left]);
-        std::copy_n(in, left, exact_in.get());
-        in = exact_in.get();
-        exact_out.reset(new uint8_t[offer]);
+        in = exact_block.get() + (block - left);
+        if (!exact_out || exact_out_size != offer) {
+          exact_out.reset(new uint8_t[offer]);
+          exact_out_size = offer;
+        }
+        // Nothing of the last step's output is left there to be read.
+        std::fill_n(exact_out.get(), offer, plan.stale_fill);
         out = exact_out.get();
       } else if (keep) {
         run.output.resize(kept + offer);
