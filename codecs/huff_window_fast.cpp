@@ -31,16 +31,6 @@ inline void repeat_byte(uint8_t* to, uint32_t length) {
   for (uint32_t done = 0; done < length; done += sizeof(uint64_t)) dos::put_le64(to + done, repeated);
 }
 
-// Any match, byte by byte and no further: from the window while the source
-// lies before this step's output, then from the output.
-void copy_bytes(uint8_t* to, const uint8_t* window_end, uint32_t produced, uint32_t distance, uint32_t length) {
-  if (distance > produced) {
-    const uint8_t* from = window_end - (distance - produced);
-    for (; length != 0 && from != window_end; --length) *to++ = *from++;
-  }
-  for (const uint8_t* from = to - distance; length != 0; --length) *to++ = *from++;
-}
-
 // For every look-ahead, the bits to drop (u's code, plus `extra` bits that
 // follow it) in the low byte and u in the high byte: one load where the walk
 // takes two in turn.
@@ -142,7 +132,8 @@ void decode(const HuffWindowBlock* block, uint8_t* output, uint16_t space, uint3
       } else if (distance == 1 && produced != 0) {
         repeat_byte(out, length);
       } else {
-        copy_bytes(out, window_end, produced, distance, length);
+        huff_copy_match(block->state.window, output, static_cast<uint16_t>(produced), static_cast<uint16_t>(distance),
+                        static_cast<uint16_t>(length));
       }
       out += length;
     } else {
@@ -165,7 +156,8 @@ void decode(const HuffWindowBlock* block, uint8_t* output, uint16_t space, uint3
       const uint32_t length = huff_fast_match_length(entry);
       if (length >= left) break;
       const uint32_t produced = static_cast<uint32_t>(out - output);
-      copy_bytes(out, window_end, produced, read_distance(entry, produced), length);
+      huff_copy_match(block->state.window, output, static_cast<uint16_t>(produced),
+                      static_cast<uint16_t>(read_distance(entry, produced)), static_cast<uint16_t>(length));
       out += length;
     } else {
       break;
