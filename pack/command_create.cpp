@@ -57,7 +57,7 @@ std::string read_comment(const std::string& file, CommentEncoding encoding, std:
   std::string text(bytes.begin(), bytes.end());
   if (encoding == CommentEncoding::UTF8) {
     Cp437Text converted = cp437_from_utf8(text);
-    if (!converted.error.empty()) problems.push_back(file + ": " + converted.error);
+    for (const std::string& place : converted.errors) problems.push_back(file + ": " + place);
     text = std::move(converted.bytes);
   }
   return dos_comment_text(text);

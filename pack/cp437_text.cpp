@@ -90,20 +90,22 @@ Cp437Text cp437_from_utf8(std::string_view utf8) {
   for (size_t at = 0; at < utf8.size();) {
     const Decoded decoded = decode_utf8(utf8, at);
     if (decoded.length == 0) {
-      result.error = position_text(line, column) + ": not UTF-8 (give --comment-encoding cp437 for a file already in code page 437)";
+      result.errors.push_back(position_text(line, column) +
+                              ": not UTF-8 (give --comment-encoding cp437 for a file already in code page 437)");
       return result;
     }
     uint8_t byte = 0;
-    if (!cp437_byte(decoded.code_point, byte)) {
+    if (cp437_byte(decoded.code_point, byte)) {
+      result.bytes += static_cast<char>(byte);
+    } else {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(decoded.code_point));
-      result.error = position_text(line, column) + ": the character " + std::string(utf8.substr(at, decoded.length)) +
-                     " (" + code + ") is not in code page 437, which a DOS screen shows";
-      return result;
+      result.errors.push_back(position_text(line, column) + ": the character " +
+                              std::string(utf8.substr(at, decoded.length)) + " (" + code +
+                              ") is not in code page 437, which a DOS screen shows");
     }
-    result.bytes += static_cast<char>(byte);
     at += decoded.length;
-    if (byte == '\n') {
+    if (decoded.code_point == '\n') {
       ++line;
       column = 1;
     } else {

@@ -4,18 +4,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pack {
 
 struct Cp437Text {
   std::string bytes;
-  std::string error;  // empty on success; else names the line and column
+  std::vector<std::string> errors;  // empty on success; each names its line and column
 };
 
 // UTF-8 text in code page 437: ASCII stays as it is, every other character
 // becomes the byte that shows it on a DOS screen. A byte-order mark at the
-// start is dropped. A character that code page 437 lacks, or bytes that are
-// not UTF-8, are an error.
+// start is dropped. Every character that code page 437 lacks is an error of
+// its own; bytes that are not UTF-8 are one more and end the conversion,
+// since the rest of such a file is no UTF-8 either.
 Cp437Text cp437_from_utf8(std::string_view utf8);
 
 // Stored text as UTF-8 for a terminal: CR, LF and TAB stay, every other

@@ -20,19 +20,21 @@ constexpr size_t MAX_ENTRIES = sfx::NO_RECORD - 1u;
 class InputCollector {
  public:
   InputCollector(InputSet& set, const fs::path& output, const std::vector<std::string>& excludes)
-      : set_(set), output_(canonical_or_empty(output)), excludes_(excludes) {}
+      : set_(set), output_given_(output), output_(canonical_or_empty(output)), excludes_(excludes) {}
 
   void add_input(const fs::path& input);
 
  private:
   static fs::path canonical_or_empty(const fs::path& path);
   bool is_output(const fs::path& file) const;
+  bool holds_output(const fs::path& directory) const;
   bool excluded(const fs::path& path, const std::string& below_input);
   void add_directory(const fs::path& directory, const std::string& stored_path, const std::string& below_input);
   void add_file(const fs::path& file, const std::string& stored_path);
   void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(file.string() + ": " + text); }
 
   InputSet& set_;
+  const fs::path output_given_;
   const fs::path output_;  // canonical; empty when it does not exist yet
   const std::vector<std::string>& excludes_;
   std::map<std::string, fs::path> archive_names_;  // stored path + name -> first source
@@ -46,6 +48,19 @@ fs::path InputCollector::canonical_or_empty(const fs::path& path) {
 
 bool InputCollector::is_output(const fs::path& file) const {
   return !output_.empty() && canonical_or_empty(file) == output_;
+}
+
+// Whether the output, written or not yet, lies anywhere below `directory`:
+// a kit written there would replace a file of the package or be packed by
+// the next run.
+bool InputCollector::holds_output(const fs::path& directory) const {
+  std::error_code error;
+  const fs::path folder = fs::canonical(directory, error);
+  if (error) return false;
+  const fs::path target = fs::weakly_canonical(fs::absolute(output_given_, error), error);
+  if (error) return false;
+  const auto [folder_end, target_at] = std::mismatch(folder.begin(), folder.end(), target.begin(), target.end());
+  return folder_end == folder.end() && target_at != target.end();
 }
 
 bool InputCollector::excluded(const fs::path& path, const std::string& below_input) {
@@ -65,7 +80,12 @@ void InputCollector::add_input(const fs::path& input) {
   const fs::file_status status = fs::status(input, error);
   if (status.type() == fs::file_type::not_found) return problem(input, "no such file or directory");
   if (error) return problem(input, error.message());
-  if (fs::is_directory(status)) return add_directory(input, "", "");
+  if (fs::is_directory(status)) {
+    if (holds_output(input)) {
+      return problem(input, "holds the kit to write, " + output_given_.string() + "; write it outside the folders it packs");
+    }
+    return add_directory(input, "", "");
+  }
   if (excluded(input, input.filename().string())) return;
   if (is_output(input)) return problem(input, "is the output file");
   add_file(input, "");

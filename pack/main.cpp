@@ -11,7 +11,12 @@
 
 namespace {
 
-constexpr const char* VERSION = "meldor-pack " MELDOR_VERSION;
+// The licence asks nothing of a binary distribution: a kit that carries
+// MELDOR.EXE needs no notice.
+constexpr const char* VERSION =
+    "meldor-pack " MELDOR_VERSION "\n"
+    "Copyright (c) 2026 the Meldor developers. zlib licence: free to use, change and ship,\n"
+    "kits included, with no notice needed in what you ship; no warranty.";
 
 int run(int argc, char** argv) {
   if (argc < 2) return pack::usage_error("no command given");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pack/cp437_text.h"
 
@@ -23,28 +24,35 @@ TEST(Cp437Text, UnicodeCharactersBecomeTheBytesADosScreenShows) {
   };
   for (const Conversion& c : cases) {
     const Cp437Text converted = cp437_from_utf8(c.utf8);
-    EXPECT_EQ(converted.error, "") << c.utf8;
+    EXPECT_TRUE(converted.errors.empty()) << c.utf8;
     EXPECT_EQ(converted.bytes, c.cp437) << c.utf8;
   }
 }
 
 struct Refusal {
   const char* utf8;
-  const char* error_start;
+  std::vector<std::string> errors;
 };
 
-TEST(Cp437Text, MissingCharactersAndBadBytesNameTheirLineAndColumn) {
+TEST(Cp437Text, EveryMissingCharacterAndTheFirstBadByteNameTheirLineAndColumn) {
+  const std::string missing = " is not in code page 437, which a DOS screen shows";
+  const std::string not_utf8 = ": not UTF-8 (give --comment-encoding cp437 for a file already in code page 437)";
   const Refusal cases[] = {
-      {"one\ntwo \xE2\x82\xAC", "line 2, column 5: the character \xE2\x82\xAC (U+20AC) is not in code page 437"},
-      {"\xC3\xA9\xC3\xA9\n\n\xE4\xB8\xAD", "line 3, column 1: the character \xE4\xB8\xAD (U+4E2D)"},
-      {"ab\xFF", "line 1, column 3: not UTF-8"},
-      {"\xC0\xAF", "line 1, column 1: not UTF-8"},      // an over-long '/'
-      {"x\xED\xA0\x80", "line 1, column 2: not UTF-8"},  // a UTF-16 surrogate
-      {"cut \xC3", "line 1, column 5: not UTF-8"},
+      {"one\ntwo \xE2\x82\xAC", {"line 2, column 5: the character \xE2\x82\xAC (U+20AC)" + missing}},
+      // an em dash, then a copyright sign two lines on: both at once
+      {"A \xE2\x80\x94 B\n\n(\xC2\xA9) \xC3\xA9",
+       {"line 1, column 3: the character \xE2\x80\x94 (U+2014)" + missing,
+        "line 3, column 2: the character \xC2\xA9 (U+00A9)" + missing}},
+      {"\xC3\xA9\xC3\xA9\n\n\xE4\xB8\xAD", {"line 3, column 1: the character \xE4\xB8\xAD (U+4E2D)" + missing}},
+      {"ab\xFF\xFF \xE2\x82\xAC", {"line 1, column 3" + not_utf8}},  // nothing after a bad byte
+      {"\xE2\x82\xAC\xC0\xAF",  // a missing character, then an over-long '/'
+       {"line 1, column 1: the character \xE2\x82\xAC (U+20AC)" + missing, "line 1, column 2" + not_utf8}},
+      {"x\xED\xA0\x80", {"line 1, column 2" + not_utf8}},  // a UTF-16 surrogate
+      {"cut \xC3", {"line 1, column 5" + not_utf8}},
   };
   for (const Refusal& c : cases) {
-    const std::string error = cp437_from_utf8(c.utf8).error;
-    EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << error;
+    const Cp437Text converted = cp437_from_utf8(c.utf8);
+    EXPECT_EQ(converted.errors, c.errors) << c.utf8;
   }
 }
 
@@ -57,7 +65,7 @@ TEST(Cp437Text, EveryHighByteComesBackFromItsTerminalText) {
   for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
     const std::string stored(1, static_cast<char>(byte));
     const Cp437Text back = cp437_from_utf8(utf8_for_terminal(stored));
-    EXPECT_EQ(back.error, "") << byte;
+    EXPECT_TRUE(back.errors.empty()) << byte;
     EXPECT_EQ(back.bytes, stored) << byte;
   }
 }

@@ -12,9 +12,31 @@ import subprocess
 import sys
 import tempfile
 
-INSTALLED = ["bin/meldor-pack", "bin/meldor", "bin/askyn", "share/man/man1/meldor-pack.1", "share/man/man1/meldor.1"]
+INSTALLED = ["bin/meldor-pack", "bin/meldor", "bin/askyn", "share/man/man1/meldor-pack.1", "share/man/man1/meldor.1",
+             "share/man/man1/askyn.1", "share/doc/meldor/copyright"]
 INSTALLED_DOS = ["share/meldor/MELDOR.EXE", "share/meldor/ASKYN.EXE"]
-PACKAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "package")
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+PACKAGE = os.path.join(SOURCE, "examples", "package")
+
+
+def copyright_failures(path):
+    """The Debian copyright file: machine-readable, the zlib licence with the terms of LICENSE word for word."""
+    with open(path) as f:
+        text = f.read()
+    with open(os.path.join(SOURCE, "LICENSE")) as f:
+        holder, terms = f.read().strip().split("\n\n", 1)
+    failures = []
+    paragraphs = text.split("\n\n")
+    if not paragraphs[0].startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"):
+        failures.append("copyright: no Format line first")
+    files = dict(line.split(": ", 1) for line in paragraphs[1].splitlines())
+    if files != {"Files": "*", "Copyright": holder.replace("Copyright (c) ", ""), "License": "Zlib"}:
+        failures.append("copyright: Files paragraph %r" % files)
+    licence = paragraphs[2].splitlines()
+    body = "\n".join("" if line == " ." else line[1:] for line in licence[1:])
+    if licence[0] != "License: Zlib" or body != terms:
+        failures.append("copyright: the licence paragraph is not the terms of LICENSE:\n" + paragraphs[2])
+    return failures
 
 
 def run(*command, **options):
@@ -31,6 +53,8 @@ def main():
             sys.exit("cmake --install failed:\n" + installed.stdout.decode(errors="replace"))
         wanted = INSTALLED + (INSTALLED_DOS if os.path.exists(os.path.join(build, "dos", "MELDOR.EXE")) else [])
         failures += ["%s is not installed" % name for name in wanted if not os.path.isfile(os.path.join(prefix, name))]
+        if os.path.isfile(os.path.join(prefix, "share/doc/meldor/copyright")):
+            failures += copyright_failures(os.path.join(prefix, "share/doc/meldor/copyright"))
         for name in ("meldor-pack", "meldor", "askyn"):
             if not os.access(os.path.join(prefix, "bin", name), os.X_OK):
                 failures.append("bin/%s is not executable" % name)

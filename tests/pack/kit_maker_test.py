@@ -131,10 +131,13 @@ class Comments(Workspace):
 
     def test_character_without_a_dos_glyph_is_an_error_naming_its_place(self):
         write(self.path("a.arc"), b"kept")
-        run = self.make("first line\nprice: 5 \u20ac\n".encode())
+        run = self.make("first line \u2014 dash\nprice: 5 \u20ac\n\u00a9 1995\n".encode())
         self.assertEqual(run.returncode, 1)
-        self.assertIn("c.txt: line 2, column 10: the character \u20ac (U+20AC) is not in code page 437".encode(),
-                      run.stderr)
+        # every one in the same run, for the archive comment and the entry's alike
+        for place, char, code in (("1, column 12", "\u2014", "2014"), ("2, column 10", "\u20ac", "20AC"),
+                                  ("3, column 1", "\u00a9", "00A9")):
+            self.assertEqual(run.stderr.count(("c.txt: line %s: the character %s (U+%s) is not in code page 437"
+                                               % (place, char, code)).encode()), 2, run.stderr)
         self.assertEqual(contents(self.path("a.arc")), b"kept")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "c.txt", "in"])
 
@@ -474,6 +477,20 @@ class BadArguments(Workspace):
 
 
 class Documentation(Workspace):
+    def test_licence_is_the_zlib_licence_wherever_a_publisher_looks(self):
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            licence = f.read()
+        self.assertTrue(licence.startswith("Copyright (c) 2026 the Meldor developers\n"), licence[:80])
+        self.assertIn("3. This notice may not be removed or altered from any source distribution.", licence)
+        version = pack("--version")
+        self.assertOk(version)
+        self.assertRegex(version.stdout.decode(), r"^meldor-pack \d+\.\d+\.\d+\nCopyright \(c\) 2026 the Meldor "
+                                                  r"developers\. zlib licence")
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = f.read()
+        self.assertIn("\n## Licence\n", readme)
+        self.assertIn("[LICENSE](LICENSE)", readme)
+
     def test_manual_page_tells_every_option_of_the_usage(self):
         usage = pack("--help").stdout.decode()
         options = set(re.findall(r"(?<![\w-])(--?[a-z][a-z0-9-]*)", usage))

@@ -430,17 +430,29 @@ class Refusals(Workspace):
         os.remove(self.path("in", "GONE.TXT"))
         self.assertOk(pack("create", "--raw", "--method", "stored", out, self.path("in")))
 
-    def test_output_inside_an_input_is_not_packed(self):
+    def test_output_inside_an_input_is_refused_and_a_link_to_it_not_packed(self):
         sample_input(self.path("in"))
+        before = tree(self.path("in"))
+        # (OUT, input, what the error says): nothing is written for any
+        for out, given, text in (
+                (self.path("in", "KIT.ARC"), self.path("in"), "holds the kit to write"),
+                (self.path("in", "readme.txt"), self.path("in"), "holds the kit to write"),  # a file of the package
+                (self.path("in", "DATA", "NEW", "K.ARC"), self.path("in", "DATA", ".."), "holds the kit to write"),
+                (self.path("in", "readme.txt"), self.path("in", "..", "in", "readme.txt"), "is the output file")):
+            with self.subTest(out=out, given=given):
+                run = pack("create", "--raw", out, given)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(("%s: %s" % (given, text)).encode(), run.stderr)
+                self.assertEqual(tree(self.path("in")), before)
+        # A link inside the package to the kit outside it is left out, on every run.
+        write(self.path("KIT.ARC"), b"the old kit")
+        os.symlink(self.path("KIT.ARC"), self.path("in", "LINK.ARC"))
         for run in (1, 2):
             with self.subTest(run=run):
-                self.assertOk(pack("create", "--raw", self.path("in", "KIT.ARC"), self.path("in")))
-                listing = pack("list", self.path("in", "KIT.ARC"))
+                self.assertOk(pack("create", "--raw", self.path("KIT.ARC"), self.path("in")))
+                listing = pack("list", self.path("KIT.ARC"))
                 self.assertIn(b"5 entries", listing.stdout)
-                self.assertNotIn(b"KIT.ARC", listing.stdout)
-        named = pack("create", "--raw", self.path("in", "KIT.ARC"), self.path("in", "..", "in", "KIT.ARC"))
-        self.assertNotEqual(named.returncode, 0)
-        self.assertIn(b"is the output file", named.stderr)
+                self.assertNotIn(b"LINK.ARC", listing.stdout)
 
     def test_linked_directory_loop_is_not_followed(self):
         sample_input(self.path("in"))
