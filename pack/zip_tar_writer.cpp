@@ -1,0 +1,148 @@
+#include "pack/zip_tar_writer.h"
+
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace pack {
+namespace {
+
+// The zip's end of central directory record, as libarchive writes it last:
+// a signature, the counts and offsets, and the comment length, 0.
+constexpr size_t ZIP_END_RECORD_SIZE = 22;
+constexpr uint8_t ZIP_END_SIGNATURE[] = {'P', 'K', 5, 6};
+constexpr size_t ZIP_COMMENT_LENGTH_AT = 20;
+
+constexpr const char* ENTRY_COMMENT_ATTRIBUTE = "user.xdg.comment";
+constexpr int FILE_PERMISSIONS = 0644;
+
+bool ends_with_case_blind(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  for (size_t at = 0; at < suffix.size(); ++at) {
+    char c = text[text.size() - suffix.size() + at];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[at]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ZipTarFormat> zip_tar_format_of(const std::string& file) {
+  if (ends_with_case_blind(file, ".zip")) return ZipTarFormat::ZIP;
+  if (ends_with_case_blind(file, ".tar")) return ZipTarFormat::TAR;
+  if (ends_with_case_blind(file, ".tar.gz") || ends_with_case_blind(file, ".tgz")) return ZipTarFormat::TAR_GZIP;
+  if (ends_with_case_blind(file, ".tar.xz")) return ZipTarFormat::TAR_XZ;
+  return std::nullopt;
+}
+
+bool keeps_archive_comment(ZipTarFormat format) { return format == ZipTarFormat::ZIP; }
+bool keeps_entry_comments(ZipTarFormat format) { return format != ZipTarFormat::ZIP; }
+
+ZipTarWriter::ZipTarWriter(ZipTarFormat format, ZipTarSink sink, const std::string& archive_comment)
+    : handle_(archive_write_new()), sink_(std::move(sink)), keeps_entry_comments_(keeps_entry_comments(format)) {
+  if (handle_ == nullptr) {
+    failed_ = true;
+    error_ = "not enough memory for the archive writer";
+    return;
+  }
+  int status = ARCHIVE_OK;
+  if (format == ZipTarFormat::ZIP) {
+    status = archive_write_set_format_zip(handle_);
+    // A zip ends with its end record: no padding to a block size after it.
+    if (status == ARCHIVE_OK) status = archive_write_set_bytes_in_last_block(handle_, 1);
+    zip_comment_ = archive_comment.substr(0, ZIP_COMMENT_LIMIT);
+    // A cut comment ends before the character it would split.
+    if (archive_comment.size() > ZIP_COMMENT_LIMIT) {
+      while (!zip_comment_.empty() && (static_cast<uint8_t>(archive_comment[zip_comment_.size()]) & 0xC0) == 0x80) {
+        zip_comment_.pop_back();
+      }
+    }
+  } else {
+    // ustar headers, and pax headers only where a name, a size or a
+    // comment needs them.
+    status = archive_write_set_format_pax_restricted(handle_);
+    if (status == ARCHIVE_OK && format == ZipTarFormat::TAR_GZIP) status = archive_write_add_filter_gzip(handle_);
+    if (status == ARCHIVE_OK && format == ZipTarFormat::TAR_XZ) status = archive_write_add_filter_xz(handle_);
+    // A plain tar is padded to whole 10,240-byte records, as tar writes it;
+    // a compressed stream ends where the compressor ends it.
+    if (status == ARCHIVE_OK && format != ZipTarFormat::TAR) status = archive_write_set_bytes_in_last_block(handle_, 1);
+  }
+  if (status == ARCHIVE_OK) status = archive_write_open2(handle_, this, nullptr, &ZipTarWriter::take_output, nullptr, nullptr);
+  if (status != ARCHIVE_OK) fail_with_library_error("cannot start the archive");
+}
+
+ZipTarWriter::~ZipTarWriter() {
+  if (handle_ != nullptr) archive_write_free(handle_);
+}
+
+la_ssize_t ZipTarWriter::take_output(struct archive*, void* writer, const void* data, size_t size) {
+  ZipTarWriter& self = *static_cast<ZipTarWriter*>(writer);
+  const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data), size);
+  if (self.zip_comment_.empty()) return self.pass_on(bytes) ? static_cast<la_ssize_t>(size) : -1;
+  self.held_back_.insert(self.held_back_.end(), bytes.begin(), bytes.end());
+  if (self.held_back_.size() > ZIP_END_RECORD_SIZE) {
+    const size_t ready = self.held_back_.size() - ZIP_END_RECORD_SIZE;
+    if (!self.pass_on(std::span<const uint8_t>(self.held_back_).first(ready))) return -1;
+    self.held_back_.erase(self.held_back_.begin(), self.held_back_.begin() + static_cast<std::ptrdiff_t>(ready));
+  }
+  return static_cast<la_ssize_t>(size);
+}
+
+bool ZipTarWriter::pass_on(std::span<const uint8_t> bytes) {
+  if (failed_) return false;
+  if (!sink_(bytes)) {
+    failed_ = true;
+    error_ = "cannot write the archive";
+  }
+  return !failed_;
+}
+
+bool ZipTarWriter::fail_with_library_error(const std::string& what) {
+  if (!failed_) {
+    failed_ = true;
+    const char* detail = handle_ != nullptr ? archive_error_string(handle_) : nullptr;
+    error_ = what + (detail != nullptr ? std::string(": ") + detail : std::string());
+  }
+  return false;
+}
+
+bool ZipTarWriter::add(const ZipTarFile& file) {
+  if (failed_) return false;
+  const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
+  if (!entry) return fail_with_library_error("not enough memory for an archive entry");
+  archive_entry_set_pathname_utf8(entry.get(), file.path.c_str());
+  archive_entry_set_filetype(entry.get(), AE_IFREG);
+  archive_entry_set_perm(entry.get(), FILE_PERMISSIONS);
+  archive_entry_set_size(entry.get(), static_cast<la_int64_t>(file.bytes.size()));
+  archive_entry_set_mtime(entry.get(), static_cast<time_t>(file.modified), 0);
+  if (keeps_entry_comments_ && !file.comment.empty()) {
+    archive_entry_xattr_add_entry(entry.get(), ENTRY_COMMENT_ATTRIBUTE, file.comment.data(), file.comment.size());
+  }
+  if (archive_write_header(handle_, entry.get()) != ARCHIVE_OK) return fail_with_library_error(file.path);
+  for (size_t done = 0; done < file.bytes.size();) {
+    const la_ssize_t written = archive_write_data(handle_, file.bytes.data() + done, file.bytes.size() - done);
+    if (written <= 0) return fail_with_library_error(file.path);
+    done += static_cast<size_t>(written);
+  }
+  return !failed_;
+}
+
+bool ZipTarWriter::finish() {
+  if (failed_) return false;
+  if (archive_write_close(handle_) != ARCHIVE_OK) return fail_with_library_error("cannot finish the archive");
+  if (zip_comment_.empty()) return !failed_;
+  if (held_back_.size() != ZIP_END_RECORD_SIZE || !std::equal(std::begin(ZIP_END_SIGNATURE), std::end(ZIP_END_SIGNATURE), held_back_.begin()) ||
+      held_back_[ZIP_COMMENT_LENGTH_AT] != 0 || held_back_[ZIP_COMMENT_LENGTH_AT + 1] != 0) {
+    failed_ = true;
+    error_ = "the zip's end record is not where its comment can follow it";
+    return false;
+  }
+  held_back_[ZIP_COMMENT_LENGTH_AT] = static_cast<uint8_t>(zip_comment_.size());
+  held_back_[ZIP_COMMENT_LENGTH_AT + 1] = static_cast<uint8_t>(zip_comment_.size() >> 8);
+  return pass_on(held_back_) &&
+         pass_on(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(zip_comment_.data()), zip_comment_.size()));
+}
+
+}  // namespace pack
