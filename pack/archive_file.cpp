@@ -19,10 +19,10 @@ ArchiveFile open_archive(const std::string& path) {
     return archive;
   }
   archive.archive_offset = location.offset;
-  archive.scan = scan_archive(archive.bytes, location.offset);
+  archive.scan = inspect_archive(archive.bytes, location.offset);
   return archive;
 }
 
-std::string archive_name(const ScannedEntry& entry) { return entry.stored_path + entry.name; }
+std::string archive_name(const InspectedEntry& entry) { return entry.stored_path + entry.name; }
 
 }  // namespace pack

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "pack/archive_scan.h"
+#include "pack/archive_inspection.h"
 
 namespace pack {
 
 struct ArchiveFile {
   std::vector<uint8_t> bytes;
   uint32_t archive_offset = 0;
-  ArchiveScan scan;
+  ArchiveInspection scan;
   std::string error;  // empty when the file was read and an archive found
 };
 
 ArchiveFile open_archive(const std::string& path);
 
 // The entry's stored path and name, as the extractor joins them.
-std::string archive_name(const ScannedEntry& entry);
+std::string archive_name(const InspectedEntry& entry);
 
 }  // namespace pack

@@ -76,6 +76,7 @@ ArchiveLocation locate_archive(std::span<const uint8_t> file) {
     const uint32_t offset = sfx::le32(&file[fields.front() + sfx::IMAGE_FIELDS_TAG_SIZE]);
     if (offset == 0) return {0, "a self-extractor program with no archive joined to it"};
     if (offset > file.size()) return {0, "the archive offset in the program lies past the end of the file"};
+    if (offset == file.size()) return {0, "a self-extractor program with nothing joined after it"};
     return {offset, {}};
   }
 

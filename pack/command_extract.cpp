@@ -70,7 +70,7 @@ int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
 // them (path "SUB" and name X.TXT give SUBX.TXT), under `folder`, each
 // component named as DOS names it (lower case in capitals, a long name cut
 // to 8 + 3).
-fs::path host_path(const fs::path& folder, const ScannedEntry& entry) {
+fs::path host_path(const fs::path& folder, const InspectedEntry& entry) {
   fs::path path = folder;
   for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) path /= component;
   return path;
@@ -99,7 +99,7 @@ bool may_overwrite(const fs::path& path, Overwrite& overwrite) {
 }
 
 // Writes one entry; returns false when it was not written for a fault.
-bool extract_one(const ScannedEntry& entry, ExtractOptions& options) {
+bool extract_one(const InspectedEntry& entry, ExtractOptions& options) {
   const std::string name = printable(archive_name(entry));
   const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name);
   if (!unsafe.empty()) {
@@ -146,11 +146,11 @@ int run_extract(const Arguments& args) {
     return fail(options.folder.string() + " is not a folder; -d names the folder to extract into");
   }
   const ArchiveFile archive = open_archive(options.archive);
-  if (!archive.error.empty()) return fail(archive.error);
+  if (!archive.error.empty()) return not_a_kit(archive.error);
 
   bool sound = archive.scan.damage.empty();
   std::set<std::string> unmatched = options.names;
-  for (const ScannedEntry& entry : archive.scan.entries) {
+  for (const InspectedEntry& entry : archive.scan.entries) {
     const std::string name = dos_upper(archive_name(entry));
     const bool selected = options.names.empty() || options.names.count(name) || options.names.count(dos_upper(entry.name));
     if (!selected) continue;
@@ -158,9 +158,7 @@ int run_extract(const Arguments& args) {
     unmatched.erase(dos_upper(entry.name));
     sound = extract_one(entry, options) && sound;
   }
-  for (const Damage& damage : archive.scan.damage) {
-    std::printf("BAD      %s header at offset %u is damaged\n", damage.in_records ? "record" : "entry", damage.pos);
-  }
+  for (const DamageReport& damage : archive.scan.damage) std::printf("BAD      %s\n", damage_text(damage).c_str());
   for (const std::string& name : unmatched) {
     std::printf("missing  %s: no such entry\n", printable(name).c_str());
     sound = false;

@@ -29,13 +29,13 @@ void print_comment(const std::string& text, const char* indent) {
   }
 }
 
-void print_damage_before(const ArchiveScan& scan, size_t entry_index) {
-  for (const Damage& damage : scan.damage) {
+// Each damage met before the entry: what the extractor prints for it, then
+// what it is and where.
+void print_damage_before(const ArchiveInspection& scan, size_t entry_index) {
+  for (const DamageReport& damage : scan.damage) {
     if (damage.before_entry != entry_index) continue;
-    const std::vector<std::string> lines = damage_lines(damage);
-    std::printf("! %s  (%s header at offset %u)\n", lines[0].c_str(), damage.in_records ? "record" : "entry",
-                damage.pos);
-    for (size_t at = 1; at < lines.size(); ++at) std::printf("! %s\n", lines[at].c_str());
+    for (const std::string& line : damage_lines(damage)) std::printf("! %s\n", line.c_str());
+    std::printf("! %s\n", damage_text(damage).c_str());
   }
 }
 
@@ -46,7 +46,7 @@ std::string figures(const char* method, const char* packed, const char* original
   return text;
 }
 
-void print_table(const ArchiveScan& scan) {
+void print_table(const ArchiveInspection& scan) {
   for (const std::string& comment : scan.archive_comments) {
     std::printf("Archive comment:\n");
     print_comment(comment, "  ");
@@ -57,7 +57,7 @@ void print_table(const ArchiveScan& scan) {
   uint64_t total_original = 0;
   for (size_t index = 0; index < scan.entries.size(); ++index) {
     print_damage_before(scan, index);
-    const ScannedEntry& entry = scan.entries[index];
+    const InspectedEntry& entry = scan.entries[index];
     const uint32_t packed = sfx::le32(entry.header.compressed_size);
     const uint32_t original = sfx::le32(entry.header.original_size);
     char crc[8];
@@ -86,11 +86,11 @@ std::string json_list(const std::vector<std::string>& texts) {
 }
 
 void print_json(const ArchiveFile& archive) {
-  const ArchiveScan& scan = archive.scan;
+  const ArchiveInspection& scan = archive.scan;
   std::printf("{\n  \"archive_offset\": %u,\n  \"comments\": %s,\n  \"entries\": [", archive.archive_offset,
               json_list(scan.archive_comments).c_str());
   for (size_t index = 0; index < scan.entries.size(); ++index) {
-    const ScannedEntry& entry = scan.entries[index];
+    const InspectedEntry& entry = scan.entries[index];
     char crc[8];
     std::snprintf(crc, sizeof crc, "%04X", sfx::le16(entry.header.crc));
     std::printf("%s\n    {\"name\": %s, \"stored_path\": %s, \"method\": %u, \"packed\": %u, \"original\": %u, "
@@ -102,10 +102,13 @@ void print_json(const ArchiveFile& archive) {
   }
   std::printf("%s],\n  \"damage\": [", scan.entries.empty() ? "" : "\n  ");
   for (size_t index = 0; index < scan.damage.size(); ++index) {
-    const Damage& damage = scan.damage[index];
-    std::printf("%s\n    {\"header\": \"%s\", \"offset\": %u, \"skipped\": %u, \"before_entry\": %zu}",
-                index ? "," : "", damage.in_records ? "record" : "entry", damage.pos,
-                damage.resynchronised ? damage.skipped : 0u, damage.before_entry + 1);
+    const DamageReport& damage = scan.damage[index];
+    const bool in_records = damage.kind != sfx::WalkDamage::ENTRY_HEADER;
+    std::printf("%s\n    {\"kind\": \"%s\", \"header\": \"%s\", \"offset\": %u, \"skipped\": %u, "
+                "\"before_entry\": %zu, \"message\": %s}",
+                index ? "," : "", damage_kind_name(damage.kind), in_records ? "record" : "entry", damage.pos,
+                damage.resynchronised ? damage.skipped : 0u, damage.before_entry + 1,
+                json_string(damage_text(damage)).c_str());
   }
   std::printf("%s]\n}\n", scan.damage.empty() ? "" : "\n  ");
 }
@@ -130,7 +133,10 @@ int run_list(const Arguments& all_args) {
   std::string path;
   if (const int usage = take_archive_argument(args, "list", path)) return usage;
   const ArchiveFile archive = open_archive(path);
-  if (!archive.error.empty()) return fail(archive.error);
+  if (!archive.error.empty()) {
+    if (json) std::printf("{\n  \"error\": %s\n}\n", json_string(archive.error).c_str());
+    return not_a_kit(archive.error);
+  }
   if (json) {
     print_json(archive);
   } else {

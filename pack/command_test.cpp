@@ -1,4 +1,5 @@
-// meldor-pack test: expands every entry in memory and checks its CRC.
+// meldor-pack test: expands every entry in memory and checks its CRC and
+// size, and reports every damage the walk met.
 #include <cstdio>
 
 #include "pack/archive_file.h"
@@ -13,10 +14,10 @@ int run_test(const Arguments& args) {
   std::string path;
   if (const int usage = take_archive_argument(args, "test", path)) return usage;
   const ArchiveFile archive = open_archive(path);
-  if (!archive.error.empty()) return fail(archive.error);
+  if (!archive.error.empty()) return not_a_kit(archive.error);
 
   size_t bad = 0;
-  for (const ScannedEntry& entry : archive.scan.entries) {
+  for (const InspectedEntry& entry : archive.scan.entries) {
     const CheckedEntry checked = check_entry(entry);
     const std::string name = printable(archive_name(entry));
     if (checked.problem.empty()) {
@@ -26,12 +27,10 @@ int run_test(const Arguments& args) {
       ++bad;
     }
   }
-  for (const Damage& damage : archive.scan.damage) {
-    std::printf("BAD  %s header at offset %u is damaged\n", damage.in_records ? "record" : "entry", damage.pos);
-  }
+  for (const DamageReport& damage : archive.scan.damage) std::printf("BAD  %s\n", damage_text(damage).c_str());
   const size_t damage = archive.scan.damage.size();
   std::printf("%s tested, %zu bad, %s\n", count_text(archive.scan.entries.size(), "entry", "entries").c_str(), bad,
-              count_text(damage, "damaged header", "damaged headers").c_str());
+              count_text(damage, "damage report", "damage reports").c_str());
   if (bad != 0 || damage != 0) return fail(path + ": the archive is damaged");
   return EXIT_OK;
 }

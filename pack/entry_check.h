@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/archive_scan.h"
+#include "pack/archive_inspection.h"
 
 namespace pack {
 
@@ -16,6 +16,6 @@ struct CheckedEntry {
   std::string problem;         // empty when the entry is sound
 };
 
-CheckedEntry check_entry(const ScannedEntry& entry);
+CheckedEntry check_entry(const InspectedEntry& entry);
 
 }  // namespace pack

@@ -9,15 +9,14 @@
 namespace pack {
 namespace {
 
-constexpr size_t OUTPUT_LIMIT = 2 * static_cast<size_t>(sfx::MAX_ORIGINAL_SIZE);
-
 uint16_t crc_of(std::span<const uint8_t> bytes) { return sfx::crc16_of(bytes.data(), bytes.size()); }
 
-// The extractor's sizes, in place, for speed.
-codecs::StepPlan checking_plan() {
+// The extractor's sizes, in place, for speed, stopped once the output
+// passes `output_limit`.
+codecs::StepPlan checking_plan(size_t output_limit) {
   codecs::StepPlan plan = codecs::extractor_plan();
   plan.exact_buffers = false;
-  plan.output_limit = OUTPUT_LIMIT;
+  plan.output_limit = output_limit;
   return plan;
 }
 
@@ -32,13 +31,14 @@ bool decode(uint8_t method, std::span<const uint8_t> compressed, const codecs::S
 
 }  // namespace
 
-Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed) {
+Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed, uint32_t size_limit) {
   if (method == sfx::METHOD_STORED) {
+    if (compressed.size() > size_limit) return {ExpansionStatus::TOO_LONG, {}, 0};
     return {ExpansionStatus::EXPANDED, {compressed.begin(), compressed.end()}, crc_of(compressed)};
   }
   codecs::StepRun run;
-  if (!decode(method, compressed, checking_plan(), run)) return {ExpansionStatus::UNSUPPORTED, {}, 0};
-  // A fault when the decoder stalls or produces far more than any entry may hold.
+  if (!decode(method, compressed, checking_plan(size_limit), run)) return {ExpansionStatus::UNSUPPORTED, {}, 0};
+  if (run.produced > size_limit) return {ExpansionStatus::TOO_LONG, {}, 0};
   if (!run.done) return {ExpansionStatus::DECODER_FAULT, {}, 0};
   const uint16_t crc = crc_of(run.output);
   return {ExpansionStatus::EXPANDED, std::move(run.output), crc};
@@ -46,8 +46,7 @@ Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed) {
 
 bool expands_to(uint8_t method, std::span<const uint8_t> compressed, std::span<const uint8_t> expected) {
   if (method == sfx::METHOD_STORED) return std::ranges::equal(compressed, expected);
-  codecs::StepPlan plan = checking_plan();
-  plan.output_limit = expected.size();  // a decoder that writes more is stopped at once
+  codecs::StepPlan plan = checking_plan(expected.size());  // a decoder that writes more is stopped at once
   size_t compared = 0;
   bool same = true;
   plan.sink = [&](const uint8_t* piece, size_t size) {

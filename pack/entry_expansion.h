@@ -13,7 +13,8 @@ namespace pack {
 enum class ExpansionStatus {
   EXPANDED,     // `bytes` holds the output; compare `crc` with the header's
   UNSUPPORTED,  // a method other than stored, 10 or 11
-  DECODER_FAULT,  // the decoder stalled or produced far more than any entry may hold
+  DECODER_FAULT,  // the decoder stalled
+  TOO_LONG,       // the data expands to more than the size limit
 };
 
 struct Expansion {
@@ -22,7 +23,9 @@ struct Expansion {
   uint16_t crc;
 };
 
-Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed);
+// Stops as soon as the output passes `size_limit` bytes, so that no data
+// can make it hold more.
+Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed, uint32_t size_limit);
 
 // True when `compressed` expands with `method` to exactly `expected`. The
 // output is compared piece by piece as the decoder writes it, so no copy of

@@ -52,4 +52,9 @@ int fail(const std::string& text) {
   return EXIT_FAILED;
 }
 
+int not_a_kit(const std::string& text) {
+  fail(text);
+  return EXIT_NOT_A_KIT;
+}
+
 }  // namespace pack

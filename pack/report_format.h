@@ -32,8 +32,13 @@ std::string ratio_text(uint64_t compressed, uint64_t original);
 // code of a failure, so that commands can `return fail(...)`.
 int fail(const std::string& text);
 
+// Exit codes, the same for every command.
 constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_FAILED = 1;  // damage found, or an entry or a file failed
 constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_NOT_A_KIT = 3;  // no archive found, or the file cannot be read
+
+// As fail(), for a file that is no kit or cannot be read.
+int not_a_kit(const std::string& text);
 
 }  // namespace pack

@@ -24,12 +24,12 @@ bool read_scan_block(uint32_t position, uint16_t* got) {
   return *got != READ_FAILED;
 }
 
-// Scans from resume_pos for the next 0x1A that starts a valid header and
-// leaves that header in ctx.header and entry_handle after it. The file is
-// searched a buffer at a time; a candidate too close to the end of a full
-// buffer starts the next one, so that its 28 bytes are at hand, and one
-// near the end of the file keeps the clear pattern where the file ends.
-// False at the end of the file or after a DOS error (reported).
+}  // namespace
+
+// The file is searched a buffer at a time; a candidate too close to the end
+// of a full buffer starts the next one, so that its 28 bytes are at hand,
+// and one near the end of the file keeps the clear pattern where the file
+// ends.
 bool scan_for_valid_header() {
   uint32_t position = ctx.resume_pos;
   for (;;) {
@@ -65,25 +65,16 @@ bool scan_for_valid_header() {
   }
 }
 
-}  // namespace
-
 void clear_header() {
   uint8_t* bytes = header_bytes();
   bytes[0] = 0x00;
   for (uint16_t i = 1; i < ENTRY_HEADER_SIZE; ++i) bytes[i] = 0xFF;
 }
 
-bool read_entry_header() {
+bool read_header_here() {
   ctx.resume_pos = dos::seek(ctx.entry_handle, 0, dos::SEEK_FROM_CURRENT).position + 1;
   clear_header();
-  if (!read_into_header(0, ENTRY_HEADER_SIZE)) return false;
-  if (header_is_valid(ctx.header)) return ctx.header.method != METHOD_END;
-
-  if (!ctx.quiet) report_bad_header();
-  const uint32_t scan_start = ctx.resume_pos;
-  if (!scan_for_valid_header()) return false;
-  if (!ctx.quiet) report_skipped(ctx.resume_pos - scan_start);
-  return ctx.header.method != METHOD_END;
+  return read_into_header(0, ENTRY_HEADER_SIZE);
 }
 
 }  // namespace sfx

@@ -3,9 +3,8 @@
 #include "codecs/lzw_rle.h"
 #include "dos/little_endian.h"
 #include "dos/services.h"
+#include "sfx/archive_walk.h"
 #include "sfx/console.h"
-#include "sfx/entry_header_reader.h"
-#include "sfx/extended_records.h"
 #include "sfx/extraction.h"
 
 namespace sfx {
@@ -18,17 +17,35 @@ constexpr uint16_t PARAGRAPH = 16;
 
 uint16_t paragraphs_for(uint16_t bytes) { return static_cast<uint16_t>((bytes + PARAGRAPH - 1u) / PARAGRAPH); }
 
-uint32_t current_position(uint16_t handle) { return dos::seek(handle, 0, dos::SEEK_FROM_CURRENT).position; }
+// What the extractor does with what the walk meets: it tells the user of
+// damage, shows the comments, asks "Continue?" after the archive comment and
+// extracts each entry. A record area that merely lacks its closing record is
+// a valid archive to it.
+struct ExtractingObserver {
+  dos::FarPtr<const char> destination;
 
-// Opens the program's own file. A run that cannot read its archive has
-// extracted nothing, so it never ends with exit code 0, whatever DOS said.
+  void damaged(WalkDamage kind, uint32_t) {
+    if (kind != WalkDamage::NO_CLOSING_RECORD) report_bad_header();
+  }
+  void skipped(uint32_t bytes) { report_skipped(bytes); }
+  void comment_piece(dos::FarPtr<const char> text) { console_write_far(text); }
+  void comment_end() { console_write(LINE_END); }
+  void archive_comment_shown() {
+    if (opt_no_pause) return;
+    console_write("Continue?");
+    if (!ask_yes_no()) dos::exit_process(EXIT_CLEAN);
+  }
+  void path_stored() {}
+  void entry(uint32_t) { extract_entry(destination); }
+};
+
+}  // namespace
+
 uint16_t open_own_file(dos::FarPtr<const char> name) {
   const uint16_t handle = open_for_reading(name);
   if (handle == OPEN_FAILED) ctx.exit_level = EXIT_DOS_ERROR;
   return handle;
 }
-
-}  // namespace
 
 void sfx_main() {
   char destination[DESTINATION_SIZE];
@@ -39,44 +56,30 @@ void sfx_main() {
   dos::exit_process(ctx.exit_level);
 }
 
-void run_archive(dos::FarPtr<const char> destination) {
+bool allocate_run_memory() {
   const dos::AllocResult state = dos::allocate_memory(paragraphs_for(codecs::lzw_rle_state_size()));
   if (state.failed) {
     report_out_of_memory();
-    return;
+    return false;
   }
   ctx.state_seg = state.value;
 
   const BufferBlock input = allocate_buffer(2);
-  if (input.size == 0) return;
+  if (input.size == 0) return false;
   ctx.input_seg = input.segment;
   ctx.input_size = input.size;
 
   const BufferBlock output = allocate_buffer(1);
-  if (output.size == 0) return;
+  if (output.size == 0) return false;
   ctx.output_seg = output.segment;
   ctx.output_size = output.size;
+  return true;
+}
 
-  dos::FarPtr<const char> name = own_file_name();
-  ctx.entry_handle = open_own_file(name);
-  if (ctx.entry_handle == OPEN_FAILED) return;
-  dos::seek(ctx.entry_handle, archive_offset(), dos::SEEK_FROM_START);
-
-  locate_record_area();
-
-  ctx.entry_handle = open_own_file(name);
-  if (ctx.entry_handle == OPEN_FAILED) return;
-
-  uint32_t next_pos = archive_offset();
-  for (;;) {
-    dos::seek(ctx.entry_handle, next_pos, dos::SEEK_FROM_START);
-    if (!read_entry_header()) return;
-    ctx.stored_path[0] = 0;
-    apply_entry_records();
-    next_pos = current_position(ctx.entry_handle) + le32(ctx.header.compressed_size);
-    extract_entry(destination);
-    if (ctx.exit_level >= EXIT_OUT_OF_MEMORY) return;
-  }
+void run_archive(dos::FarPtr<const char> destination) {
+  if (!allocate_run_memory()) return;
+  ExtractingObserver observer{destination};
+  walk_archive(observer, own_file_name(), archive_offset());
 }
 
 BufferBlock allocate_buffer(uint16_t divisor) {
@@ -120,20 +123,6 @@ dos::FarPtr<const char> own_file_name() {
   }
   // After the closing zero comes the string count, then the program's path.
   return dos::far_cast<const char>(environment + end + 1 + 2);
-}
-
-void locate_record_area() {
-  ctx.quiet = 1;
-  while (read_entry_header()) {
-    dos::seek(ctx.entry_handle, ctx.resume_pos - 1 + ENTRY_HEADER_SIZE + le32(ctx.header.compressed_size),
-              dos::SEEK_FROM_START);
-  }
-  ctx.quiet = 0;
-  ctx.record_handle = ctx.entry_handle;
-  dos::seek(ctx.record_handle, ctx.resume_pos + 1, dos::SEEK_FROM_START);
-  ctx.entry_number = 0;
-  read_record_header();
-  apply_entry_records();
 }
 
 }  // namespace sfx

@@ -26,8 +26,10 @@ struct BufferBlock {
 bool parse_command_tail(char* destination);
 
 void run_archive(dos::FarPtr<const char> destination);
+// The decoder state block, the input buffer and the output buffer, in this
+// order; false when memory runs short (reported).
+bool allocate_run_memory();
 BufferBlock allocate_buffer(uint16_t divisor);
 dos::FarPtr<const char> own_file_name();
-void locate_record_area();
 
 }  // namespace sfx

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pack/archive_scan.h"
+#include "pack/archive_inspection.h"
 #include "pack/archive_writer.h"
 #include "pack/comment_text.h"
 #include "test_data.h"
@@ -35,7 +35,7 @@ TEST(ArchiveWriter, EveryCommentAndPathReachesItsEntry) {
   writer.add_archive_comment("archive");
 
   writer.finish();
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   EXPECT_TRUE(scan.damage.empty());
   EXPECT_EQ(scan.archive_comments, std::vector<std::string>{"archive"});
   ASSERT_EQ(scan.entries.size(), 3u);

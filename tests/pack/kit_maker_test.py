@@ -23,6 +23,9 @@ from pack_cli_test import Workspace, pack, sample_input, tree, write
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 DOS_MELDOR = None  # build/dos/MELDOR.EXE, when the DOS build was made
+# The commands that read a kit, and their exit code for a file that is none.
+READERS = ("list", "test", "extract")
+NOT_A_KIT = 3
 
 
 def contents(path):
@@ -312,8 +315,8 @@ class EverydayOptions(Workspace):
         write(self.path("ONE.TXT"), b"one")
         write(self.path("TWO.TXT"), b"two")
         for names, created, listed, tested in (
-                (["ONE.TXT"], b"\n1 file, ", b"\n1 entry, ", b"\n1 entry tested, 0 bad, 0 damaged headers\n"),
-                (["ONE.TXT", "TWO.TXT"], b"\n2 files, ", b"\n2 entries, ", b"\n2 entries tested, 0 bad, 0 damaged")):
+                (["ONE.TXT"], b"\n1 file, ", b"\n1 entry, ", b"\n1 entry tested, 0 bad, 0 damage reports\n"),
+                (["ONE.TXT", "TWO.TXT"], b"\n2 files, ", b"\n2 entries, ", b"\n2 entries tested, 0 bad, 0 damage reports")):
             with self.subTest(names=names):
                 run = pack("create", "--raw", self.path("a.arc"), *[self.path(name) for name in names])
                 self.assertOk(run)
@@ -338,7 +341,8 @@ class BadArguments(Workspace):
                      ["create", "--stub", self.path("in"), self.path("K.EXE"), self.path("in")],
                      ["create", "--raw", "--comment-file", self.path("in"), self.path("K.EXE"), self.path("in")]):
             with self.subTest(args=args[0:2]):
-                self.assertRefused(pack(*args), self.path("in") + ": is a folder, not a file")
+                self.assertRefused(pack(*args), self.path("in") + ": is a folder, not a file",
+                                   NOT_A_KIT if args[0] in READERS else 1)
         self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "in"])
 
     def test_inputs_given_before_out_are_refused_with_the_order(self):
@@ -394,7 +398,7 @@ class BadArguments(Workspace):
                          ["create", "--raw", "--comment-file", name, self.path("K.ARC"), self.path("in")],
                          ["create", "--stub", name, self.path("K.EXE"), self.path("in")]):
                 with self.subTest(args=args[0:2]):
-                    self.assertRefused(pack(*args), "cannot read " + name)
+                    self.assertRefused(pack(*args), "cannot read " + name, NOT_A_KIT if args[0] in READERS else 1)
         self.assertEqual(sorted(os.listdir(self.root)), ["gone.txt", "in", "locked.txt"])
 
     def test_kit_cut_short(self):
@@ -402,12 +406,14 @@ class BadArguments(Workspace):
         self.assertOk(pack("create", "--host", self.path("K.EXE"), self.path("in")))
         whole = contents(self.path("K.EXE"))
         archive_offset = json.loads(pack("list", "--json", self.path("K.EXE")).stdout)["archive_offset"]
-        for keep in (100, archive_offset + 10, len(whole) - 600):
+        # Cut inside the program, no archive is where it says: no kit. Cut
+        # inside the archive: a damaged kit.
+        for keep, code in ((100, NOT_A_KIT), (archive_offset + 10, 1), (len(whole) - 600, 1)):
             with self.subTest(keep=keep):
                 write(self.path("CUT.EXE"), whole[:keep])
-                for command in ("list", "test", "extract"):
+                for command in READERS:
                     run = pack(command, self.path("CUT.EXE"), *(["-d", self.path("x")] if command == "extract" else []))
-                    self.assertEqual(run.returncode, 1, (command, run.stderr))
+                    self.assertEqual(run.returncode, code, (command, run.stderr))
 
     def test_out_that_is_not_a_regular_file_is_refused(self):
         write(self.path("in", "A.TXT"), b"a")

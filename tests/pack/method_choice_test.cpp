@@ -54,7 +54,7 @@ TEST(MethodChoice, ForcedMethodsExpandBackToTheData) {
       const PackedData packed = pack_data(data, c.request);
       ASSERT_EQ(packed.error, "");
       EXPECT_EQ(packed.method, c.method);
-      const Expansion expansion = expand_entry(packed.method, packed.bytes);
+      const Expansion expansion = expand_entry(packed.method, packed.bytes, static_cast<uint32_t>(data.size()));
       ASSERT_EQ(expansion.status, ExpansionStatus::EXPANDED);
       EXPECT_EQ(expansion.bytes, data);
     }

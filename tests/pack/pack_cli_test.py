@@ -329,7 +329,7 @@ class ExtractWrites(Workspace):
     into place: nothing else in the folder is touched or followed."""
 
     def extract(self, *entries):
-        write(self.path("k.arc"), b"".join(stored_entry(name, data) for name, data in entries) + b"\x1a\x00")
+        write(self.path("k.arc"), b"".join(stored_entry(name, data) for name, data in entries) + b"\x1a\x00\xfe\x00")
         return pack("extract", self.path("k.arc"), "-d", self.path("x"))
 
     def test_existing_part_file_is_left_alone(self):

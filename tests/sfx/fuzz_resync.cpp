@@ -68,6 +68,17 @@ bool byte_wise_read_entry_header() {
   return ctx.header.method != sfx::METHOD_END;
 }
 
+// The extractor's reports of what the header reader meets.
+struct Reporting {
+  void damaged(sfx::WalkDamage, uint32_t) { sfx::report_bad_header(); }
+  void skipped(uint32_t bytes) { sfx::report_skipped(bytes); }
+};
+
+bool buffered_read_entry_header() {
+  Reporting reporting;
+  return sfx::read_entry_header(reporting);
+}
+
 struct Walk {
   std::string steps;  // per header: result, resume_pos, header bytes, position
   std::string output;
@@ -113,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // candidates fall across every buffer boundary.
   const uint16_t input_size = static_cast<uint16_t>(1024 + data[0] * 3);
   const uint8_t quiet = data[1] & 1;
-  const Walk buffered = walk(path, input_size, quiet, sfx::read_entry_header);
+  const Walk buffered = walk(path, input_size, quiet, buffered_read_entry_header);
   const Walk byte_wise = walk(path, input_size, quiet, byte_wise_read_entry_header);
   if (buffered.steps != byte_wise.steps || buffered.output != byte_wise.output ||
       buffered.exit_level != byte_wise.exit_level) {

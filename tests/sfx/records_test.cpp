@@ -92,12 +92,17 @@ TEST(Records, CommentsOfTheArchiveAndOfEntries) {
   }
 }
 
+// What there is of the comment is shown and asked about; then the damage is
+// told, and the run cannot end as if all went well.
 TEST(Records, CommentCutShortByTheEndOfTheFile) {
   SfxRun sfx;
   Bytes archive = two_entries().comment(0, std::string(100, 'c')).bytes();
   archive.resize(archive.size() - 90);
   const auto outcome = sfx.run(archive, {}, "Y");
-  EXPECT_EQ(outcome.output, std::string(10, 'c') + "\r\n" + question('Y') + expanding("A.TXT") + expanding("B.TXT"));
+  EXPECT_EQ(outcome.output, std::string(10, 'c') + "\r\n" + question('Y') +
+                                "Warning!  Encountered bad archive header!\r\n" + expanding("A.TXT") +
+                                expanding("B.TXT"));
+  EXPECT_EQ(outcome.exit_code, 1);
 }
 
 // With a 1,024-byte input buffer a comment is shown in pieces of 1,023 bytes.
@@ -138,6 +143,7 @@ TEST(Records, PathsApplyToTheirEntryOnly) {
   EXPECT_EQ(sfx.read("ONE/A.TXT"), bytes_of("a"));
 }
 
+// A skipped record's data runs past the end of the file: cut short.
 TEST(Records, ARecordLengthThatWouldWrapEndsTheArea) {
   SfxRun sfx;
   Bytes archive = two_entries().bytes();
@@ -145,8 +151,8 @@ TEST(Records, ARecordLengthThatWouldWrapEndsTheArea) {
   archive.insert(archive.end(), wrapping.begin(), wrapping.end());
   archive = ArchiveBuilder().raw(archive).comment(1, "unreachable").records_end().bytes();
   const auto outcome = sfx.run(archive);
-  EXPECT_EQ(outcome.output, expanding("A.TXT") + expanding("B.TXT"));
-  EXPECT_EQ(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.output, "Warning!  Encountered bad archive header!\r\n" + expanding("A.TXT") + expanding("B.TXT"));
+  EXPECT_EQ(outcome.exit_code, 1);
 }
 
 }  // namespace

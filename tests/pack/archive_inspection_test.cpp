@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "pack/archive_scan.h"
+#include "pack/archive_inspection.h"
 #include "sfx/archive_format.h"
 #include "test_data.h"
 
@@ -41,7 +41,7 @@ const Bytes CLOSING{sfx::RECORD_MARKER, sfx::RECORD_END};
 
 // Against every acceptance case: the warnings and skip counts that the
 // extractor prints are exactly the damage the scan finds.
-TEST(ArchiveScan, DamageMatchesWhatTheExtractorPrintsInEveryVector) {
+TEST(ArchiveInspection, DamageMatchesWhatTheExtractorPrintsInEveryVector) {
   for (const char* name : {"comment_continue_yes", "crc_mismatch_stored", "damage_garbage", "damage_method12",
                            "overwrite_no", "paths_nested", "sizes_m10", "sizes_m11", "sizes_stored",
                            "tail_last_word", "unsupported_methods", "worked_example"}) {
@@ -52,18 +52,18 @@ TEST(ArchiveScan, DamageMatchesWhatTheExtractorPrintsInEveryVector) {
     std::string expected;
     for (std::sregex_iterator it(printed.begin(), printed.end(), report), end; it != end; ++it) expected += it->str();
     std::string found;
-    for (const Damage& damage : scan_archive(archive, 0).damage) {
+    for (const DamageReport& damage : inspect_archive(archive, 0).damage) {
       for (const std::string& line : damage_lines(damage)) found += line + "\r\n";
     }
     EXPECT_EQ(found, expected) << name;
   }
 }
 
-TEST(ArchiveScan, ResynchronisesOnTheNextValidHeader) {
+TEST(ArchiveInspection, ResynchronisesOnTheNextValidHeader) {
   const Bytes archive = testing::vector_file("damage_method12.archive");
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.damage.size(), 1u);
-  EXPECT_FALSE(scan.damage[0].in_records);
+  EXPECT_EQ(scan.damage[0].kind, sfx::WalkDamage::ENTRY_HEADER);
   EXPECT_EQ(scan.damage[0].skipped, 334u);
   EXPECT_EQ(scan.damage[0].before_entry, 1u);
   ASSERT_EQ(scan.entries.size(), 3u);
@@ -71,53 +71,56 @@ TEST(ArchiveScan, ResynchronisesOnTheNextValidHeader) {
   EXPECT_EQ(scan.entries[1].header_pos, scan.damage[0].pos + 334);
 }
 
-TEST(ArchiveScan, RecordsOutOfOrderBlockEveryLaterRecord) {
+TEST(ArchiveInspection, RecordsOutOfOrderBlockEveryLaterRecord) {
   const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO"), empty_entry("THREE"), END_MARKER,
                                 record(1, 2, "for two"), record(1, 1, "for one"), record(2, 3, "P\\"), CLOSING});
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), 3u);
   EXPECT_TRUE(scan.entries[0].comments.empty());
   EXPECT_EQ(scan.entries[1].comments, std::vector<std::string>{"for two"});
   EXPECT_EQ(scan.entries[2].stored_path, "");
 }
 
-TEST(ArchiveScan, UnknownRecordTypesAreSkippedAndDamagedRecordsRecovered) {
+TEST(ArchiveInspection, UnknownRecordTypesAreSkippedAndDamagedRecordsRecovered) {
   const Bytes garbage{1, 2, 3, 4};
   const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO"), END_MARKER, record(2, 1, "A\\"),
                                 record(7, 0, "skip me"), garbage, record(2, 2, "B\\"), CLOSING});
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), 2u);
   EXPECT_EQ(scan.entries[0].stored_path, "A\\");
   EXPECT_EQ(scan.entries[1].stored_path, "B\\");
   ASSERT_EQ(scan.damage.size(), 1u);
-  EXPECT_TRUE(scan.damage[0].in_records);
+  EXPECT_EQ(scan.damage[0].kind, sfx::WalkDamage::RECORD_HEADER);
   EXPECT_TRUE(scan.damage[0].resynchronised);
   EXPECT_EQ(scan.damage[0].skipped, 4u);
 }
 
-// A length that would carry the position past 4 GB ends the area, as in the
-// extractor, instead of wrapping round onto the same bytes for ever.
-TEST(ArchiveScan, RecordLengthPastFourGigabytesEndsTheArea) {
+// A length that would carry the position past 4 GB ends the area as a record
+// cut short by the end of the file, instead of wrapping round onto the same
+// bytes for ever.
+TEST(ArchiveInspection, RecordLengthPastFourGigabytesEndsTheArea) {
   for (uint32_t length : {0xFFFFFFF8u, 0xFFFFFFF0u}) {  // back onto this record, back before it
     Bytes skipped = record(3, 0, "");
     sfx::put_le32(&skipped[4], length);
     const Bytes archive = concat({empty_entry("X.TXT"), END_MARKER, skipped, record(2, 1, "P\\"), CLOSING});
-    const ArchiveScan scan = scan_archive(archive, 0);
+    const ArchiveInspection scan = inspect_archive(archive, 0);
     ASSERT_EQ(scan.entries.size(), 1u) << length;
     EXPECT_EQ(scan.entries[0].stored_path, "") << length;
-    EXPECT_TRUE(scan.damage.empty()) << length;
+    ASSERT_EQ(scan.damage.size(), 1u) << length;
+    EXPECT_EQ(scan.damage[0].kind, sfx::WalkDamage::RECORD_CUT_SHORT) << length;
+    EXPECT_EQ(scan.damage[0].pos, sfx::ENTRY_HEADER_SIZE + END_MARKER.size()) << length;
   }
 }
 
 // A path longer than 79 bytes keeps its first 79 and the rest of its data is
 // passed over, record headers inside it included.
-TEST(ArchiveScan, LongPathKeepsSeventyNineBytesAndSkipsTheRest) {
+TEST(ArchiveInspection, LongPathKeepsSeventyNineBytesAndSkipsTheRest) {
   const std::string kept = std::string(78, 'A') + "\\";
   const Bytes inside = record(1, 2, "not a record");
   const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO"), END_MARKER,
                                 record(2, 1, kept + std::string(inside.begin(), inside.end())),
                                 record(1, 2, "for two"), CLOSING});
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), 2u);
   EXPECT_EQ(scan.entries[0].stored_path, kept);
   EXPECT_EQ(scan.entries[1].comments, std::vector<std::string>{"for two"});
@@ -126,18 +129,18 @@ TEST(ArchiveScan, LongPathKeepsSeventyNineBytesAndSkipsTheRest) {
 
 // Only the low half of a length is not the length: 64 KB and 10 bytes still
 // ask for the full 79.
-TEST(ArchiveScan, PathLengthAboveSixtyFourKilobytesReadsSeventyNineBytes) {
+TEST(ArchiveInspection, PathLengthAboveSixtyFourKilobytesReadsSeventyNineBytes) {
   Bytes path = record(2, 1, std::string(100, 'B'));
   sfx::put_le32(&path[4], 0x1000A);
   const Bytes archive = concat({empty_entry("ONE"), END_MARKER, path});
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), 1u);
   EXPECT_EQ(scan.entries[0].stored_path, std::string(79, 'B'));
 }
 
 // Entry number 0xFFFF marks the end of the record area and is never applied:
 // a record that carries it stays unread, and the walk goes on past it.
-TEST(ArchiveScan, EntryNumberNoRecordIsNeverApplied) {
+TEST(ArchiveInspection, EntryNumberNoRecordIsNeverApplied) {
   constexpr size_t COUNT = 0x10001;
   Bytes archive;
   archive.reserve(COUNT * sfx::ENTRY_HEADER_SIZE + 64);
@@ -146,7 +149,7 @@ TEST(ArchiveScan, EntryNumberNoRecordIsNeverApplied) {
     archive.insert(archive.end(), entry.begin(), entry.end());
   }
   archive = concat({archive, END_MARKER, record(2, 0xFFFE, "LAST\\"), record(2, sfx::NO_RECORD, "NONE\\"), CLOSING});
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), COUNT);
   EXPECT_EQ(scan.entries[0xFFFD].stored_path, "LAST\\");
   EXPECT_EQ(scan.entries[0xFFFE].stored_path, "");
@@ -155,26 +158,30 @@ TEST(ArchiveScan, EntryNumberNoRecordIsNeverApplied) {
   EXPECT_TRUE(scan.damage.empty());
 }
 
-TEST(ArchiveScan, CommentZeroByteHidesTheRestOfItsPiece) {
+TEST(ArchiveInspection, CommentZeroByteHidesTheRestOfItsPiece) {
   const Bytes archive = concat({END_MARKER, record(1, 0, std::string("shown\0hidden", 12)), CLOSING});
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   EXPECT_EQ(scan.archive_comments, std::vector<std::string>{"shown"});
 }
 
-TEST(ArchiveScan, MissingEndMarkerIsReportedOnce) {
+// The entry walk meets the missing end marker once; the record area behind
+// where it should stand has no closing record either.
+TEST(ArchiveInspection, MissingEndMarkerIsReportedOnce) {
   const Bytes archive = concat({empty_entry("ONE"), empty_entry("TWO")});
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   EXPECT_EQ(scan.entries.size(), 2u);
-  ASSERT_EQ(scan.damage.size(), 1u);
-  EXPECT_FALSE(scan.damage[0].resynchronised);
-  EXPECT_EQ(scan.damage[0].before_entry, 2u);
+  ASSERT_EQ(scan.damage.size(), 2u);
+  EXPECT_EQ(scan.damage[0].kind, sfx::WalkDamage::NO_CLOSING_RECORD);
+  EXPECT_EQ(scan.damage[1].kind, sfx::WalkDamage::ENTRY_HEADER);
+  EXPECT_FALSE(scan.damage[1].resynchronised);
+  EXPECT_EQ(scan.damage[1].before_entry, 2u);
 }
 
-TEST(ArchiveScan, DataCutShortByTheEndOfTheFile) {
+TEST(ArchiveInspection, DataCutShortByTheEndOfTheFile) {
   Bytes archive = empty_entry("CUT.BIN");
   sfx::put_le32(&archive[15], 100);
   archive.insert(archive.end(), 40, 'x');
-  const ArchiveScan scan = scan_archive(archive, 0);
+  const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), 1u);
   EXPECT_EQ(scan.entries[0].data.size(), 40u);
 }

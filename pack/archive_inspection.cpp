@@ -1,0 +1,124 @@
+#include "pack/archive_inspection.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "dos/host/host_dos.h"
+#include "dos/host/memory_file_system.h"
+#include "dos/services.h"
+#include "sfx/archive_walk.h"
+#include "sfx/context.h"
+#include "sfx/start_up.h"
+
+namespace pack {
+namespace {
+
+// The kit's name on the file system in memory.
+constexpr char KIT_PATH[] = "\\KIT.EXE";
+
+// Collects what the walk meets. Comments of entry 0 arrive before any entry;
+// those of an entry, like its path, between its header and its entry call.
+class InspectingObserver {
+ public:
+  InspectingObserver(std::span<const uint8_t> file, ArchiveInspection& inspection)
+      : file_(file), inspection_(inspection) {}
+
+  void damaged(sfx::WalkDamage kind, uint32_t position) {
+    inspection_.damage.push_back({kind, position, false, 0, inspection_.entries.size()});
+  }
+  void skipped(uint32_t bytes) {
+    inspection_.damage.back().resynchronised = true;
+    inspection_.damage.back().skipped = bytes;
+  }
+  void comment_piece(const char* text) { comment_ += text; }
+  void comment_end() {
+    (sfx::ctx.entry_number == 0 ? inspection_.archive_comments : entry_comments_).push_back(std::move(comment_));
+    comment_.clear();
+  }
+  void archive_comment_shown() {}
+  void path_stored() {}
+  void entry(uint32_t data_pos) {
+    const sfx::EntryHeader& header = sfx::ctx.header;
+    InspectedEntry entry{};
+    entry.number = static_cast<uint16_t>(sfx::ctx.entry_number - 1);
+    entry.header_pos = data_pos - sfx::ENTRY_HEADER_SIZE;
+    entry.header = header;
+    // As the extractor does: up to the first zero, at most the 12 characters of a DOS name.
+    entry.name.assign(header.name, std::find(header.name, header.name + sfx::ENTRY_NAME_SIZE - 1, '\0'));
+    entry.stored_path = sfx::ctx.stored_path;
+    entry.comments = std::move(entry_comments_);
+    entry_comments_.clear();
+    if (data_pos < file_.size()) {
+      entry.data = file_.subspan(data_pos, std::min<size_t>(sfx::le32(header.compressed_size), file_.size() - data_pos));
+    }
+    inspection_.entries.push_back(std::move(entry));
+  }
+
+ private:
+  std::span<const uint8_t> file_;
+  ArchiveInspection& inspection_;
+  std::string comment_;
+  std::vector<std::string> entry_comments_;
+};
+
+}  // namespace
+
+ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset) {
+  auto files = std::make_shared<dos::host::MemoryFileSystem>();
+  files->add_file(KIT_PATH, {file.begin(), file.end()});
+  dos::host::MachineConfig machine;
+  machine.capture_console = true;
+  machine.file_system = files;
+  machine.own_path = KIT_PATH;
+  // The walk ends the process only on a "Continue?" answer, which it never asks here.
+  machine.exit_hook = [](uint8_t) { throw std::logic_error("the archive walk ended the process"); };
+  dos::host::reset_machine(machine);
+  sfx::ctx = {};
+  dos::resize_memory(dos::get_psp(), sfx::PROGRAM_BLOCK_PARAGRAPHS);
+  if (!sfx::allocate_run_memory()) throw std::logic_error("the emulated machine is too small for the walk");
+
+  ArchiveInspection inspection;
+  InspectingObserver observer(file, inspection);
+  sfx::walk_archive(observer, KIT_PATH, archive_offset);
+  return inspection;
+}
+
+const char* damage_kind_name(sfx::WalkDamage kind) {
+  switch (kind) {
+    case sfx::WalkDamage::ENTRY_HEADER:
+      return "entry header";
+    case sfx::WalkDamage::RECORD_HEADER:
+      return "record header";
+    case sfx::WalkDamage::RECORD_CUT_SHORT:
+      return "record cut short";
+    case sfx::WalkDamage::NO_CLOSING_RECORD:
+      break;
+  }
+  return "no closing record";
+}
+
+std::vector<std::string> damage_lines(const DamageReport& damage) {
+  if (damage.kind == sfx::WalkDamage::NO_CLOSING_RECORD) return {};
+  std::vector<std::string> lines{"Warning!  Encountered bad archive header!"};
+  if (damage.resynchronised) lines.push_back("Skipped " + std::to_string(damage.skipped) + " bytes.");
+  return lines;
+}
+
+std::string damage_text(const DamageReport& damage) {
+  const std::string at = " at offset " + std::to_string(damage.pos);
+  switch (damage.kind) {
+    case sfx::WalkDamage::ENTRY_HEADER:
+    case sfx::WalkDamage::RECORD_HEADER:
+      return std::string("bad ") + damage_kind_name(damage.kind) + at +
+             (damage.resynchronised ? ", " + std::to_string(damage.skipped) + " bytes skipped"
+                                    : ", no valid header after it");
+    case sfx::WalkDamage::RECORD_CUT_SHORT:
+      return "record" + at + " cut short by the end of the file";
+    case sfx::WalkDamage::NO_CLOSING_RECORD:
+      break;
+  }
+  return "no closing record" + at + ": the kit may have been cut short";
+}
+
+}  // namespace pack
