@@ -14,5 +14,6 @@ int run_list(const Arguments& args);
 int run_test(const Arguments& args);
 int run_extract(const Arguments& args);
 int run_join(const Arguments& args);
+int run_convert(const Arguments& args);
 
 }  // namespace pack

@@ -131,6 +131,20 @@ std::string utf8_for_terminal(std::string_view cp437) {
   return shown;
 }
 
+std::string utf8_of_cp437(std::string_view cp437) {
+  std::string utf8;
+  utf8.reserve(cp437.size());
+  for (const char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= FIRST_HIGH) {
+      utf8 += dos::host::cp437_glyph(byte);
+    } else {
+      utf8 += c;
+    }
+  }
+  return utf8;
+}
+
 std::string json_string(std::string_view cp437) {
   std::string json = "\"";
   for (const char c : cp437) {

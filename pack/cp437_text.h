@@ -25,6 +25,10 @@ Cp437Text cp437_from_utf8(std::string_view utf8);
 // terminal), bytes from 0x80 as the characters a DOS screen shows for them.
 std::string utf8_for_terminal(std::string_view cp437);
 
+// Stored text in UTF-8 for another archive format: bytes from 0x80 as the
+// characters a DOS screen shows for them, every other byte as it is.
+std::string utf8_of_cp437(std::string_view cp437);
+
 // Stored text as a JSON string, quotes included: bytes from 0x80 as the
 // characters a DOS screen shows, control bytes as \u escapes.
 std::string json_string(std::string_view cp437);

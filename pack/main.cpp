@@ -39,6 +39,7 @@ int run(int argc, char** argv) {
   if (command == "test") return pack::run_test(args);
   if (command == "extract") return pack::run_extract(args);
   if (command == "join") return pack::run_join(args);
+  if (command == "convert") return pack::run_convert(args);
   return pack::usage_error("unknown command '" + command + "'");
 }
 

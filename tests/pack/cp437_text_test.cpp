@@ -70,6 +70,14 @@ TEST(Cp437Text, EveryHighByteComesBackFromItsTerminalText) {
   }
 }
 
+TEST(Cp437Text, TextForAnotherFormatKeepsEveryByteBelow0x80) {
+  EXPECT_EQ(utf8_of_cp437("\x82t\xE9\x1B[1m\r\n\x7F\x01"), "\xC3\xA9t\xCE\x98\x1B[1m\r\n\x7F\x01");
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string stored(1, static_cast<char>(byte));
+    EXPECT_EQ(cp437_from_utf8(utf8_of_cp437(stored)).bytes, stored) << byte;
+  }
+}
+
 TEST(Cp437Text, JsonStringsEscapeQuotesAndControls) {
   EXPECT_EQ(json_string("say \"hi\" \\ \x82\r\n\x1B"), "\"say \\\"hi\\\" \\\\ \xC3\xA9\\u000d\\u000a\\u001b\"");
 }
