@@ -18,9 +18,15 @@ struct ArchiveFile {
   std::string error;  // empty when the file was read and an archive found
 };
 
+// "-" reads the archive from standard input.
 ArchiveFile open_archive(const std::string& path);
 
 // The entry's stored path and name, as the extractor joins them.
 std::string archive_name(const InspectedEntry& entry);
+
+// The stored path and name as extract writes them, each component in the
+// form DOS gives it, with `separator` between them; for an entry whose path
+// extract refuses, the name as the extractor joins it.
+std::string written_name(const InspectedEntry& entry, char separator = '\\');
 
 }  // namespace pack

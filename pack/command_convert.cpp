@@ -57,7 +57,7 @@ std::string joined_comments(const std::vector<std::string>& comments) {
 
 // The stored path and name as extract writes them, with '/' between the
 // components, in UTF-8.
-std::string member_path(const ScannedEntry& entry) {
+std::string member_path(const InspectedEntry& entry) {
   std::string path;
   for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) {
     if (!path.empty()) path += '/';
@@ -69,9 +69,9 @@ std::string member_path(const ScannedEntry& entry) {
 void warn(const std::string& text) { std::fprintf(stderr, "meldor-pack: warning: %s\n", text.c_str()); }
 
 // Says which comments the format has no place for.
-void warn_of_lost_comments(const ConvertOptions& options, const ArchiveScan& scan) {
+void warn_of_lost_comments(const ConvertOptions& options, const ArchiveInspection& scan) {
   bool entry_comments = false;
-  for (const ScannedEntry& entry : scan.entries) entry_comments = entry_comments || !entry.comments.empty();
+  for (const InspectedEntry& entry : scan.entries) entry_comments = entry_comments || !entry.comments.empty();
   if (!scan.archive_comments.empty() && !keeps_archive_comment(options.format)) {
     warn(options.out + ": a tar has no place for the archive comment; it is not kept (a .zip keeps it)");
   }
@@ -91,8 +91,8 @@ int run_convert(const Arguments& args) {
   if (const int usage = parse_convert_options(args, options)) return usage;
   if (const std::string problem = output_target_problem(options.out); !problem.empty()) return fail(problem);
   const ArchiveFile archive = open_archive(options.archive);
-  if (!archive.error.empty()) return fail(archive.error);
-  const ArchiveScan& scan = archive.scan;
+  if (!archive.error.empty()) return not_a_kit(archive.error);
+  const ArchiveInspection& scan = archive.scan;
   warn_of_lost_comments(options, scan);
 
   NewFile out(options.out, false);
@@ -104,7 +104,7 @@ int run_convert(const Arguments& args) {
   }, joined_comments(scan.archive_comments));
   size_t converted = 0;
   size_t bad = 0;
-  for (const ScannedEntry& entry : scan.entries) {
+  for (const InspectedEntry& entry : scan.entries) {
     const std::string name = printable(archive_name(entry));
     if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
       std::printf("refused  %s: %s\n", name.c_str(), unsafe.c_str());
@@ -125,9 +125,7 @@ int run_convert(const Arguments& args) {
   }
   if (!writer.finish()) return fail(options.out + ": " + writer.error());
   if (const std::string error = out.commit(); !error.empty()) return fail(error);
-  for (const Damage& damage : scan.damage) {
-    std::printf("BAD      %s header at offset %u is damaged\n", damage.in_records ? "record" : "entry", damage.pos);
-  }
+  for (const DamageReport& damage : scan.damage) std::printf("BAD      %s\n", damage_text(damage).c_str());
   if (!options.quiet) {
     std::printf("%s converted, %zu bad; %s is %llu bytes\n", count_text(converted, "entry", "entries").c_str(), bad,
                 options.out.c_str(), static_cast<unsigned long long>(written));

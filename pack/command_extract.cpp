@@ -1,14 +1,17 @@
 // meldor-pack extract: writes the entries to the host, with their stored
-// paths and dates, refusing paths that would leave the target folder.
+// paths and dates, refusing paths that would leave the target folder; or
+// writes their bytes to standard output.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <set>
+#include <map>
 
 #include "pack/archive_file.h"
 #include "pack/commands.h"
 #include "pack/dos_names.h"
 #include "pack/dos_time.h"
+#include "pack/dos_wildcard.h"
 #include "pack/entry_check.h"
 #include "pack/file_io.h"
 #include "pack/host_system.h"
@@ -22,47 +25,60 @@ namespace {
 enum class Overwrite { ASK, ALWAYS, NEVER };
 
 struct ExtractOptions {
-  std::string archive;
+  Arguments archives;
   fs::path folder = ".";
   Overwrite overwrite = Overwrite::ASK;
-  std::set<std::string> names;  // in capitals with backslashes; empty selects all
+  std::vector<std::string> names;  // wildcards; none chooses every entry
+  bool each = false;               // every archive into a folder of its own
+  bool to_output = false;          // -p: the bytes to standard output
+  bool keep_damaged = false;
+  bool quiet = false;
 };
 
 int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
   const ArgumentParts parts = split_at_end_of_options(all_args);
   const Arguments& args = parts.options;
-  std::vector<std::string> positional;
+  Arguments positional;
   for (size_t at = 0; at < args.size();) {
     std::string value;
     const OptionMatch folder = take_option_value(args, at, "-d", value);
     if (folder == OptionMatch::TAKEN) {
       options.folder = value;
-    } else if (folder == OptionMatch::MISSING_VALUE) {
-      return usage_error("-d wants a folder");
-    } else if (args[at] == "-o" || args[at] == "-n") {
-      const Overwrite choice = args[at] == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
+      continue;
+    }
+    if (folder == OptionMatch::MISSING_VALUE) return usage_error("-d wants a folder");
+    const std::string& arg = args[at++];
+    if (arg == "-o" || arg == "-n") {
+      const Overwrite choice = arg == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
       if (options.overwrite != Overwrite::ASK && options.overwrite != choice) {
         return usage_error("-o (overwrite) and -n (keep) exclude each other");
       }
       options.overwrite = choice;
-      ++at;
-    } else if (is_option(args[at])) {
-      return usage_error("unknown option " + args[at] + " for extract");
+    } else if (arg == "-p") {
+      options.to_output = true;
+    } else if (arg == "--each") {
+      options.each = true;
+    } else if (arg == "--keep-damaged") {
+      options.keep_damaged = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (is_option(arg)) {
+      return usage_error("unknown option " + arg + " for extract");
     } else {
-      positional.push_back(args[at]);
-      ++at;
+      positional.push_back(arg);
     }
   }
   positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
-  if (positional.empty()) return usage_error("extract wants an ARCHIVE");
-  options.archive = positional.front();
-  for (size_t at = 1; at < positional.size(); ++at) {
-    std::string name = dos_upper(positional[at]);
-    for (char& c : name) {
-      if (c == '/') c = '\\';
+  if (options.each && options.to_output) return usage_error("-p writes to standard output; --each to folders");
+  if (options.each) {
+    if (std::find(positional.begin(), positional.end(), "-") != positional.end()) {
+      return usage_error("--each names each folder after its ARCHIVE, and - has no name");
     }
-    options.names.insert(name);
+    return take_archive_arguments(positional, "extract", options.archives);
   }
+  if (positional.empty()) return usage_error("extract wants an ARCHIVE");
+  options.archives = {positional.front()};
+  options.names.assign(positional.begin() + 1, positional.end());
   return 0;
 }
 
@@ -98,32 +114,81 @@ bool may_overwrite(const fs::path& path, Overwrite& overwrite) {
   return overwrite == Overwrite::ALWAYS;
 }
 
-// Writes one entry; returns false when it was not written for a fault.
-bool extract_one(const InspectedEntry& entry, ExtractOptions& options) {
+struct Tally {
+  size_t written = 0;
+  size_t kept = 0;  // existing files left as they were
+  size_t failed = 0;
+};
+
+class ArchiveExtraction {
+ public:
+  ArchiveExtraction(ExtractOptions& options, const fs::path& folder)
+      : options_(options), folder_(folder), report_(options.to_output ? stderr : stdout) {}
+
+  // Writes the chosen entries; true when every one was written and the
+  // archive is sound.
+  bool run(const std::string& path, const ArchiveFile& archive);
+
+ private:
+  void extract_one(const InspectedEntry& entry);
+  bool write_file(const fs::path& path, const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
+  void note(const char* what, const std::string& text) {
+    if (!options_.quiet) std::fprintf(report_, "%-8s %s\n", what, printable(text).c_str());
+  }
+  void problem(const char* what, const std::string& text) {
+    std::fprintf(report_, "%-8s %s\n", what, text.c_str());
+    ++tally_.failed;
+  }
+
+  ExtractOptions& options_;
+  const fs::path folder_;
+  std::FILE* const report_;
+  Tally tally_;
+};
+
+void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
   const std::string name = printable(archive_name(entry));
-  const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name);
-  if (!unsafe.empty()) {
-    std::printf("refused  %s: %s\n", name.c_str(), unsafe.c_str());
-    return false;
+  if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
+    return problem("refused", name + ": " + unsafe);
   }
   const CheckedEntry checked = check_entry(entry);
-  if (!checked.problem.empty()) {
-    std::printf("BAD      %s: %s, not written\n", name.c_str(), checked.problem.c_str());
-    return false;
+  const bool damaged = !checked.problem.empty();
+  if (damaged && !(options_.keep_damaged && checked.expanded)) {
+    return problem("BAD", name + ": " + checked.problem + ", not written");
   }
-  const fs::path path = host_path(options.folder, entry);
+  if (options_.to_output) {
+    if (std::fwrite(checked.bytes.data(), 1, checked.bytes.size(), stdout) != checked.bytes.size()) {
+      fail("cannot write to standard output");
+      ++tally_.failed;
+      return;
+    }
+    if (damaged) return problem("damaged", name + ": " + checked.problem + ", written as expanded");
+    ++tally_.written;
+    return;
+  }
+  const fs::path path = host_path(folder_, entry);
   std::error_code error;
-  if (fs::exists(path, error) && !may_overwrite(path, options.overwrite)) {
-    std::printf("kept     %s\n", printable(path.string()).c_str());
-    return true;
+  if (fs::exists(path, error) && !may_overwrite(path, options_.overwrite)) {
+    ++tally_.kept;
+    return note("kept", path.string());
   }
+  if (!write_file(path, entry, checked.bytes)) {
+    ++tally_.failed;
+    return;
+  }
+  if (damaged) return problem("damaged", printable(path.string()) + ": " + checked.problem + ", written as expanded");
+  ++tally_.written;
+  note("written", path.string());
+}
+
+bool ArchiveExtraction::write_file(const fs::path& path, const InspectedEntry& entry, const std::vector<uint8_t>& bytes) {
+  std::error_code error;
   fs::create_directories(path.parent_path(), error);
   if (error) {
     fail("cannot make " + path.parent_path().string() + ": " + error.message());
     return false;
   }
-  const std::string write_error = write_whole_file(path, checked.bytes, false);
-  if (!write_error.empty()) {
+  if (const std::string write_error = write_whole_file(path, bytes, false); !write_error.empty()) {
     fail(write_error);
     return false;
   }
@@ -132,8 +197,29 @@ bool extract_one(const InspectedEntry& entry, ExtractOptions& options) {
     fail("cannot set the date of " + path.string());
     return false;
   }
-  std::printf("written  %s\n", printable(path.string()).c_str());
   return true;
+}
+
+bool ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive) {
+  EntrySelection selection(options_.names);
+  for (const InspectedEntry& entry : archive.scan.entries) {
+    if (selection.chooses(entry.stored_path, entry.name)) extract_one(entry);
+  }
+  for (const DamageReport& damage : archive.scan.damage) std::fprintf(report_, "BAD      %s\n", damage_text(damage).c_str());
+  for (const std::string& name : selection.unused()) problem("missing", printable(name) + ": no such entry");
+  if (!options_.quiet && !options_.to_output) {
+    std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable(path).c_str(),
+                 count_text(tally_.written, "file", "files").c_str(), tally_.kept, tally_.failed,
+                 printable(folder_.string()).c_str());
+  }
+  return tally_.failed == 0 && archive.scan.damage.empty();
+}
+
+// The folder an archive goes into: -d DIR, or with --each DIR/KITNAME, the
+// archive's name without its extension.
+fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
+  if (!options.each) return options.folder;
+  return options.folder / fs::path(archive).stem();
 }
 
 }  // namespace
@@ -142,29 +228,29 @@ int run_extract(const Arguments& args) {
   ExtractOptions options;
   if (const int usage = parse_extract_options(args, options)) return usage;
   std::error_code error;
-  if (fs::exists(options.folder, error) && !fs::is_directory(options.folder, error)) {
+  if (!options.to_output && fs::exists(options.folder, error) && !fs::is_directory(options.folder, error)) {
     return fail(options.folder.string() + " is not a folder; -d names the folder to extract into");
   }
-  const ArchiveFile archive = open_archive(options.archive);
-  if (!archive.error.empty()) return not_a_kit(archive.error);
-
-  bool sound = archive.scan.damage.empty();
-  std::set<std::string> unmatched = options.names;
-  for (const InspectedEntry& entry : archive.scan.entries) {
-    const std::string name = dos_upper(archive_name(entry));
-    const bool selected = options.names.empty() || options.names.count(name) || options.names.count(dos_upper(entry.name));
-    if (!selected) continue;
-    unmatched.erase(name);
-    unmatched.erase(dos_upper(entry.name));
-    sound = extract_one(entry, options) && sound;
+  int worst = EXIT_OK;
+  std::map<fs::path, std::string> folders;  // folder -> the archive extracted into it
+  for (const std::string& path : options.archives) {
+    const fs::path folder = folder_for(options, path);
+    if (const auto [taken, inserted] = folders.emplace(folder, path); !inserted) {
+      worst = std::max(worst, fail(path + ": not extracted, since " + folder.string() + " is " + taken->second +
+                                   "'s folder; extract it alone"));
+      continue;
+    }
+    const ArchiveFile archive = open_archive(path);
+    if (!archive.error.empty()) {
+      worst = std::max(worst, not_a_kit(archive.error));
+      continue;
+    }
+    ArchiveExtraction extraction(options, folder);
+    const bool sound = extraction.run(path, archive);
+    std::fflush(stdout);
+    if (!sound) worst = std::max(worst, fail(path + ": not every entry was extracted"));
   }
-  for (const DamageReport& damage : archive.scan.damage) std::printf("BAD      %s\n", damage_text(damage).c_str());
-  for (const std::string& name : unmatched) {
-    std::printf("missing  %s: no such entry\n", printable(name).c_str());
-    sound = false;
-  }
-  if (!sound) return fail(options.archive + ": not every entry was extracted");
-  return EXIT_OK;
+  return worst;
 }
 
 }  // namespace pack

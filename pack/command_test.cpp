@@ -1,38 +1,121 @@
-// meldor-pack test: expands every entry in memory and checks its CRC and
-// size, and reports every damage the walk met.
+// meldor-pack test: expands every entry of each archive in memory and checks
+// its CRC.
+#include <algorithm>
 #include <cstdio>
 
 #include "pack/archive_file.h"
 #include "pack/commands.h"
+#include "pack/cp437_text.h"
 #include "pack/entry_check.h"
+#include "pack/json_report.h"
 #include "pack/option_values.h"
 #include "pack/report_format.h"
 
 namespace pack {
+namespace {
 
-int run_test(const Arguments& args) {
-  std::string path;
-  if (const int usage = take_archive_argument(args, "test", path)) return usage;
-  const ArchiveFile archive = open_archive(path);
-  if (!archive.error.empty()) return not_a_kit(archive.error);
+struct TestOptions {
+  bool quiet = false;  // only failures and the summary
+  bool json = false;
+  Arguments archives;
+};
 
-  size_t bad = 0;
-  for (const InspectedEntry& entry : archive.scan.entries) {
-    const CheckedEntry checked = check_entry(entry);
-    const std::string name = printable(archive_name(entry));
-    if (checked.problem.empty()) {
-      std::printf("OK   %s\n", name.c_str());
+int parse_test_options(const Arguments& args, TestOptions& options) {
+  const ArgumentParts parts = split_at_end_of_options(args);
+  Arguments positional;
+  for (const std::string& arg : parts.options) {
+    if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (is_option(arg)) {
+      return usage_error("unknown option " + arg + " for test");
     } else {
-      std::printf("BAD  %s: %s\n", name.c_str(), checked.problem.c_str());
-      ++bad;
+      positional.push_back(arg);
     }
   }
-  for (const DamageReport& damage : archive.scan.damage) std::printf("BAD  %s\n", damage_text(damage).c_str());
-  const size_t damage = archive.scan.damage.size();
-  std::printf("%s tested, %zu bad, %s\n", count_text(archive.scan.entries.size(), "entry", "entries").c_str(), bad,
-              count_text(damage, "damage report", "damage reports").c_str());
-  if (bad != 0 || damage != 0) return fail(path + ": the archive is damaged");
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
+  return take_archive_arguments(positional, "test", options.archives);
+}
+
+struct Verdict {
+  const InspectedEntry* entry;
+  std::string problem;  // empty when the entry is sound
+};
+
+void print_text(const ArchiveInspection& scan, const std::vector<Verdict>& verdicts, size_t bad, bool quiet) {
+  for (const Verdict& verdict : verdicts) {
+    const std::string name = printable(archive_name(*verdict.entry));
+    if (!verdict.problem.empty()) {
+      std::printf("BAD  %s: %s\n", name.c_str(), verdict.problem.c_str());
+    } else if (!quiet) {
+      std::printf("OK   %s\n", name.c_str());
+    }
+  }
+  for (const DamageReport& damage : scan.damage) std::printf("BAD  %s\n", damage_text(damage).c_str());
+  std::printf("%s tested, %zu bad, %s\n", count_text(scan.entries.size(), "entry", "entries").c_str(), bad,
+              count_text(scan.damage.size(), "damage report", "damage reports").c_str());
+}
+
+void print_json(const std::string& path, const ArchiveInspection& scan, const std::vector<Verdict>& verdicts, bool sound) {
+  std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"entries\": [", JSON_FORMAT_VERSION,
+              json_host_string(path).c_str(), sound ? "true" : "false");
+  for (size_t at = 0; at < verdicts.size(); ++at) {
+    const Verdict& verdict = verdicts[at];
+    std::printf("%s{\"path\": %s, \"verdict\": \"%s\", \"problem\": %s}", at ? ", " : "",
+                json_string(written_name(*verdict.entry)).c_str(), verdict.problem.empty() ? "ok" : "bad",
+                json_host_string(verdict.problem).c_str());
+  }
+  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
+}
+
+int test_one(const std::string& path, const TestOptions& options) {
+  const ArchiveFile archive = open_archive(path);
+  if (!archive.error.empty()) {
+    if (options.json) std::fputs(json_error_document(path, archive.error).c_str(), stdout);
+    std::fflush(stdout);
+    return not_a_kit(archive.error);
+  }
+  std::vector<Verdict> verdicts;
+  size_t bad = 0;
+  for (const InspectedEntry& entry : archive.scan.entries) {
+    verdicts.push_back({&entry, check_entry(entry).problem});
+    bad += !verdicts.back().problem.empty();
+  }
+  const bool sound = bad == 0 && archive.scan.damage.empty();
+  if (options.json) {
+    print_json(path, archive.scan, verdicts, sound);
+  } else {
+    print_text(archive.scan, verdicts, bad, options.quiet);
+  }
+  std::fflush(stdout);
+  if (!sound) return fail(path + ": the archive is damaged");
   return EXIT_OK;
+}
+
+}  // namespace
+
+int run_test(const Arguments& args) {
+  TestOptions options;
+  if (const int usage = parse_test_options(args, options)) return usage;
+  const bool several = options.archives.size() > 1;
+  int worst = EXIT_OK;
+  size_t sound = 0;
+  size_t damaged = 0;
+  for (size_t at = 0; at < options.archives.size(); ++at) {
+    const std::string& path = options.archives[at];
+    if (several && !options.json) std::printf("%sArchive: %s\n", at ? "\n" : "", printable(path).c_str());
+    const int result = test_one(path, options);
+    sound += result == EXIT_OK;
+    damaged += result == EXIT_FAILED;
+    worst = std::max(worst, result);
+  }
+  if (several && !options.json) {
+    std::printf("\n%s tested: %zu sound, %zu damaged, %zu not kits or not read\n",
+                count_text(options.archives.size(), "archive", "archives").c_str(), sound, damaged,
+                options.archives.size() - sound - damaged);
+  }
+  return worst;
 }
 
 }  // namespace pack

@@ -20,13 +20,15 @@ CheckedEntry check_entry(const InspectedEntry& entry) {
   }
   const bool cut_short = entry.data.size() < sfx::le32(entry.header.compressed_size);
   if (expansion.crc != sfx::le16(entry.header.crc)) {
-    return {{}, cut_short ? "CRC mismatch, the data is cut short by the end of the file" : "CRC mismatch"};
+    return {std::move(expansion.bytes),
+            cut_short ? "CRC mismatch, the data is cut short by the end of the file" : "CRC mismatch", true};
   }
   if (expansion.bytes.size() != original_size) {
-    return {{}, "expands to " + std::to_string(expansion.bytes.size()) + " bytes, not the " +
-                    std::to_string(original_size) + " its header gives"};
+    const std::string problem = "expands to " + std::to_string(expansion.bytes.size()) + " bytes, not the " +
+                                std::to_string(original_size) + " its header gives";
+    return {std::move(expansion.bytes), problem, true};
   }
-  return {std::move(expansion.bytes), {}};
+  return {std::move(expansion.bytes), {}, true};
 }
 
 }  // namespace pack

@@ -12,8 +12,11 @@
 namespace pack {
 
 struct CheckedEntry {
-  std::vector<uint8_t> bytes;  // the expanded data when sound
-  std::string problem;         // empty when the entry is sound
+  // The expanded data: when sound, and as expanded when only its CRC or its
+  // size does not match the header (for extract --keep-damaged).
+  std::vector<uint8_t> bytes;
+  std::string problem;    // empty when the entry is sound
+  bool expanded = false;  // the data expanded, whatever its CRC
 };
 
 CheckedEntry check_entry(const InspectedEntry& entry);

@@ -39,14 +39,12 @@ OptionMatch take_option_value(const Arguments& args, size_t& at, std::string_vie
   return OptionMatch::NOT_THIS;
 }
 
-int take_archive_argument(const Arguments& args, const std::string& command, std::string& archive) {
-  ArgumentParts parts = split_at_end_of_options(args);
-  for (const std::string& arg : parts.options) {
-    if (is_option(arg)) return usage_error("unknown option " + arg + " for " + command);
-  }
-  parts.options.insert(parts.options.end(), parts.positional.begin(), parts.positional.end());
-  if (parts.options.size() != 1) return usage_error(command + " wants one ARCHIVE");
-  archive = parts.options.front();
+int take_archive_arguments(const Arguments& positional, const std::string& command, Arguments& archives) {
+  if (positional.empty()) return usage_error(command + " wants an ARCHIVE");
+  size_t from_standard_input = 0;
+  for (const std::string& archive : positional) from_standard_input += archive == "-";
+  if (from_standard_input > 1) return usage_error("- (standard input) can be read once only");
+  archives = positional;
   return 0;
 }
 

@@ -30,9 +30,10 @@ enum class OptionMatch { NOT_THIS, TAKEN, MISSING_VALUE };
 // `value` and moves `at` past what it used.
 OptionMatch take_option_value(const Arguments& args, size_t& at, std::string_view name, std::string& value);
 
-// The one ARCHIVE argument of a command that takes no options; returns 0, or
-// the usage exit code after reporting the mistake.
-int take_archive_argument(const Arguments& args, const std::string& command, std::string& archive);
+// The ARCHIVE arguments of a command, one or more, among `positional`;
+// "-" (standard input) may stand once. Returns 0, or the usage exit code
+// after reporting the mistake.
+int take_archive_arguments(const Arguments& positional, const std::string& command, Arguments& archives);
 
 // Reports a mistake in the command line; returns the usage exit code.
 int usage_error(const std::string& text);

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""meldor-pack as archivists use it: kits converted to zip and tar, read back
-with the real unzip and tar.
+"""meldor-pack as archivists use it: many kits a call, JSON and tab-separated
+listings, entries chosen by DOS wildcards, standard input and output, and
+kits converted to zip and tar, read back with the real unzip and tar.
 
 Usage: archivist_test.py --build BUILD [unittest names...]"""
 
 import argparse
+import json
 import os
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -88,6 +91,184 @@ class Convert(cli.Workspace):
             self.assertEqual(wrong.returncode, 2)
             self.assertIn(b"must end in .zip, .tar, .tar.gz, .tgz or .tar.xz", wrong.stderr)
             self.assertFalse(os.path.exists(self.path(out)))
+
+
+def kit_of(test, name, files, comment=None):
+    """A raw kit `name` in the test's folder of {relative path: bytes}, stored."""
+    folder = test.path(name + ".in")
+    for relative, data in files.items():
+        write(os.path.join(folder, relative), data)
+    test.assertOk(pack("create", "-q", "--raw", "--method", "stored", test.path(name), folder))
+    return test.path(name)
+
+
+def damaged_copy(test, kit, name, entry_name):
+    """A copy of `kit` whose entry `entry_name` (stored) has its first data byte changed."""
+    with open(kit, "rb") as f:
+        archive = bytearray(f.read())
+    at = archive.find(entry_name)
+    archive[at - 2 + 29] ^= 0xFF
+    write(test.path(name), bytes(archive))
+    return test.path(name)
+
+
+class ManyKits(cli.Workspace):
+    def setUp(self):
+        super().setUp()
+        self.sound = kit_of(self, "A.ARC", {"README.TXT": b"read me\r\n", "DATA/LEVEL1.DAT": b"one" * 50})
+        self.other = kit_of(self, "B.ARC", {"GAME.EXE": b"MZ game" * 20})
+        self.bad = damaged_copy(self, self.other, "C.ARC", b"GAME.EXE")
+        write(self.path("NOTES.TXT"), b"no kit at all, just text\n")
+        self.no_kit = self.path("NOTES.TXT")
+
+    def test_test_names_each_archive_and_exits_with_the_worst(self):
+        run = pack("test", self.sound, self.other)
+        self.assertOk(run)
+        out = run.stdout.decode()
+        self.assertIn("Archive: %s\nOK   README.TXT" % self.sound, out)
+        self.assertIn("Archive: %s\nOK   GAME.EXE" % self.other, out)
+        self.assertTrue(out.endswith("2 archives tested: 2 sound, 0 damaged, 0 not read\n"), out)
+        worst = pack("test", "-q", self.sound, self.bad, self.other)
+        self.assertEqual(worst.returncode, 1)
+        lines = worst.stdout.decode().splitlines()
+        self.assertNotIn("OK   README.TXT", lines)
+        self.assertIn("BAD  GAME.EXE: CRC mismatch", lines)
+        self.assertEqual(sum(line.endswith("tested, 0 bad, 0 damaged headers") for line in lines), 2, lines)
+        self.assertIn(b"C.ARC: the archive is damaged", worst.stderr)
+
+    def test_test_json_gives_each_entrys_verdict_one_document_a_line(self):
+        run = pack("test", "--json", self.sound, self.bad, self.no_kit)
+        self.assertNotEqual(run.returncode, 0)
+        documents = [json.loads(line) for line in run.stdout.decode().splitlines()]
+        self.assertEqual([d["archive"] for d in documents], [self.sound, self.bad, self.no_kit])
+        self.assertTrue(documents[0]["sound"])
+        self.assertEqual({e["path"]: e["verdict"] for e in documents[0]["entries"]},
+                         {"README.TXT": "ok", "DATA\\LEVEL1.DAT": "ok"})
+        self.assertFalse(documents[1]["sound"])
+        self.assertEqual(documents[1]["entries"], [{"path": "GAME.EXE", "verdict": "bad", "problem": "CRC mismatch"}])
+        self.assertIn("error", documents[2])
+        self.assertTrue(all(d["format_version"] == 1 for d in documents))
+
+    def test_list_json_lines_with_paths_and_datetimes(self):
+        run = pack("list", "--json", self.sound, self.other)
+        self.assertOk(run)
+        lines = run.stdout.decode().splitlines()
+        self.assertEqual(len(lines), 2)
+        first = json.loads(lines[0])
+        self.assertEqual(first["format_version"], 1)
+        self.assertEqual(first["archive"], self.sound)
+        entry = {e["path"]: e for e in first["entries"]}["DATA\\LEVEL1.DAT"]
+        self.assertEqual((entry["stored_path"], entry["name"]), ("DATA\\", "LEVEL1.DAT"))
+        self.assertEqual(entry["datetime"], entry["date"] + "T" + entry["time"])
+        self.assertRegex(entry["datetime"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$")
+        self.assertEqual((entry["method"], entry["method_name"]), (2, "stored"))
+        self.assertEqual(json.loads(lines[1])["entries"][0]["path"], "GAME.EXE")
+
+    def test_text_listing_never_wraps_and_tsv_rows_for_awk(self):
+        deep = kit_of(self, "D.ARC", {"LONGDIR1/LONGDIR2/LONGDIR3/LONGNAME.TXT": b"deep" * 100, "A.TXT": b"short"})
+        lines = pack("list", deep).stdout.decode().splitlines()
+        self.assertLessEqual(max(len(line) for line in lines), 80, lines)
+        self.assertTrue(any(line.startswith("...DIR3\\LONGNAME.TXT stored ") for line in lines), lines)
+        self.assertFalse(any(line.startswith(" ") for line in lines), lines)
+        wide = pack("list", "--wide", deep).stdout.decode().splitlines()
+        self.assertTrue(any(line.startswith("LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGNAME.TXT stored ") for line in wide), wide)
+        tsv = pack("list", "--tsv", deep, self.other)
+        self.assertOk(tsv)
+        rows = [line.split("\t") for line in tsv.stdout.decode().splitlines()]
+        self.assertEqual(rows[0], ["archive", "path", "method", "packed", "original", "datetime", "crc"])
+        self.assertEqual([(row[0], row[1], row[4]) for row in rows[1:]],
+                         [(deep, "A.TXT", "5"), (deep, "LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGNAME.TXT", "400"),
+                          (self.other, "GAME.EXE", "140")])
+
+    def test_list_of_a_kit_and_a_file_that_is_none(self):
+        run = pack("list", self.sound, self.no_kit)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("Archive: %s\nName " % self.sound, run.stdout.decode())
+        self.assertIn("Archive: %s\n" % self.no_kit, run.stdout.decode())
+        self.assertIn(b"NOTES.TXT", run.stderr)
+
+
+class Selection(cli.Workspace):
+    def setUp(self):
+        super().setUp()
+        self.kit = kit_of(self, "K.ARC", {"README.TXT": b"read me\r\n", "DATA/LEVEL1.DAT": b"one",
+                                          "DATA/LEVEL2.DAT": b"two", "DATA/SUB/LEVEL3.DAT": b"three",
+                                          "INSTALL": b"no extension"})
+
+    def extracted(self, *args):
+        run = pack("extract", "-q", self.kit, "-d", self.path("out"), *args)
+        names = sorted(tree(self.path("out"))) if os.path.exists(self.path("out")) else []
+        shutil.rmtree(self.path("out"), ignore_errors=True)
+        return run, names
+
+    def test_dos_wildcards_against_the_name_or_the_whole_path(self):
+        cases = [(["*.DAT"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT", "DATA/SUB/LEVEL3.DAT"]),
+                 (["data\\*.*"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT"]),
+                 (["DATA/SUB/LEVEL?.DAT"], ["DATA/SUB/LEVEL3.DAT"]),
+                 (["*"], ["INSTALL"]),
+                 (["*.*"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT", "DATA/SUB/LEVEL3.DAT", "INSTALL", "README.TXT"]),
+                 (["readme.txt", "LEVEL2.DAT"], ["DATA/LEVEL2.DAT", "README.TXT"])]
+        for patterns, names in cases:
+            with self.subTest(patterns):
+                run, got = self.extracted(*patterns)
+                self.assertOk(run)
+                self.assertEqual(got, names)
+        run, got = self.extracted("*.TXT", "*.BAT")
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"missing  *.BAT: no such entry", run.stdout)
+        self.assertEqual(got, ["README.TXT"])
+
+    def test_p_writes_only_the_bytes_to_standard_output(self):
+        run = pack("extract", "-p", self.kit, "DATA\\LEVEL?.DAT", "README.TXT")
+        self.assertOk(run)
+        self.assertEqual(run.stdout, b"read me\r\none" + b"two")
+        bad = damaged_copy(self, self.kit, "BAD.ARC", b"LEVEL1.DAT")
+        run = pack("extract", "-p", bad, "*.DAT")
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout, b"two" + b"three")
+        self.assertIn(b"BAD      DATA\\LEVEL1.DAT: CRC mismatch, not written", run.stderr)
+
+    def test_standard_input_as_the_archive(self):
+        with open(self.kit, "rb") as f:
+            kit = f.read()
+        run = pack("extract", "-p", "-", "INSTALL", stdin=kit)
+        self.assertOk(run)
+        self.assertEqual(run.stdout, b"no extension")
+        listed = pack("list", "--json", "-", stdin=kit)
+        self.assertOk(listed)
+        self.assertEqual(len(json.loads(listed.stdout)["entries"]), 5)
+        self.assertEqual(pack("test", "-", "-", stdin=kit).returncode, 2)
+
+    def test_keep_damaged_writes_the_bytes_as_expanded_and_exits_1(self):
+        bad = damaged_copy(self, self.kit, "BAD.ARC", b"LEVEL1.DAT")
+        run = pack("extract", bad, "-d", self.path("out"), "--keep-damaged")
+        self.assertEqual(run.returncode, 1)
+        damaged = os.path.join(self.path("out"), "DATA", "LEVEL1.DAT")
+        self.assertIn(("damaged  %s: CRC mismatch, written as expanded" % damaged).encode(), run.stdout)
+        files = tree(self.path("out"))
+        self.assertEqual(files["DATA/LEVEL1.DAT"][0], bytes([ord("o") ^ 0xFF]) + b"ne")
+        self.assertEqual(files["DATA/LEVEL1.DAT"][1], files["DATA/LEVEL2.DAT"][1])
+        self.assertEqual(len(files), 5)
+        self.assertIn(("%s: 4 files written, 0 kept, 1 not written, into %s" % (bad, self.path("out"))).encode(),
+                      run.stdout)
+
+    def test_each_kit_into_a_folder_of_its_own_with_a_summary_line(self):
+        other = kit_of(self, "OTHER.EXE", {"GAME.EXE": b"MZ game"})
+        run = pack("extract", "--each", self.kit, other, "-d", self.path("out"))
+        self.assertOk(run)
+        self.assertEqual(sorted(tree(self.path("out"))),
+                         ["K/DATA/LEVEL1.DAT", "K/DATA/LEVEL2.DAT", "K/DATA/SUB/LEVEL3.DAT", "K/INSTALL", "K/README.TXT",
+                          "OTHER/GAME.EXE"])
+        self.assertIn(("%s: 1 file written, 0 kept, 0 not written, into %s" % (other, self.path("out", "OTHER")))
+                      .encode(), run.stdout)
+        quiet = pack("extract", "-q", "-o", "--each", self.kit, other, "-d", self.path("out"))
+        self.assertOk(quiet)
+        self.assertEqual(quiet.stdout, b"")
+        os.mkdir(self.path("two"))
+        shutil.copy(other, self.path("two", "OTHER.ARC"))
+        clash = pack("extract", "--each", other, self.path("two", "OTHER.ARC"), "-d", self.path("out2"))
+        self.assertEqual(clash.returncode, 1)
+        self.assertIn(b"extract it alone", clash.stderr)
 
 
 if __name__ == "__main__":

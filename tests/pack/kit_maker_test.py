@@ -243,8 +243,8 @@ class EverydayOptions(Workspace):
         write(self.path("in", "LONGDIR1", "LONGDIR2", "LONGDIR3", "LONGDIR4", "LONGNAME.TXT"), b"deep" * 100)
         write(self.path("in", "A.TXT"), b"short")
         made = pack("create", "--raw", self.path("a.arc"), self.path("in"))
-        listing = pack("list", self.path("a.arc"))
-        for run in (made, listing):
+        # list cuts long names instead (archivist_test.py).
+        for run in (made,):
             lines = run.stdout.decode().splitlines()[:-1]  # the table, without the sums below it
             self.assertLessEqual(max(len(line) for line in lines), 80, lines)
             long_line = lines.index("LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGDIR4\\LONGNAME.TXT")
