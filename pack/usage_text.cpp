@@ -47,18 +47,40 @@ constexpr CommandHelp COMMANDS[] = {
     capitals.
     Symbolic links to directories inside an INPUT are not followed.
 )"},
-    {"list", "list [--json] ARCHIVE",
+    {"list", "list [--json | --tsv] [--wide] ARCHIVE...",
      R"(    the entries, comments and any damage; ratio is the packed size as a
-    percentage of the original
-    --json                the same as one JSON object, for scripts
+    percentage of the original; a name too long for its column is cut at
+    the front (...)
+    --wide                a name column as wide as the longest name
+    --tsv                 tab-separated rows, a heading row first: archive,
+                          path, method, packed, original, datetime, crc
+    --json                one JSON document per archive, each on a line
 )"},
-    {"test", "test ARCHIVE",
-     R"(    expand every entry in memory and check its CRC
+    {"test", "test [-q] [--json] ARCHIVE...",
+     R"(    expand every entry in memory and check its CRC and size
+    -q, --quiet           only what failed and the summary
+    --json                each entry's verdict, one JSON document per archive
 )"},
-    {"extract", "extract ARCHIVE [-d DIR] [-o | -n] [NAME...]",
+    {"extract", "extract [OPTIONS] ARCHIVE [NAME...] | --each ARCHIVE...",
      R"(    extract (all, or the entries named) with stored paths and dates into
-    DIR (default: the current folder); on an existing file ask (y yes, n no,
-    A all, N none), -o overwrite, -n keep it
+    DIR; NAME may hold DOS wildcards (*.TXT, DATA\*.*, LEVEL?.DAT) and is
+    matched against the name alone, or with a '\' against the whole path
+    -d DIR                the folder to extract into (default: the current)
+    -o, -n                overwrite existing files, or keep them (default:
+                          ask: y yes, n no, A all, N none)
+    -p                    the entries' bytes to standard output, nothing else
+    --each                every ARCHIVE into DIR/NAME, NAME its file name
+                          without the extension
+    --keep-damaged        write an entry whose CRC or size is wrong as it
+                          expands, named in a line that says it is damaged
+    -q, --quiet           no line per file written and no summary
+)"},
+    {"convert", "convert [-q] ARCHIVE OUT",
+     R"(    the kit's files with their stored paths and dates into OUT, a zip,
+    tar, .tar.gz (.tgz) or .tar.xz by its suffix; the archive comment
+    becomes the zip's comment, entry comments the tar's user.xdg.comment
+    attributes; a damaged kit converts what is sound
+    -q, --quiet           no summary line
 )"},
     {"join", "join STUB ARCHIVE -o OUT",
      R"(    OUT = STUB followed by ARCHIVE, with the archive's offset written into
@@ -67,11 +89,13 @@ constexpr CommandHelp COMMANDS[] = {
 };
 
 constexpr std::string_view ARCHIVE_NOTE = R"(ARCHIVE may be a raw archive, a self-extractor, or a DOS program with an
-archive appended after its MZ image.
+archive appended after its MZ image; - reads it from standard input.
 )";
 
 constexpr std::string_view COMMON_NOTE = R"(An argument after -- is never an option, even when it begins with '-'.
-Exit code: 0 on success; 1 on failure or damage found; 2 for a usage error.
+Exit code: 0 on success; 1 on failure or damage found; 2 for a usage error;
+3 for a file that is no kit or cannot be read. With several archives, the
+highest of theirs.
 )";
 
 }  // namespace

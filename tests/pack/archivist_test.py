@@ -127,18 +127,21 @@ class ManyKits(cli.Workspace):
         out = run.stdout.decode()
         self.assertIn("Archive: %s\nOK   README.TXT" % self.sound, out)
         self.assertIn("Archive: %s\nOK   GAME.EXE" % self.other, out)
-        self.assertTrue(out.endswith("2 archives tested: 2 sound, 0 damaged, 0 not read\n"), out)
+        self.assertTrue(out.endswith("2 archives tested: 2 sound, 0 damaged, 0 not kits or not read\n"), out)
         worst = pack("test", "-q", self.sound, self.bad, self.other)
         self.assertEqual(worst.returncode, 1)
         lines = worst.stdout.decode().splitlines()
         self.assertNotIn("OK   README.TXT", lines)
         self.assertIn("BAD  GAME.EXE: CRC mismatch", lines)
-        self.assertEqual(sum(line.endswith("tested, 0 bad, 0 damaged headers") for line in lines), 2, lines)
+        self.assertEqual(sum(line.endswith("tested, 0 bad, 0 damage reports") for line in lines), 2, lines)
         self.assertIn(b"C.ARC: the archive is damaged", worst.stderr)
+        worst = pack("test", "-q", self.no_kit, self.bad, self.sound)
+        self.assertEqual(worst.returncode, 3)
+        self.assertTrue(worst.stdout.decode().endswith("3 archives tested: 1 sound, 1 damaged, 1 not kits or not read\n"))
 
     def test_test_json_gives_each_entrys_verdict_one_document_a_line(self):
         run = pack("test", "--json", self.sound, self.bad, self.no_kit)
-        self.assertNotEqual(run.returncode, 0)
+        self.assertEqual(run.returncode, 3)
         documents = [json.loads(line) for line in run.stdout.decode().splitlines()]
         self.assertEqual([d["archive"] for d in documents], [self.sound, self.bad, self.no_kit])
         self.assertTrue(documents[0]["sound"])
@@ -182,7 +185,7 @@ class ManyKits(cli.Workspace):
 
     def test_list_of_a_kit_and_a_file_that_is_none(self):
         run = pack("list", self.sound, self.no_kit)
-        self.assertNotEqual(run.returncode, 0)
+        self.assertEqual(run.returncode, 3)
         self.assertIn("Archive: %s\nName " % self.sound, run.stdout.decode())
         self.assertIn("Archive: %s\n" % self.no_kit, run.stdout.decode())
         self.assertIn(b"NOTES.TXT", run.stderr)
