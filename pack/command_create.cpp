@@ -1,7 +1,10 @@
 // meldor-pack create: packs files and directories into a self-extractor or a
 // raw archive.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -21,6 +24,8 @@
 #include "pack/report_format.h"
 #include "pack/stub_choice.h"
 #include "pack/stub_join.h"
+#include "pack/volumes.h"
+#include "sfx/archive_format.h"
 
 namespace pack {
 namespace {
@@ -114,6 +119,198 @@ KitText read_comments(const CreateOptions& options, const InputSet& inputs, std:
   return text;
 }
 
+// The archive's path as the extractor joins the destination to it.
+constexpr size_t DOS_PATH_LIMIT = 79;
+
+// A kit maker who gives no --switches gets a kit that keeps the package's
+// folders; "" makes it flat on purpose.
+KitDefaults kit_defaults(const CreateOptions& options, const InputSet& inputs) {
+  const bool has_folders = std::any_of(inputs.files.begin(), inputs.files.end(),
+                                       [](const InputFile& file) { return !file.stored_path.empty(); });
+  return {options.switches.value_or(has_folders ? sfx::SWITCH_PATHS : 0), options.destination};
+}
+
+void check_destination(const std::string& destination, const InputSet& inputs, std::vector<std::string>& problems) {
+  if (destination.empty()) return;
+  for (const InputFile& file : inputs.files) {
+    const std::string path = destination + file.stored_path + file.name;
+    if (path.size() > DOS_PATH_LIMIT) {
+      problems.push_back("--destination " + destination + ": the entry " + file.stored_path + file.name + " would be " +
+                         path + ", " + std::to_string(path.size()) + " characters, more than the " +
+                         std::to_string(DOS_PATH_LIMIT) + " DOS allows");
+    }
+  }
+}
+
+// An entry as the archive holds it.
+struct KitEntry {
+  EntryFields fields;
+  std::vector<uint8_t> data;
+};
+
+// The bytes an entry adds to a kit: its header, its data and its records.
+uint64_t entry_cost(const KitEntry& entry) {
+  uint64_t cost = sfx::ENTRY_HEADER_SIZE + entry.data.size();
+  for (const std::string& comment : entry.fields.comments) cost += sfx::RECORD_HEADER_SIZE + comment.size();
+  if (!entry.fields.stored_path.empty()) cost += sfx::RECORD_HEADER_SIZE + entry.fields.stored_path.size();
+  return cost;
+}
+
+// The bytes of a kit beside its entries: the program, the end marker, the
+// closing record and the archive comment's record.
+uint64_t kit_overhead(const std::vector<uint8_t>& program, const KitText& text) {
+  return program.size() + 2 + 2 + (text.has_archive_comment ? sfx::RECORD_HEADER_SIZE + text.archive_comment.size() : 0);
+}
+
+// One kit being written: the program, then the archive. It takes its name
+// only when committed.
+class KitOutput {
+ public:
+  KitOutput(const std::filesystem::path& path, bool executable, const std::vector<uint8_t>& program,
+            const std::string* archive_comment)
+      : file_(path, executable), writer_([this](std::span<const uint8_t> bytes) {
+          file_.write(bytes);
+          size_ += bytes.size();
+        }) {
+    if (!file_.error().empty()) return;
+    file_.write(program);
+    size_ += program.size();
+    if (archive_comment != nullptr) writer_.add_archive_comment(*archive_comment);
+  }
+  const std::string& error() const { return file_.error(); }
+  void add(const KitEntry& entry) { writer_.add_entry(entry.fields, entry.data); }
+  std::string commit() {
+    writer_.finish();
+    return file_.commit();
+  }
+  uint64_t size() const { return size_; }
+
+ private:
+  NewFile file_;
+  uint64_t size_ = 0;
+  ArchiveWriter writer_;
+};
+
+struct PackTotals {
+  uint64_t original = 0;
+  uint64_t packed = 0;
+};
+
+// Packs every file in order, shows its line and hands its entry to `take`.
+// Returns an error text, empty on success.
+std::string pack_entries(const CreateOptions& options, const InputSet& inputs, const KitText& text,
+                         const std::function<void(KitEntry&&)>& take, PackTotals& totals) {
+  if (!options.quiet) {
+    for (const std::string& line : inputs.excluded) std::printf("skipped  %s\n", line.c_str());
+    std::fputs(table_row("Name", NAME_WIDTH, figures("Method", "Packed", "Original", "Ratio")).c_str(), stdout);
+  }
+  uint64_t total_scanned = 0;
+  for (const InputFile& input : inputs.files) total_scanned += input.size;
+  Progress progress(total_scanned, !options.quiet);
+  ParallelPacker packer(inputs.files, options.method, options.effort, options.jobs);
+  uint64_t done = 0;
+  for (size_t index = 0; index < inputs.files.size(); ++index) {
+    const InputFile& input = inputs.files[index];
+    const std::string name = input.stored_path + input.name;
+    progress.show(done, name);
+    PackedFile file = packer.take(index);
+    progress.clear();
+    if (!file.error.empty()) return file.error;
+    std::vector<std::string> warnings = file.packed.warnings;
+    if (std::string warning = entry_date_warning(options.dates, file.modified); !warning.empty()) {
+      warnings.push_back(std::move(warning));
+    }
+    for (const std::string& warning : warnings) {
+      std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", input.source.string().c_str(), warning.c_str());
+    }
+    KitEntry entry{{file.packed.method, input.name, input.stored_path, entry_stamp(options.dates, file.modified),
+                    file.crc, file.original_size, {}},
+                   std::move(file.packed.bytes)};
+    if (const auto found = text.entry_comments.find(name); found != text.entry_comments.end()) {
+      entry.fields.comments = found->second;
+    }
+    if (!options.quiet) print_entry_line(name, entry.fields.method, entry.data.size(), file.original_size);
+    done += input.size;
+    totals.original += file.original_size;
+    totals.packed += entry.data.size();
+    take(std::move(entry));
+  }
+  return {};
+}
+
+std::string size_text(uint64_t bytes) { return std::to_string(bytes) + " bytes"; }
+
+// What the kit does unless the user's command line says otherwise.
+std::string defaults_text(const CreateOptions& options, const KitDefaults& defaults) {
+  std::string text;
+  if (!options.switches && (defaults.switches & sfx::SWITCH_PATHS)) {
+    text += "; it extracts with the package's folders (/P stored; --switches \"\" for a flat kit)";
+  }
+  if (!defaults.destination.empty()) text += "; it extracts into " + defaults.destination + " unless the user names a folder";
+  return text;
+}
+
+// The volumes of a package too large for one: planned, then written all at
+// once with their batch file, or not at all.
+int write_volumes(const CreateOptions& options, const InputSet& inputs, const KitText& text,
+                  const std::vector<uint8_t>& program, std::vector<KitEntry>& entries, const char* kind,
+                  const std::string& summary) {
+  std::vector<uint64_t> costs;
+  for (const KitEntry& entry : entries) costs.push_back(entry_cost(entry));
+  const std::string stem = dos_upper(std::filesystem::path(options.out).stem().string());
+  // Every disk carries a copy of the batch file, which DOS reads line by
+  // line from the disk in the drive; its size grows with the volumes.
+  VolumePlan plan;
+  for (size_t guess = 2;;) {
+    const uint64_t fixed = program.size() + 4 + batch_room(volume_batch(stem, guess));
+    const uint64_t room = options.volume_size > fixed ? options.volume_size - fixed : 0;
+    const uint64_t comment = kit_overhead(program, text) - program.size() - 4;
+    plan = plan_volumes(costs, room > comment ? room - comment : 0, room);
+    if (plan.too_large != NO_ENTRY) {
+      const InputFile& input = inputs.files[plan.too_large];
+      return fail("cannot create " + options.out + ": " + input.source.string() + " (" + input.stored_path +
+                  input.name + ") takes " + size_text(costs[plan.too_large]) + " packed, more than a volume of " +
+                  size_text(options.volume_size) + " holds beside its program (" + size_text(fixed) +
+                  " with the batch file's copy)");
+    }
+    if (plan.volumes.size() <= guess) break;
+    guess = plan.volumes.size();
+  }
+  const size_t count = plan.volumes.size();
+  const VolumeNames names = volume_names(options.out, count);
+  if (!names.problem.empty()) return fail("cannot create " + options.out + ": " + names.problem);
+  for (const std::filesystem::path& path : names.volumes) {
+    if (std::string problem = output_target_problem(path); !problem.empty()) return fail(problem);
+  }
+  if (std::string problem = output_target_problem(names.batch); !problem.empty()) return fail(problem);
+
+  std::vector<std::unique_ptr<KitOutput>> kits;
+  for (size_t volume = 0; volume < count; ++volume) {
+    kits.push_back(std::make_unique<KitOutput>(names.volumes[volume], true, program,
+                                               volume == 0 && text.has_archive_comment ? &text.archive_comment : nullptr));
+    if (!kits.back()->error().empty()) return fail(kits.back()->error());
+    for (const size_t entry : plan.volumes[volume]) kits.back()->add(entries[entry]);
+  }
+  NewFile batch(names.batch, false);
+  const std::string batch_text = volume_batch(stem, count);
+  batch.write({reinterpret_cast<const uint8_t*>(batch_text.data()), batch_text.size()});
+  for (const std::unique_ptr<KitOutput>& kit : kits) {
+    if (std::string error = kit->commit(); !error.empty()) return fail(error);
+  }
+  if (std::string error = batch.commit(); !error.empty()) return fail(error);
+  if (!options.quiet) {
+    std::printf("%s; %zu volumes of at most %llu bytes, each %s:\n", summary.c_str(), count,
+                static_cast<unsigned long long>(options.volume_size), kind);
+    for (size_t volume = 0; volume < count; ++volume) {
+      std::printf("  %s, %s, %s\n", names.volumes[volume].string().c_str(),
+                  count_text(plan.volumes[volume].size(), "file", "files").c_str(), size_text(kits[volume]->size()).c_str());
+    }
+    std::printf("%s runs them in turn: copy it onto every disk beside its volume, and have users type %s\n",
+                names.batch.string().c_str(), stem.c_str());
+  }
+  return EXIT_OK;
+}
+
 int create_archive(const CreateOptions& options) {
   if (std::string problem = output_target_problem(options.out); !problem.empty()) {
     std::error_code error;
@@ -130,12 +327,17 @@ int create_archive(const CreateOptions& options) {
   for (const std::string& warning : inputs.warnings) std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
   std::vector<std::string>& problems = inputs.problems;
   const KitText text = read_comments(options, inputs, problems);
+  const KitDefaults defaults = kit_defaults(options, inputs);
+  check_destination(defaults.destination, inputs, problems);
   const StubProgram stub = load_stub(options.stub_kind, options.stub_file);
   if (!stub.error.empty()) problems.push_back(stub.error);
   JoinedProgram program;
   if (stub.error.empty() && options.stub_kind != StubKind::NONE) {
-    program = patched_stub(stub.bytes, options.switches);
-    if (!program.error.empty()) problems.push_back(program.error);
+    program = patched_stub(stub.bytes, defaults);
+    if (!program.error.empty()) {
+      if (!options.switches && defaults.switches != 0) program.error += " (the package has folders, so the kit would extract with them: give --switches \"\" for a flat kit)";
+      problems.push_back(program.error);
+    }
   }
   if (!problems.empty()) {
     std::string report = "cannot create " + options.out + ":";
@@ -143,64 +345,48 @@ int create_archive(const CreateOptions& options) {
     return fail(report);
   }
 
-  NewFile out(options.out, options.stub_kind != StubKind::NONE);
-  if (!out.error().empty()) return fail(out.error());
-  uint64_t kit_size = 0;
-  const auto write = [&out, &kit_size](std::span<const uint8_t> bytes) {
-    out.write(bytes);
-    kit_size += bytes.size();
-  };
-  write(program.bytes);
-  ArchiveWriter writer(write);
-  if (text.has_archive_comment) writer.add_archive_comment(text.archive_comment);
-
-  if (!options.quiet) {
-    for (const std::string& line : inputs.excluded) std::printf("skipped  %s\n", line.c_str());
-    std::fputs(table_row("Name", NAME_WIDTH, figures("Method", "Packed", "Original", "Ratio")).c_str(), stdout);
+  const bool executable = options.stub_kind != StubKind::NONE;
+  const char* kind = options.stub_kind == StubKind::DOS    ? "a DOS self-extractor"
+                     : options.stub_kind == StubKind::NONE ? "a bare archive"
+                                                           : "a self-extractor";
+  const std::string* comment = text.has_archive_comment ? &text.archive_comment : nullptr;
+  PackTotals totals;
+  std::vector<KitEntry> held;
+  std::unique_ptr<KitOutput> kit;
+  if (options.volume_size == 0) {
+    kit = std::make_unique<KitOutput>(options.out, executable, program.bytes, comment);
+    if (!kit->error().empty()) return fail(kit->error());
   }
-  uint64_t total_scanned = 0;
-  for (const InputFile& input : inputs.files) total_scanned += input.size;
-  Progress progress(total_scanned, !options.quiet);
-  ParallelPacker packer(inputs.files, options.method, options.effort, options.jobs);
-  uint64_t done = 0;
-  uint64_t total_original = 0;
-  uint64_t total_packed = 0;
-  for (size_t index = 0; index < inputs.files.size(); ++index) {
-    const InputFile& input = inputs.files[index];
-    const std::string name = input.stored_path + input.name;
-    progress.show(done, name);
-    const PackedFile file = packer.take(index);
-    progress.clear();
-    if (!file.error.empty()) return fail("cannot create " + options.out + ": " + file.error);
-    std::vector<std::string> warnings = file.packed.warnings;
-    if (std::string warning = entry_date_warning(options.dates, file.modified); !warning.empty()) {
-      warnings.push_back(std::move(warning));
+  const std::string error = pack_entries(options, inputs, text, [&](KitEntry&& entry) {
+    if (kit) {
+      kit->add(entry);
+    } else {
+      held.push_back(std::move(entry));
     }
-    for (const std::string& warning : warnings) {
-      std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", input.source.string().c_str(), warning.c_str());
+  }, totals);
+  if (!error.empty()) return fail("cannot create " + options.out + ": " + error);
+  const std::string summary = count_text(inputs.files.size(), "file", "files") + ", " + std::to_string(totals.original) +
+                              " bytes packed into " + std::to_string(totals.packed) + " (" +
+                              ratio_text(totals.packed, totals.original) + ")" + defaults_text(options, defaults);
+  if (options.volume_size != 0) {
+    uint64_t size = kit_overhead(program.bytes, text);
+    for (const KitEntry& entry : held) size += entry_cost(entry);
+    if (size > options.volume_size) {
+      if (defaults.destination.empty()) {
+        std::fprintf(stderr, "meldor-pack: warning: the volumes have no --destination: run from the disk's drive, they "
+                             "unpack onto the disk unless the user names a folder\n");
+      }
+      return write_volumes(options, inputs, text, program.bytes, held, kind, summary);
     }
-    EntryFields fields{file.packed.method, input.name,         input.stored_path, entry_stamp(options.dates, file.modified),
-                       file.crc,           file.original_size, {}};
-    if (const auto found = text.entry_comments.find(name); found != text.entry_comments.end()) {
-      fields.comments = found->second;
-    }
-    writer.add_entry(fields, file.packed.bytes);
-    if (!options.quiet) print_entry_line(name, file.packed.method, file.packed.bytes.size(), file.original_size);
-    done += input.size;
-    total_original += file.original_size;
-    total_packed += file.packed.bytes.size();
+    kit = std::make_unique<KitOutput>(options.out, executable, program.bytes, comment);
+    if (!kit->error().empty()) return fail(kit->error());
+    for (const KitEntry& entry : held) kit->add(entry);
   }
-  writer.finish();
-  if (const std::string error = out.commit(); !error.empty()) return fail(error);
+  if (const std::string commit_error = kit->commit(); !commit_error.empty()) return fail(commit_error);
   if (!options.quiet) {
-    const char* kind = options.stub_kind == StubKind::DOS    ? "a DOS self-extractor"
-                       : options.stub_kind == StubKind::NONE ? "a bare archive"
-                                                             : "a self-extractor";
-    std::printf("%s, %llu bytes packed into %llu (%s); %s is %s of %llu bytes\n",
-                count_text(inputs.files.size(), "file", "files").c_str(),
-                static_cast<unsigned long long>(total_original), static_cast<unsigned long long>(total_packed),
-                ratio_text(total_packed, total_original).c_str(), options.out.c_str(), kind,
-                static_cast<unsigned long long>(kit_size));
+    std::printf("%s; %s is %s of %llu bytes%s\n", summary.c_str(), options.out.c_str(), kind,
+                static_cast<unsigned long long>(kit->size()),
+                options.volume_size != 0 ? ", which fits one volume" : "");
   }
   return EXIT_OK;
 }

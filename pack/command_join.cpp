@@ -32,7 +32,7 @@ int run_join(const Arguments& all_args) {
   const ArchiveLocation location = locate_archive(archive);
   if (!location.error.empty()) return fail(positional[1] + ": " + location.error);
 
-  const JoinedProgram program = patched_stub(stub, 0);
+  const JoinedProgram program = patched_stub(stub, {});
   if (!program.error.empty()) return fail(positional[0] + ": " + program.error);
   NewFile file(out, true);
   file.write(program.bytes);

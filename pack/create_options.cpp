@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "pack/dos_names.h"
 #include "pack/host_system.h"
 #include "pack/option_values.h"
 #include "sfx/archive_format.h"
@@ -11,10 +12,10 @@ namespace pack {
 namespace {
 
 // "/P", "/W /N" and the like: each word one switch of the extractor, in
-// either case. False for anything else.
+// either case; "" for none. False for anything else.
 bool parse_switches(const std::string& text, uint8_t& switches) {
   switches = 0;
-  bool any = false;
+  bool any = text.find_first_not_of(' ') == std::string::npos;
   for (size_t at = 0; at < text.size();) {
     if (text[at] == ' ') {
       ++at;
@@ -32,6 +33,36 @@ bool parse_switches(const std::string& text, uint8_t& switches) {
     at = end;
   }
   return any;
+}
+
+// A DOS folder as the extractor stores a typed destination: in capitals,
+// with a '\' at the end unless it ends in ':' (a drive's current folder).
+std::string destination_problem(const std::string& text, std::string& destination) {
+  const DosPathText path = dos_path_from_text(text, true);
+  if (text.empty()) return "is empty";
+  if (!path.problem.empty()) return path.problem;
+  destination = path.path;
+  if (destination.back() != '\\' && destination.back() != ':') destination += '\\';
+  if (destination.size() >= sfx::STORED_DESTINATION_SIZE) {
+    return "is longer than the " + std::to_string(sfx::STORED_DESTINATION_SIZE - 1) +
+           " characters a kit stores (its '\\' at the end included)";
+  }
+  return {};
+}
+
+// A floppy's size by name, or a number of bytes.
+bool parse_volume_size(const std::string& text, uint64_t& size) {
+  static const std::pair<const char*, uint64_t> FLOPPIES[] = {
+      {"360k", 362496}, {"720k", 730112}, {"1.2m", 1213952}, {"1440k", 1457664}, {"2880k", 2931712}};
+  for (const auto& [name, bytes] : FLOPPIES) {
+    if (text == name) {
+      size = bytes;
+      return true;
+    }
+  }
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 12) return false;
+  size = std::stoull(text);
+  return size > 0;
 }
 
 bool parse_epoch(const char* text, int64_t& seconds) {
@@ -96,8 +127,18 @@ int parse_create_options(const Arguments& all_args, const char* source_date_epoc
       }
       date_given = true;
     } else if (taken("--switches")) {
-      if (!parse_switches(value, options.switches)) {
-        return usage_error("--switches wants the extractor's switches /W, /P and /N, as in \"/P /N\", not '" + value + "'");
+      uint8_t switches = 0;
+      if (!parse_switches(value, switches)) {
+        return usage_error("--switches wants the extractor's switches /W, /P and /N, as in \"/P /N\", or \"\" for none, not '" + value + "'");
+      }
+      options.switches = switches;
+    } else if (taken("--destination")) {
+      if (const std::string problem = destination_problem(value, options.destination); !problem.empty()) {
+        return usage_error("--destination wants a DOS folder such as C:\\GAME; '" + value + "' " + problem);
+      }
+    } else if (taken("--volume-size")) {
+      if (!parse_volume_size(value, options.volume_size)) {
+        return usage_error("--volume-size wants 360k, 720k, 1.2m, 1440k, 2880k or a number of bytes, not '" + value + "'");
       }
     } else if (taken("--exclude")) {
       options.excludes.push_back(value);
@@ -119,7 +160,9 @@ int parse_create_options(const Arguments& all_args, const char* source_date_epoc
   if (best) options.effort = codecs::Effort::BEST;
   if (raw + host + stub > 1) return usage_error("--raw, --host and --stub exclude each other");
   options.stub_kind = raw ? StubKind::NONE : host ? StubKind::HOST : stub ? StubKind::FILE : StubKind::DOS;
-  if (raw && options.switches != 0) return usage_error("--switches needs a program; a --raw archive has none");
+  if (raw && (options.switches.value_or(0) != 0 || !options.destination.empty() || options.volume_size != 0)) {
+    return usage_error("--switches, --destination and --volume-size need a program; a --raw archive has none");
+  }
   if (date_given) {
     options.dates.kind = DateRule::FIXED;
   } else if (source_date_epoch != nullptr) {

@@ -43,7 +43,9 @@ struct CreateOptions {
   MethodRequest method = MethodRequest::AUTO;
   codecs::Effort effort = codecs::Effort::NORMAL;  // BEST: --best
   DateRule dates;
-  uint8_t switches = 0;  // SWITCH_ bits
+  std::optional<uint8_t> switches;  // SWITCH_ bits; not given: /P for a package with folders
+  std::string destination;          // DOS form with its '\' at the end, as stored; empty for none
+  uint64_t volume_size = 0;         // largest size of one volume; 0: one kit
   std::vector<std::string> excludes;
   unsigned jobs = 0;  // files packed at once; 0: one per core
   bool quiet = false;

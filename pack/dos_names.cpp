@@ -1,5 +1,7 @@
 #include "pack/dos_names.h"
 
+#include <algorithm>
+
 #include "dos/host/dos_name.h"
 #include "sfx/archive_path_rule.h"
 
@@ -53,6 +55,36 @@ std::string dos_name_problem(std::string_view name) {
   const std::string text(name);
   if (sfx::judge_archive_path(text.c_str(), text.c_str()) == sfx::PATH_DEVICE) return "a DOS device name";
   return {};
+}
+
+DosPathText dos_path_from_text(std::string_view text, bool absolute_allowed) {
+  std::string path = dos_upper(text);
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  size_t at = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (!absolute_allowed) return {{}, "a drive has no place here"};
+    if (path[0] < 'A' || path[0] > 'Z') return {{}, std::string(1, path[0]).append(": is no drive")};
+    at = 2;
+  }
+  if (at < path.size() && path[at] == '\\') {
+    if (!absolute_allowed) return {{}, "starts at the root; give a path below the package's root"};
+    ++at;
+  }
+  const size_t root_end = at;
+  if (path.size() > at && path.back() == '\\') path.pop_back();
+  // A '\' left at the end after the one dropped ends an empty component.
+  while (at < path.size() || (at == path.size() && at > root_end)) {
+    const size_t end = std::min(path.find('\\', at), path.size());
+    const std::string component = path.substr(at, end - at);
+    if (component.empty()) return {{}, "two '\\' in a row"};
+    if (const std::string why = dos_name_problem(component); !why.empty()) {
+      return {{}, std::string(component).append(" is not a DOS name (").append(why).append(")")};
+    }
+    at = end + 1;
+  }
+  return {path, {}};
 }
 
 std::string unsafe_path_problem(std::string_view stored_path, std::string_view name) {

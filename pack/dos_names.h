@@ -15,6 +15,16 @@ std::string dos_upper(std::string_view name);
 // file or directory name; empty when it is.
 std::string dos_name_problem(std::string_view name);
 
+// A DOS path as a kit maker writes it ("GAMES\TOUR", "C:\GAME"): '/' taken
+// for '\', letters in capitals, every component a DOS name, components
+// joined by '\' with no '\' at the end. A drive ("C:") and a '\' at the
+// start (the root) only where `absolute_allowed`; "" stays "".
+struct DosPathText {
+  std::string path;
+  std::string problem;  // empty when `path` is good
+};
+DosPathText dos_path_from_text(std::string_view text, bool absolute_allowed);
+
 // Why an entry with this stored path and name must not be written, by the
 // extractor's own rule; empty when it is safe.
 std::string unsafe_path_problem(std::string_view stored_path, std::string_view name);

@@ -22,7 +22,7 @@ class InputCollector {
   InputCollector(InputSet& set, const fs::path& output, const std::vector<std::string>& excludes)
       : set_(set), output_given_(output), output_(canonical_or_empty(output)), excludes_(excludes) {}
 
-  void add_input(const fs::path& input);
+  void add_input(const std::string& input, bool alone);
 
  private:
   static fs::path canonical_or_empty(const fs::path& path);
@@ -30,7 +30,7 @@ class InputCollector {
   bool holds_output(const fs::path& directory) const;
   bool excluded(const fs::path& path, const std::string& below_input);
   void add_directory(const fs::path& directory, const std::string& stored_path, const std::string& below_input);
-  void add_file(const fs::path& file, const std::string& stored_path);
+  void add_file(const fs::path& file, const std::string& stored_path, const std::string& name);
   void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(file.string() + ": " + text); }
 
   InputSet& set_;
@@ -75,20 +75,39 @@ bool InputCollector::excluded(const fs::path& path, const std::string& below_inp
   return false;
 }
 
-void InputCollector::add_input(const fs::path& input) {
+void InputCollector::add_input(const std::string& input, bool alone) {
+  const size_t equals = input.find('=');
+  const bool placed = equals != std::string::npos;
+  const fs::path host = placed ? input.substr(equals + 1) : input;
+  DosPathText place = dos_path_from_text(placed ? input.substr(0, equals) : "", false);
+  if (!place.problem.empty()) return problem(input, "DOSPATH " + input.substr(0, equals) + ": " + place.problem);
   std::error_code error;
-  const fs::file_status status = fs::status(input, error);
-  if (status.type() == fs::file_type::not_found) return problem(input, "no such file or directory");
-  if (error) return problem(input, error.message());
+  const fs::file_status status = fs::status(host, error);
+  if (status.type() == fs::file_type::not_found) return problem(host, "no such file or directory");
+  if (error) return problem(host, error.message());
   if (fs::is_directory(status)) {
-    if (holds_output(input)) {
-      return problem(input, "holds the kit to write, " + output_given_.string() + "; write it outside the folders it packs");
+    if (holds_output(host)) {
+      return problem(host, "holds the kit to write, " + output_given_.string() + "; write it outside the folders it packs");
     }
-    return add_directory(input, "", "");
+    if (!placed && !alone) {
+      // Among several inputs a folder keeps its own name, as zip and tar do.
+      const fs::path normal = fs::absolute(host, error).lexically_normal();
+      const std::string own = dos_upper((normal.has_filename() ? normal : normal.parent_path()).filename().string());
+      if (const std::string why = dos_name_problem(own); !why.empty()) {
+        return problem(host, "folder name is not a DOS name (" + why + "); give it one as NAME=" + host.string());
+      }
+      place.path = own;
+    }
+    return add_directory(host, place.path.empty() ? "" : place.path + "\\", "");
   }
-  if (excluded(input, input.filename().string())) return;
-  if (is_output(input)) return problem(input, "is the output file");
-  add_file(input, "");
+  if (excluded(host, host.filename().string())) return;
+  if (is_output(host)) return problem(host, "is the output file");
+  // "DOCS\=FILE" and "=FILE" keep the file's own name.
+  const bool into_folder = !placed || equals == 0 || input[equals - 1] == '\\' || input[equals - 1] == '/';
+  const size_t split = into_folder ? place.path.size() : place.path.rfind('\\') + 1;
+  std::string folder = place.path.substr(0, split);
+  if (into_folder && !folder.empty()) folder += '\\';
+  add_file(host, folder, into_folder ? dos_upper(host.filename().string()) : place.path.substr(split));
 }
 
 void InputCollector::add_directory(const fs::path& directory, const std::string& stored_path,
@@ -114,7 +133,7 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   std::sort(files.begin(), files.end());
   std::sort(subdirectories.begin(), subdirectories.end());
   for (const fs::path& file : files) {
-    if (!is_output(file)) add_file(file, stored_path);
+    if (!is_output(file)) add_file(file, stored_path, dos_upper(file.filename().string()));
   }
   for (const fs::path& subdirectory : subdirectories) {
     const std::string name = dos_upper(subdirectory.filename().string());
@@ -127,8 +146,7 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   }
 }
 
-void InputCollector::add_file(const fs::path& file, const std::string& stored_path) {
-  const std::string name = dos_upper(file.filename().string());
+void InputCollector::add_file(const fs::path& file, const std::string& stored_path, const std::string& name) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return problem(file, "not a regular file");
   const std::string why = dos_name_problem(name);
@@ -155,7 +173,7 @@ InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& 
                         const std::vector<std::string>& excludes) {
   InputSet set;
   InputCollector collector(set, output, excludes);
-  for (const std::string& input : inputs) collector.add_input(input);
+  for (const std::string& input : inputs) collector.add_input(input, inputs.size() == 1);
   std::sort(set.excluded.begin(), set.excluded.end());
   if (set.files.size() > MAX_ENTRIES) {
     set.problems.push_back(std::to_string(set.files.size()) + " files, more than the " + std::to_string(MAX_ENTRIES) +

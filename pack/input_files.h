@@ -1,7 +1,8 @@
-// The files that `create` packs: each input file under its own name, each
-// input directory's files with stored paths for its subdirectories, checked
-// against the format's limits before anything is written. The output file
-// is never one of them, so that a new kit does not pack the one before it.
+// The files that `create` packs, each a record of where it goes in the
+// package (stored path and DOS name) and where its bytes come from, checked
+// against the format's limits before anything is written. An INPUT is a
+// host file or folder, or DOSPATH=HOSTPATH to place it elsewhere in the
+// package. The output file is never one of them.
 #pragma once
 
 #include <stdint.h>
@@ -26,13 +27,20 @@ struct InputSet {
   std::vector<std::string> excluded;  // one line per file or folder an exclusion left out
 };
 
-// A directory's file that is `output` is left out; an input that names it is
-// a problem. Symbolic links to directories inside an input directory are not
-// followed (a link to a folder above would repeat the tree for ever); each is
-// a warning. A file or folder that matches one of `excludes` is left out
-// with its folder's contents before its name is checked: a pattern without
-// '/' is matched against the name alone, one with '/' against the path
-// below the input folder ("DOCS/*.BAK"), letters in either case.
+// What the INPUTs put in the package. A file goes in under its own name at
+// the package's root; a folder's files go in with stored paths for its
+// subfolders, at the root when the folder is the only INPUT, else under the
+// folder's own name. DOSPATH=HOSTPATH (split at the first '=', which no DOS
+// name holds) stores a file as DOSPATH (into the folder DOSPATH when it ends
+// in '\') and a folder's files below DOSPATH ("" for the root).
+// An INPUT that is `output` or a folder that holds it is a problem; a link
+// inside a folder to `output` is left out. Symbolic links to directories
+// inside an input directory are not followed (a link to a folder above would
+// repeat the tree for ever); each is a warning. A file or folder that
+// matches one of `excludes` is left out with its folder's contents before
+// its name is checked: a pattern without '/' is matched against the name
+// alone, one with '/' against the path below the input folder
+// ("DOCS/*.BAK"), letters in either case.
 InputSet collect_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& output,
                         const std::vector<std::string>& excludes = {});
 

@@ -14,7 +14,7 @@ namespace {
 StubProgram read_stub(const fs::path& file) {
   StubProgram stub;
   stub.bytes = read_whole_file(file, stub.error);
-  if (stub.error.empty()) stub.error = patched_stub(stub.bytes, 0).error;
+  if (stub.error.empty()) stub.error = patched_stub(stub.bytes, {}).error;
   if (!stub.error.empty()) stub.error = "program " + file.string() + ": " + stub.error;
   return stub;
 }

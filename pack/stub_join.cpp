@@ -1,13 +1,20 @@
 #include "pack/stub_join.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "pack/archive_location.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
+namespace {
 
-JoinedProgram patched_stub(std::span<const uint8_t> stub, uint8_t switches) {
+constexpr size_t SWITCHES_AT = offsetof(sfx::ImageFields, default_switches);
+constexpr size_t DESTINATION_AT = offsetof(sfx::ImageFields, destination);
+
+}  // namespace
+
+JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& defaults) {
   const std::vector<size_t> fields = find_image_fields(stub);
   if (fields.empty()) return {{}, "the stub has no self-extractor image fields"};
   if (fields.size() > 1) return {{}, "the stub holds " + std::to_string(fields.size()) + " sets of image fields"};
@@ -15,12 +22,35 @@ JoinedProgram patched_stub(std::span<const uint8_t> stub, uint8_t switches) {
   JoinedProgram joined{{stub.begin(), stub.end()}, {}};
   uint8_t* field = &joined.bytes[fields.front()];
   sfx::put_le32(field + offsetof(sfx::ImageFields, archive_offset), static_cast<uint32_t>(stub.size()));
-  uint8_t& defaults = field[offsetof(sfx::ImageFields, default_switches)];
-  if (switches != 0) {
-    if ((defaults & sfx::SWITCHES_FIELD) == 0) return {{}, "the stub is older than default switches and takes none"};
-    defaults = sfx::SWITCHES_FIELD | switches;
+  uint8_t& switches = field[SWITCHES_AT];
+  if (defaults.switches != 0) {
+    if ((switches & sfx::SWITCHES_FIELD) == 0) return {{}, "the stub is older than stored switches and takes none"};
+    switches = static_cast<uint8_t>((switches & (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD)) | defaults.switches);
+  }
+  if (!defaults.destination.empty()) {
+    const bool has_field = (switches & (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD)) ==
+                               (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD) &&
+                           fields.front() + sizeof(sfx::ImageFields) <= stub.size();
+    if (!has_field) return {{}, "the stub is older than a stored destination and takes none"};
+    if (defaults.destination.size() >= sfx::STORED_DESTINATION_SIZE) return {{}, "the destination is too long"};
+    std::copy(defaults.destination.begin(), defaults.destination.end(), field + DESTINATION_AT);
+    field[DESTINATION_AT + defaults.destination.size()] = 0;
   }
   return joined;
+}
+
+KitDefaults stored_defaults(std::span<const uint8_t> program, size_t fields_pos) {
+  KitDefaults defaults;
+  if (fields_pos + SWITCHES_AT >= program.size()) return defaults;
+  const uint8_t switches = program[fields_pos + SWITCHES_AT];
+  if ((switches & sfx::SWITCHES_FIELD) == 0) return defaults;
+  defaults.switches = switches & (sfx::SWITCH_OVERWRITE | sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE);
+  if ((switches & sfx::DESTINATION_FIELD) == 0 || fields_pos + sizeof(sfx::ImageFields) > program.size()) {
+    return defaults;
+  }
+  const auto field = program.subspan(fields_pos + DESTINATION_AT, sfx::STORED_DESTINATION_SIZE);
+  defaults.destination.assign(field.begin(), std::find(field.begin(), field.end(), 0));
+  return defaults;
 }
 
 }  // namespace pack

@@ -31,7 +31,17 @@ constexpr CommandHelp COMMANDS[] = {
     --best                smaller method 11 data, packed more slowly
     --switches "/P /N"    switches the kit applies as if typed before the
                           user's own: /W overwrite, /P stored paths, /N no
-                          "Continue?" question
+                          "Continue?" question; not given, a package with
+                          folders gets /P; "" for none (a flat kit)
+    --destination DIR     the DOS folder the kit extracts into when the user
+                          names none, such as C:\GAME (at most 31 characters
+                          with its '\'); a folder the user types wins
+    --volume-size SIZE    split the package into kits of at most SIZE bytes
+                          (360k, 720k, 1.2m, 1440k, 2880k: what a formatted
+                          floppy holds; or bytes) named OUT's stem plus 1, 2,
+                          ... (SETUP1.EXE, ...), with whole files, and the
+                          batch file of the stem (SETUP.BAT) that runs them
+                          in turn; a package that fits one stays OUT
     --date DATE           every entry dated DATE ("1995-12-31 23:59:58");
                           else SOURCE_DATE_EPOCH, when set, caps every file's
                           time (taken in UTC), else the files' own times
@@ -41,10 +51,14 @@ constexpr CommandHelp COMMANDS[] = {
     -j, --jobs N          pack N files at once (default: one per core); the
                           kit is the same whatever N
     -q, --quiet           no table, only warnings and errors
-    A directory's files go in with stored paths for its subdirectories. Names
-    must be DOS names (at most 8 characters, a dot, at most 3; no spaces):
-    rename the others or leave them out with --exclude. They are written in
-    capitals.
+    A file goes in under its own name. A directory's files go in with stored
+    paths for its subdirectories: at the package's root when it is the only
+    INPUT, else under the directory's own name. INPUT may be DOSPATH=HOSTPATH
+    to store HOSTPATH elsewhere: a file renamed (INFO.TXT=docs/readme.md, or
+    DOCS\=notes.txt to keep its name), a directory placed (GAMES\TOUR=out,
+    or =out for the root). Names must be DOS names (at most 8 characters, a
+    dot, at most 3; no spaces): rename the others or leave them out with
+    --exclude. They are written in capitals.
     Symbolic links to directories inside an INPUT are not followed.
 )"},
     {"list", "list [--json | --tsv] [--wide] ARCHIVE...",

@@ -64,20 +64,28 @@ using dos::put_le32;
 // and fills in archive_offset. The fallback name's 13 bytes end in a byte
 // that its zero-terminated name never reaches: the kit's default switches,
 // applied before those of the command line. A program that reads them has
-// SWITCHES_FIELD set there; one made before them has 0.
+// SWITCHES_FIELD set there; one made before them has 0. After that byte
+// comes the kit's default destination, used when the command line names
+// none, in a program that has DESTINATION_FIELD set there too.
 constexpr uint16_t FALLBACK_NAME_SIZE = 13;
 constexpr uint16_t IMAGE_FIELDS_TAG_SIZE = 8;
+// The default destination as the command line's would be stored, its '\'
+// at the end included, and its zero.
+constexpr uint16_t STORED_DESTINATION_SIZE = 32;
 struct ImageFields {
   char tag[IMAGE_FIELDS_TAG_SIZE];  // "MELDSFX\x1B"
   uint8_t archive_offset[4];
   char fallback_name[FALLBACK_NAME_SIZE - 1];  // zero-terminated
-  uint8_t default_switches;  // SWITCHES_FIELD | the SWITCH_ bits
+  uint8_t default_switches;  // SWITCHES_FIELD | DESTINATION_FIELD | the SWITCH_ bits
+  char destination[STORED_DESTINATION_SIZE];  // zero-terminated; empty for none
 };
-static_assert(sizeof(ImageFields) == IMAGE_FIELDS_TAG_SIZE + 17, "archive_offset and fallback_name are 17 bytes");
+static_assert(sizeof(ImageFields) == IMAGE_FIELDS_TAG_SIZE + 17 + STORED_DESTINATION_SIZE,
+              "archive_offset and fallback_name are 17 bytes");
 
 constexpr uint8_t SWITCH_OVERWRITE = 0x01;  // /W
 constexpr uint8_t SWITCH_PATHS = 0x02;      // /P
 constexpr uint8_t SWITCH_NO_PAUSE = 0x04;   // /N
+constexpr uint8_t DESTINATION_FIELD = 0x40;
 constexpr uint8_t SWITCHES_FIELD = 0x80;
 
 // Defined in its own file, which only the joiner links: a constant here would

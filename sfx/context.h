@@ -45,5 +45,7 @@ uint32_t archive_offset();
 const char* fallback_name();
 // The kit's own switches: SWITCH_ bits.
 uint8_t default_switches();
+// The kit's own destination, with its '\' at the end; empty for none.
+const volatile char* default_destination();
 
 }  // namespace sfx

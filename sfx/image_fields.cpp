@@ -3,7 +3,7 @@
 
 namespace sfx {
 
-// archive_offset, fallback_name and the default switches, found by the
+// archive_offset, fallback_name, the default switches and destination, found by the
 // joiner through the tag in front of them. The joiner writes into the
 // executable file, so the program must read the fields from memory, never
 // folded constants.
@@ -12,7 +12,8 @@ ImageFields image_fields = {
     {'M', 'E', 'L', 'D', 'S', 'F', 'X', '\x1B'},
     {0, 0, 0, 0},
     {'M', 'E', 'L', 'D', 'O', 'R', '.', 'E', 'X', 'E', 0, 0},
-    SWITCHES_FIELD,
+    SWITCHES_FIELD | DESTINATION_FIELD,
+    {},
 };
 
 uint32_t archive_offset() {
@@ -21,6 +22,8 @@ uint32_t archive_offset() {
 }
 
 const char* fallback_name() { return image_fields.fallback_name; }
+
+const volatile char* default_destination() { return image_fields.destination; }
 
 uint8_t default_switches() { return *static_cast<const volatile uint8_t*>(&image_fields.default_switches); }
 

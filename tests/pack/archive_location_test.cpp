@@ -44,7 +44,7 @@ Bytes concat(const Bytes& a, const Bytes& b) {
 
 // The stub made ready, followed by the archive, as create and join write it.
 Bytes joined(const Bytes& stub, const Bytes& archive) {
-  const JoinedProgram program = patched_stub(stub, 0);
+  const JoinedProgram program = patched_stub(stub, {});
   EXPECT_EQ(program.error, "");
   return concat(program.bytes, archive);
 }
@@ -63,16 +63,16 @@ TEST(StubJoin, WritesTheStubSizeIntoTheFields) {
 }
 
 TEST(StubJoin, RefusesAStubWithoutFieldsOrWithTwo) {
-  EXPECT_NE(patched_stub(Bytes(500, 0), 0).error, "");
+  EXPECT_NE(patched_stub(Bytes(500, 0), {}).error, "");
   Bytes twice = stub_with_fields(700);
   std::copy_n(twice.begin() + 100, sizeof(sfx::ImageFields), twice.begin() + 400);
-  EXPECT_NE(patched_stub(twice, 0).error, "");
+  EXPECT_NE(patched_stub(twice, {}).error, "");
 }
 
 TEST(StubJoin, IgnoresTagBytesThatNoFallbackNameFollows) {
   Bytes stub = stub_with_fields(700);
   std::memcpy(&stub[400], sfx::IMAGE_FIELDS_TAG, sfx::IMAGE_FIELDS_TAG_SIZE);  // as in debug information
-  const JoinedProgram program = patched_stub(stub, 0);
+  const JoinedProgram program = patched_stub(stub, {});
   ASSERT_EQ(program.error, "");
   EXPECT_EQ(sfx::le32(&program.bytes[100 + sfx::IMAGE_FIELDS_TAG_SIZE]), 700u);
 }
@@ -80,13 +80,40 @@ TEST(StubJoin, IgnoresTagBytesThatNoFallbackNameFollows) {
 TEST(StubJoin, DefaultSwitchesGoOnlyIntoAProgramThatReadsThem) {
   const Bytes reads = stub_with_fields(700, sfx::SWITCHES_FIELD);
   const uint8_t paths_no_pause = sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE;
-  const JoinedProgram program = patched_stub(reads, paths_no_pause);
+  const JoinedProgram program = patched_stub(reads, {paths_no_pause, ""});
   ASSERT_EQ(program.error, "");
   EXPECT_EQ(program.bytes[SWITCHES_AT], sfx::SWITCHES_FIELD | paths_no_pause);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program.bytes[SWITCHES_AT - 12])), "MELDOR.EXE");
-  EXPECT_EQ(patched_stub(reads, 0).bytes[SWITCHES_AT], sfx::SWITCHES_FIELD);  // none asked: the byte stays as built
+  EXPECT_EQ(patched_stub(reads, {}).bytes[SWITCHES_AT], sfx::SWITCHES_FIELD);  // none asked: the byte stays as built
 
-  EXPECT_NE(patched_stub(stub_with_fields(700), sfx::SWITCH_PATHS).error, "");  // made before the switches
+  EXPECT_NE(patched_stub(stub_with_fields(700), {sfx::SWITCH_PATHS, ""}).error, "");  // made before the switches
+}
+
+TEST(StubJoin, DefaultDestinationGoesOnlyIntoAProgramThatReadsItAndReadsBack) {
+  const uint8_t both = sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD;
+  const std::string longest(sfx::STORED_DESTINATION_SIZE - 1, 'D');
+  for (const std::string& destination : {std::string("C:\\GAME\\"), longest}) {
+    Bytes stub = stub_with_fields(700, both);
+    std::fill_n(stub.begin() + 100 + offsetof(sfx::ImageFields, destination), sfx::STORED_DESTINATION_SIZE, 'x');
+    const JoinedProgram program = patched_stub(stub, {sfx::SWITCH_PATHS, destination});
+    ASSERT_EQ(program.error, "") << destination;
+    EXPECT_EQ(program.bytes[SWITCHES_AT], both | sfx::SWITCH_PATHS);
+    const KitDefaults back = stored_defaults(program.bytes, 100);
+    EXPECT_EQ(back.switches, sfx::SWITCH_PATHS);
+    EXPECT_EQ(back.destination, destination);
+    // Only the destination's bytes and its zero change.
+    const Bytes plain = patched_stub(stub, {sfx::SWITCH_PATHS, ""}).bytes;
+    size_t changed = 0;
+    for (size_t at = 0; at < plain.size(); ++at) changed += plain[at] != program.bytes[at];
+    EXPECT_EQ(changed, destination.size() + 1);
+  }
+  EXPECT_NE(patched_stub(stub_with_fields(700, both), {0, longest + "D"}).error, "");
+  // A program that reads switches but has no destination field, and one older still.
+  for (const uint8_t older : {sfx::SWITCHES_FIELD, uint8_t{0}}) {
+    const Bytes stub = stub_with_fields(700, older);
+    EXPECT_EQ(patched_stub(stub, {0, "C:\\GAME\\"}).error, "the stub is older than a stored destination and takes none");
+    EXPECT_EQ(stored_defaults(patched_stub(stub, {}).bytes, 100).destination, "");
+  }
 }
 
 // A kit that ships the extractor holds the fields again inside its archive;

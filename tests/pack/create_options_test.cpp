@@ -24,11 +24,51 @@ TEST(CreateOptions, SwitchesBecomeTheirBits) {
       {"/p /n", sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE},
       {" /W  /P /N ", sfx::SWITCH_OVERWRITE | sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE},
       {"/N /N", sfx::SWITCH_NO_PAUSE},
+      {"", 0},  // a flat kit on purpose
+      {" ", 0},
   };
   for (const auto& c : cases) {
     CreateOptions options;
     EXPECT_EQ(parse({"--switches", c.text, "OUT.EXE", "IN"}, options), 0) << c.text;
     EXPECT_EQ(options.switches, c.bits) << c.text;
+  }
+  CreateOptions options;
+  EXPECT_EQ(parse({"OUT.EXE", "IN"}, options), 0);
+  EXPECT_FALSE(options.switches.has_value());
+}
+
+TEST(CreateOptions, DestinationIsStoredAsTheExtractorKeepsATypedOne) {
+  const struct {
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {"C:\\GAME", "C:\\GAME\\"},
+      {"c:/games/tour/", "C:\\GAMES\\TOUR\\"},
+      {"D:", "D:"},
+      {"C:\\", "C:\\"},
+      {"\\GAME", "\\GAME\\"},
+      {"GAME", "GAME\\"},
+      {"C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFG\\A", "C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFG\\A\\"},  // 31 with its backslash
+  };
+  for (const auto& c : cases) {
+    CreateOptions options;
+    EXPECT_EQ(parse({"--destination", c.text, "OUT.EXE", "IN"}, options), 0) << c.text;
+    EXPECT_EQ(options.destination, c.stored) << c.text;
+  }
+}
+
+TEST(CreateOptions, VolumeSizesByFloppyOrInBytes) {
+  const struct {
+    const char* text;
+    uint64_t bytes;
+  } cases[] = {
+      // what a freshly formatted disk holds for files
+      {"360k", 362496}, {"720k", 730112}, {"1.2m", 1213952}, {"1440k", 1457664}, {"2880k", 2931712}, {"100000", 100000},
+  };
+  for (const auto& c : cases) {
+    CreateOptions options;
+    EXPECT_EQ(parse({"--volume-size", c.text, "OUT.EXE", "IN"}, options), 0) << c.text;
+    EXPECT_EQ(options.volume_size, c.bytes) << c.text;
   }
 }
 
@@ -37,8 +77,18 @@ TEST(CreateOptions, MistakesAreUsageErrors) {
       {"--switches", "/X", "OUT.EXE", "IN"},
       {"--switches", "P", "OUT.EXE", "IN"},
       {"--switches", "/PN", "OUT.EXE", "IN"},
-      {"--switches", "", "OUT.EXE", "IN"},
       {"--raw", "--switches", "/P", "OUT.ARC", "IN"},
+      {"--raw", "--destination", "C:\\GAME", "OUT.ARC", "IN"},
+      {"--raw", "--volume-size", "1440k", "OUT.ARC", "IN"},
+      {"--destination", "", "OUT.EXE", "IN"},
+      {"--destination", "C:\\LONGFOLDERNAME", "OUT.EXE", "IN"},
+      {"--destination", "C:\\GAME\\\\X", "OUT.EXE", "IN"},
+      {"--destination", "1:\\GAME", "OUT.EXE", "IN"},
+      {"--destination", "C:\\CON", "OUT.EXE", "IN"},
+      {"--destination", "C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\A", "OUT.EXE", "IN"},  // 32 with its backslash
+      {"--volume-size", "1.44m", "OUT.EXE", "IN"},
+      {"--volume-size", "0", "OUT.EXE", "IN"},
+      {"--volume-size", "-5", "OUT.EXE", "IN"},
       {"--raw", "--host", "OUT.EXE", "IN"},
       {"--host", "--stub", "S", "OUT.EXE", "IN"},
       {"--date", "1979-12-31", "OUT.EXE", "IN"},

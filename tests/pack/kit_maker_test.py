@@ -8,6 +8,7 @@ Usage: kit_maker_test.py --build BUILD [unittest names...]"""
 import argparse
 import json
 import os
+import random
 import re
 import shlex
 import shutil
@@ -48,7 +49,8 @@ class DosKit(Workspace):
         os.mkdir(self.path("alone"))
         alone = self.path("alone", "meldor-pack")
         shutil.copy(os.path.join(cli.BUILD, "meldor-pack"), alone)
-        made = subprocess.run([alone, "create", "--date", "1995-12-31", self.path("SETUP.EXE"), self.path("in")],
+        made = subprocess.run([alone, "create", "--switches", "", "--date", "1995-12-31", self.path("SETUP.EXE"),
+                               self.path("in")],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         self.assertOk(made)
         self.assertIn(b"is a DOS self-extractor", made.stdout)
@@ -75,15 +77,16 @@ class DosKit(Workspace):
     def test_switches_change_only_the_switch_byte(self):
         sample_input(self.path("in"))
         kits = {}
-        for switches in (None, "/P", "/W /P /N"):
+        # not given: the package has folders, so /P
+        for switches in ("", None, "/P", "/W /P /N"):
             out = self.path("K%d.EXE" % len(kits))
             self.assertOk(pack("create", "--date", "1995-12-31", out, self.path("in"),
-                               *(["--switches", switches] if switches else [])))
+                               *(["--switches", switches] if switches is not None else [])))
             kits[switches] = contents(out)
-        differing = [at for at in range(len(kits[None])) if kits[None][at] != kits["/W /P /N"][at]]
+        differing = [at for at in range(len(kits[""])) if kits[""][at] != kits["/W /P /N"][at]]
         self.assertEqual(len(differing), 1, differing)
-        self.assertEqual(len(kits["/P"]), len(kits[None]))
-        self.assertEqual([kits[key][differing[0]] & 0x7F for key in kits], [0, 2, 7])
+        self.assertEqual({len(kit) for kit in kits.values()}, {len(kits[""])})
+        self.assertEqual([kits[key][differing[0]] for key in kits], [0xC0, 0xC2, 0xC2, 0xC7])
 
 
 class HostKitSwitches(Workspace):
@@ -104,14 +107,200 @@ class HostKitSwitches(Workspace):
         self.assertNotIn(b"exists", again.stdout)
         self.assertSameTree(self.path("in"), dates, self.path("run", "DEST"))
 
-    def test_without_switches_nothing_changes(self):
+    def test_without_switches_a_package_with_folders_keeps_them(self):
         sample_input(self.path("in"))
-        self.assertOk(pack("create", "--host", self.path("SETUP.EXE"), self.path("in")))
+        write(self.path("flat", "A.TXT"), b"a")
+        write(self.path("flat", "B.TXT"), b"b")
+        flat = ["EMPTY.DAT", "LEVEL.BIN", "ODD.TXT", "OLD.TXT", "README.TXT"]
+        folders = ["DATA/DEEP/ODD.TXT", "DATA/EMPTY.DAT", "DATA/LEVEL.BIN", "OLD.TXT", "README.TXT"]
+        note = b"; it extracts with the package's folders (/P stored; --switches \"\" for a flat kit); "
+        # (options, input, files extracted, the summary tells of /P)
+        for options, given, files, told in (([], "in", folders, True), (["--switches", ""], "in", flat, False),
+                                            (["--switches", "/P"], "in", folders, False),
+                                            ([], "flat", ["A.TXT", "B.TXT"], False)):
+            with self.subTest(options=options, given=given):
+                made = pack("create", "--host", *options, self.path("SETUP.EXE"), self.path(given))
+                self.assertOk(made)
+                self.assertEqual(note in made.stdout, told, made.stdout)
+                shutil.rmtree(self.path("run"), ignore_errors=True)
+                os.mkdir(self.path("run"))
+                run = run_host_kit(self.path("SETUP.EXE"), "DEST", stdin=b"Y", cwd=self.path("run"))
+                self.assertEqual(run.returncode, 0, run.stdout)
+                self.assertEqual(sorted(tree(self.path("run", "DEST"))), files)
+
+
+def listed_names(archive):
+    return sorted(entry["stored_path"] + entry["name"]
+                  for entry in json.loads(pack("list", "--json", archive).stdout)["entries"])
+
+
+def kit_defaults(kit):
+    """The switch byte and the stored destination in a kit's image fields."""
+    data = contents(kit)
+    at = data.index(b"MELDSFX\x1b") + 24
+    return data[at], data[at + 1:at + 33].split(b"\0")[0].decode()
+
+
+class Names(Workspace):
+    def test_inputs_keep_or_take_the_names_they_are_given(self):
+        write(self.path("M.EXE"), b"m")
+        write(self.path("game", "CASTLE.EXE"), b"castle")
+        write(self.path("game", "DATA", "LEVELS", "LEVEL1.LVL"), b"level")
+        write(self.path("docs", "readme-long-name.md"), b"read me")
+        write(self.path("build", "out", "TOUR.EXE"), b"tour")
+        write(self.path("build", "out", "MAPS", "A.MAP"), b"map")
+        g = self.path("game")
+        cases = [
+            ([self.path("M.EXE"), g + "/CASTLE.EXE", g + "/DATA"], ["CASTLE.EXE", "DATA\\LEVELS\\LEVEL1.LVL", "M.EXE"]),
+            ([g], ["CASTLE.EXE", "DATA\\LEVELS\\LEVEL1.LVL"]),  # alone: the package's root
+            ([g + "/"], ["CASTLE.EXE", "DATA\\LEVELS\\LEVEL1.LVL"]),
+            ([g, self.path("M.EXE")], ["GAME\\CASTLE.EXE", "GAME\\DATA\\LEVELS\\LEVEL1.LVL", "M.EXE"]),
+            (["=" + g, self.path("M.EXE")], ["CASTLE.EXE", "DATA\\LEVELS\\LEVEL1.LVL", "M.EXE"]),
+            (["INFO.TXT=" + self.path("docs", "readme-long-name.md")], ["INFO.TXT"]),
+            (["docs/info.txt=" + self.path("docs", "readme-long-name.md"), "DOCS\\=" + self.path("M.EXE")],
+             ["DOCS\\INFO.TXT", "DOCS\\M.EXE"]),
+            (["GAMES\\TOUR=" + self.path("build", "out")], ["GAMES\\TOUR\\MAPS\\A.MAP", "GAMES\\TOUR\\TOUR.EXE"]),
+        ]
+        for inputs, names in cases:
+            with self.subTest(inputs=inputs):
+                self.assertOk(pack("create", "--raw", self.path("a.arc"), *inputs))
+                self.assertEqual(listed_names(self.path("a.arc")), names)
+
+    def test_names_that_dos_cannot_hold_are_refused_together(self):
+        write(self.path("M.EXE"), b"m")
+        write(self.path("my game", "A.TXT"), b"a")
+        run = pack("create", "--raw", self.path("a.arc"), "bad name.txt=" + self.path("M.EXE"),
+                   "C:\\GAME=" + self.path("M.EXE"), "\\ROOT=" + self.path("M.EXE"), self.path("my game"),
+                   self.path("M.EXE"))
+        self.assertEqual(run.returncode, 1)
+        for text in ("bad name.txt=%s: DOSPATH bad name.txt: BAD NAME.TXT is not a DOS name (character ' ' not allowed)",
+                     "C:\\GAME=%s: DOSPATH C:\\GAME: a drive has no place here",
+                     "\\ROOT=%s: DOSPATH \\ROOT: starts at the root; give a path below the package's root"):
+            self.assertIn((text % self.path("M.EXE")).encode(), run.stderr)
+        self.assertIn(("%s: folder name is not a DOS name (character ' ' not allowed); give it one as NAME=%s"
+                       % (self.path("my game"), self.path("my game"))).encode(), run.stderr)
+        self.assertEqual(run.stderr.count(b"meldor-pack:"), 1, run.stderr)
+        self.assertFalse(os.path.exists(self.path("a.arc")))
+
+
+class Destination(Workspace):
+    def test_stored_destination_unless_the_user_names_one(self):
+        dates = sample_input(self.path("in"))
+        made = pack("create", "--host", "--switches", "/N", "--destination", "install/game", self.path("SETUP.EXE"),
+                    self.path("in"))
+        self.assertOk(made)
+        self.assertIn(b"; it extracts into INSTALL\\GAME\\ unless the user names a folder", made.stdout)
+        self.assertEqual(kit_defaults(self.path("SETUP.EXE")), (0xC4, "INSTALL\\GAME\\"))
+        os.makedirs(self.path("run", "INSTALL"))
+        for words, folder in (([], ["INSTALL", "GAME"]), (["OTHER", "/P"], ["OTHER"]),
+                              (["FIRST", "INSTALL\\LAST", "/P"], ["INSTALL", "LAST"])):
+            with self.subTest(words=words):
+                run = run_host_kit(self.path("SETUP.EXE"), *words, cwd=self.path("run"))
+                self.assertEqual(run.returncode, 0, run.stdout)
+                got = tree(self.path("run", *folder))
+                if words:
+                    self.assertSameTree(self.path("in"), dates, self.path("run", *folder))
+                else:  # flat: /N stored, /P not
+                    self.assertEqual(sorted(got), ["EMPTY.DAT", "LEVEL.BIN", "ODD.TXT", "OLD.TXT", "README.TXT"])
+        self.assertFalse(os.path.exists(self.path("run", "FIRST")))
+
+    def test_destination_and_the_longest_path_must_fit_what_dos_allows(self):
+        deep = ["LONGDIR1", "LONGDIR2", "LONGDIR3", "LONGDIR4"]
+        write(self.path("in", *deep, "LONGNAME.TXT"), b"deep")  # 48 characters with its path
+        write(self.path("in", *deep, "X", "LONGNAME.TXT"), b"deeper")  # 50
+        write(self.path("in", "A.TXT"), b"a")
+        # stored with its backslash: 29 characters make 79 with the longest
+        for destination, too_long in (("C:\\GAMES\\ABCDEFGH\\ABCDEFGH\\A", []),
+                                      ("C:\\GAMES\\ABCDEFGH\\ABCDEFGH\\AB", ["X\\"]),
+                                      ("C:\\GAMES\\ABCDEFGH\\ABCDEFGH\\ABC", ["X\\"])):
+            with self.subTest(destination=destination):
+                run = pack("create", "-q", "--host", "--destination", destination, self.path("K.EXE"), self.path("in"))
+                self.assertEqual(run.returncode, 1 if too_long else 0, run.stderr)
+                for middle in too_long:
+                    entry = "\\".join(deep) + "\\" + middle + "LONGNAME.TXT"
+                    path = destination + "\\" + entry
+                    self.assertIn(("--destination %s\\: the entry %s would be %s, %d characters, more than the 79 DOS "
+                                   "allows" % (destination, entry, path, len(path))).encode(), run.stderr)
+                self.assertEqual(run.stderr.count(b"more than the 79"), len(too_long))
+
+    def test_program_without_a_destination_field_is_refused(self):
+        sample_input(self.path("in"))
+        stub = bytearray(contents(os.path.join(cli.BUILD, "meldor")))
+        at = stub.index(b"MELDSFX\x1b") + 24
+        for byte, text in ((0x80, "older than a stored destination"), (0x00, "older than stored switches")):
+            with self.subTest(byte=byte):
+                stub[at] = byte
+                write(self.path("OLD"), bytes(stub))
+                run = pack("create", "--stub", self.path("OLD"), "--destination", "GAME", self.path("K.EXE"),
+                           self.path("in"))
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(text.encode(), run.stderr)
+                self.assertFalse(os.path.exists(self.path("K.EXE")))
+
+
+class Volumes(Workspace):
+    def make_package(self, sizes):
+        """Files of random bytes, which no method makes smaller."""
+        rng = random.Random(24)
+        for number, size in enumerate(sizes):
+            write(self.path("in", "SUB" if number % 2 else "", "F%02d.BIN" % number), rng.randbytes(size))
+
+    def test_volumes_hold_whole_files_and_run_in_turn_install_the_package(self):
+        sizes = [30000, 25000, 20000, 18000, 12000, 9000, 5000, 3000]
+        self.make_package(sizes)
+        write(self.path("c.txt"), b"Disk set\n")
+        stub = len(contents(os.path.join(cli.BUILD, "meldor")))
+        limit = stub + 1024 + 60000
+        made = pack("create", "--host", "--volume-size", str(limit), "--destination", "GAME", "--comment-file",
+                    self.path("c.txt"), self.path("SETUP.EXE"), self.path("in"))
+        self.assertOk(made)
+        volumes = sorted(name for name in os.listdir(self.root) if re.fullmatch(r"SETUP\d+\.EXE", name))
+        # the least the sizes allow, each volume beside its program and 1,024 bytes for the batch file
+        room = limit - stub - 1024
+        self.assertGreater(room, max(sizes))
+        least = -(-(sum(sizes) + 29 * len(sizes)) // room)
+        self.assertEqual(len(volumes), max(least, 2), volumes)
+        self.assertFalse(os.path.exists(self.path("SETUP.EXE")))
+        self.assertIn(b"%d volumes of at most %d bytes" % (len(volumes), limit), made.stdout)
+        seen = []
+        for number, volume in enumerate(volumes, 1):
+            self.assertEqual(volume, "SETUP%d.EXE" % number)
+            self.assertLessEqual(os.path.getsize(self.path(volume)), limit)
+            self.assertEqual(kit_defaults(self.path(volume)), (0xC2, "GAME\\"))
+            listed = json.loads(pack("list", "--json", self.path(volume)).stdout)
+            self.assertEqual(listed["comments"], ["Disk set"] if number == 1 else [])
+            seen += [entry["stored_path"] + entry["name"] for entry in listed["entries"]]
+        self.assertEqual(sorted(seen), listed_names_of(self.path("in")))
+        batch = contents(self.path("SETUP.BAT"))
+        self.assertNotIn(b"\n", batch.replace(b"\r\n", b""))
+        self.assertIn(b"%%0%d %%1 %%2" % len(volumes), batch)
+        # run in turn, as the batch file does, they install the whole package
         os.mkdir(self.path("run"))
-        run = run_host_kit(self.path("SETUP.EXE"), "DEST", stdin=b"Y", cwd=self.path("run"))
-        self.assertEqual(run.returncode, 0, run.stdout)
-        self.assertEqual(sorted(tree(self.path("run", "DEST"))),
-                         ["EMPTY.DAT", "LEVEL.BIN", "ODD.TXT", "OLD.TXT", "README.TXT"])
+        for number, volume in enumerate(volumes, 1):
+            run = run_host_kit(self.path(volume), stdin=b"Y", cwd=self.path("run"))
+            self.assertEqual(run.returncode, 0, run.stdout)
+            self.assertEqual(b"Continue?" in run.stdout, number == 1)
+        self.assertEqual({name: data for name, (data, _) in tree(self.path("run", "GAME")).items()},
+                         {name: data for name, (data, _) in tree(self.path("in")).items()})
+
+    def test_one_volume_is_the_kit_itself_and_a_file_too_large_is_named(self):
+        self.make_package([4000, 3000])
+        made = pack("create", "--host", "--volume-size", "1440k", self.path("SETUP.EXE"), self.path("in"))
+        self.assertOk(made)
+        self.assertIn(b"bytes, which fits one volume\n", made.stdout)
+        self.assertEqual(sorted(os.listdir(self.root)), ["SETUP.EXE", "in"])
+        os.remove(self.path("SETUP.EXE"))
+        self.make_package([4000, 3000, 90000])
+        limit = len(contents(os.path.join(cli.BUILD, "meldor"))) + 1024 + 60000
+        run = pack("create", "--host", "--volume-size", str(limit), self.path("SETUP.EXE"), self.path("in"))
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(("%s (F02.BIN) takes 90029 bytes packed, more than a volume of %d bytes holds"
+                       % (self.path("in", "F02.BIN"), limit)).encode(), run.stderr)
+        self.assertEqual(sorted(os.listdir(self.root)), ["in"])
+
+
+def listed_names_of(folder):
+    return sorted(name.replace("/", "\\") for name in tree(folder))
 
 
 class Comments(Workspace):

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
 """Kits that meldor-pack makes by default, run in DOSBox: the sample package
-and its comment packed by a copy of meldor-pack that has nothing beside it,
-once plain and once with the switches /P /N stored in the kit. Run with only
-a destination, the plain kit asks "Continue?" and writes every file into the
-destination itself; the kit with stored switches asks nothing and writes the
-package's folders.
+and its comment packed by a copy of meldor-pack that has nothing beside it.
+Run with only a destination, the default kit asks "Continue?" and writes
+the package's folders; one made flat on purpose (--switches "") writes
+every file into the destination itself; one with the switches /P /N stored
+asks nothing. A kit with a stored destination extracts there when the user
+names no folder, and into the user's folder when one is typed. A package
+split into floppy volumes is installed whole by the batch file beside them,
+started as A:SETUP from drive C:, into the stored destination or the one
+typed, with the words given to it passed to every volume (DOSBox's shell
+redirects neither the input nor the output of a batch file, so /N stands in
+for the answer, and nothing shown is checked).
 
 usage: run_dosbox_kits.py BUILD_DIR"""
 
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -37,34 +44,64 @@ def main():
     try:
         alone = os.path.join(root, "alone")
         os.mkdir(alone)
-        shutil.copy(os.path.join(build, "meldor-pack"), alone)
-        kits = {"PLAIN.EXE": [], "SWITCHED.EXE": ["--switches", "/P /N"]}
+        tool = os.path.join(alone, "meldor-pack")
+        shutil.copy(os.path.join(build, "meldor-pack"), tool)
+        comment = ["--comment-file", os.path.join(EXAMPLES, "comment.txt")]
+        kits = {"PLAIN.EXE": [], "FLAT.EXE": ["--switches", ""], "SWITCHED.EXE": ["--switches", "/P /N"],
+                "DEST.EXE": ["--switches", "/N", "--destination", "C:\\GAME\\STORED"]}
         for kit, options in kits.items():
-            subprocess.run([os.path.join(alone, "meldor-pack"), "create", "-q", *options,
-                            "--comment-file", os.path.join(EXAMPLES, "comment.txt"), os.path.join(programs, kit),
-                            PACKAGE], check=True, timeout=60)
+            subprocess.run([tool, "create", "-q", *options, *comment, os.path.join(programs, kit), PACKAGE],
+                           check=True, timeout=60)
+        # Random bytes, which no method makes smaller: three volumes of two files each.
+        disks = os.path.join(root, "disks")
+        rng = random.Random(24)
+        for number in range(6):
+            path = os.path.join(root, "big", "PART%d" % (number % 2), "F%d.BIN" % number)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(rng.randbytes(20000))
+        os.mkdir(disks)
+        stub = os.path.getsize(os.path.join(build, "dos", "MELDOR.EXE"))
+        subprocess.run([tool, "create", "-q", "--volume-size", str(stub + 1024 + 42000), "--destination", "C:\\BIG",
+                        *comment, os.path.join(disks, "SETUP.EXE"), os.path.join(root, "big")], check=True, timeout=60)
         with open(os.path.join(programs, "Y.TXT"), "wb") as f:
             f.write(b"Y")
         codes = dosbox_session.run(work, programs, [
             r"D:\PLAIN.EXE PLAIN < D:\Y.TXT > D:\PLAIN.TXT",
+            r"D:\FLAT.EXE FLAT < D:\Y.TXT > D:\FLAT.TXT",
             r"D:\SWITCHED.EXE SWITCHED < D:\Y.TXT > D:\SWITCHED.TXT",
-        ])
+            r"D:\DEST.EXE > D:\DEST.TXT",
+            r"D:\DEST.EXE C:\TYPED /P > D:\TYPED.TXT",
+            r"CALL A:SETUP /N",
+            r"CALL A:SETUP C:\DISKS\BIG /N",
+        ], preamble=['mount a "%s"' % disks])
         want = files_under(PACKAGE)
         flat = {name.rsplit("/", 1)[-1]: data for name, data in want.items()}
+        cases = [("PLAIN.EXE", "PLAIN", "PLAIN", want, True), ("FLAT.EXE", "FLAT", "FLAT", flat, True),
+                 ("SWITCHED.EXE", "SWITCHED", "SWITCHED", want, False),
+                 ("DEST.EXE, stored destination", "DEST", "GAME/STORED", flat, False),
+                 ("DEST.EXE, typed destination", "TYPED", "TYPED", want, False),
+                 ("SETUP.BAT, three volumes", None, "BIG", files_under(os.path.join(root, "big")), None),
+                 ("SETUP.BAT, three volumes, typed destination", None, "DISKS/BIG", files_under(os.path.join(root, "big")),
+                  None)]
         failed = False
-        for (kit, folder, files, asks), code in zip([("PLAIN.EXE", "PLAIN", flat, True),
-                                                     ("SWITCHED.EXE", "SWITCHED", want, False)], codes):
+        volumes = sorted(name for name in os.listdir(disks) if name.endswith(".EXE"))
+        if volumes != ["SETUP1.EXE", "SETUP2.EXE", "SETUP3.EXE"]:
+            failed = dosbox_session.report_case("volumes made", ["volumes %s" % volumes])
+        for (case, record, folder, files, asks), code in zip(cases, codes):
             failures = []
-            with open(os.path.join(programs, folder + ".TXT"), "rb") as f:
-                shown = f.read()
+            shown = b""
+            if record:
+                with open(os.path.join(programs, record + ".TXT"), "rb") as f:
+                    shown = f.read()
             if code != 0:
                 failures.append("exit code %r, expected 0" % code)
-            if (b"Continue?" in shown) != asks:
-                failures.append("the question was %s: %r" % ("not asked" if asks else "asked", shown[:200]))
-            got = files_under(os.path.join(work, folder))
+            if record and ((b"Continue?" in shown) != asks or shown.count(b"Continue?") > 1):
+                failures.append("the question was %s: %r" % ("not asked once" if asks else "asked", shown[:200]))
+            got = files_under(os.path.join(work, *folder.split("/")))
             if got != files:
                 failures.append("files %s, expected %s" % (sorted(got), sorted(files)))
-            failed = dosbox_session.report_case(kit, failures) or failed
+            failed = dosbox_session.report_case(case, failures) or failed
         return 1 if failed else 0
     finally:
         shutil.rmtree(root)
