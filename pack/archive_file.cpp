@@ -52,6 +52,7 @@ ArchiveFile open_archive(const std::string& path) {
     return archive;
   }
   archive.archive_offset = location.offset;
+  if (location.fields_pos != NO_FIELDS) archive.defaults = stored_defaults(archive.bytes, location.fields_pos);
   archive.scan = inspect_archive(archive.bytes, location.offset);
   return archive;
 }

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "pack/archive_inspection.h"
+#include "pack/stub_join.h"
 
 namespace pack {
 
 struct ArchiveFile {
   std::vector<uint8_t> bytes;
   uint32_t archive_offset = 0;
+  KitDefaults defaults;  // what the kit's program applies unless told otherwise; none for a bare archive
   ArchiveInspection scan;
   std::string error;  // empty when the file was read and an archive found
 };

@@ -70,14 +70,14 @@ ArchiveLocation locate_archive(std::span<const uint8_t> file) {
   const std::vector<size_t> fields = find_image_fields(file);
   for (const size_t at : fields) {
     const uint32_t offset = sfx::le32(&file[at + sfx::IMAGE_FIELDS_TAG_SIZE]);
-    if (valid_header_at(file, offset)) return {offset, {}};
+    if (valid_header_at(file, offset)) return {offset, {}, at};
   }
   if (!fields.empty()) {
     const uint32_t offset = sfx::le32(&file[fields.front() + sfx::IMAGE_FIELDS_TAG_SIZE]);
     if (offset == 0) return {0, "a self-extractor program with no archive joined to it"};
     if (offset > file.size()) return {0, "the archive offset in the program lies past the end of the file"};
     if (offset == file.size()) return {0, "a self-extractor program with nothing joined after it"};
-    return {offset, {}};
+    return {offset, {}, fields.front()};
   }
 
   if (starts_with_mz(file) && file.size() >= MZ_HEADER_MIN) {

@@ -15,9 +15,12 @@ namespace pack {
 // followed by archive_offset and a zero-terminated fallback name.
 std::vector<size_t> find_image_fields(std::span<const uint8_t> image);
 
+constexpr size_t NO_FIELDS = SIZE_MAX;
+
 struct ArchiveLocation {
   uint32_t offset;
   std::string error;  // empty when the archive was found
+  size_t fields_pos = NO_FIELDS;  // the image fields that gave the offset, if any
 };
 
 // In a self-extractor, the first fields whose archive_offset leads to a valid

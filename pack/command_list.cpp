@@ -96,7 +96,15 @@ std::string fitted(const std::string& name, size_t width) {
   return CUT_MARK + name.substr(name.size() - (width - mark));
 }
 
-void print_table(const ArchiveInspection& scan, bool wide) {
+void print_table(const ArchiveFile& archive, bool wide) {
+  const ArchiveInspection& scan = archive.scan;
+  const KitDefaults& defaults = archive.defaults;
+  if (defaults.switches != 0 || !defaults.destination.empty()) {
+    // What the kit applies unless the user's command line says otherwise.
+    std::printf("Kit defaults: switches %s, destination %s\n",
+                defaults.switches != 0 ? switches_text(defaults.switches).c_str() : "none",
+                defaults.destination.empty() ? "none" : printable(defaults.destination).c_str());
+  }
   size_t width = NAME_WIDTH;
   if (wide) {
     for (const InspectedEntry& entry : scan.entries) width = std::max(width, printable(archive_name(entry)).size());
@@ -155,9 +163,11 @@ std::string json_list(const std::vector<std::string>& texts) {
 // One document on one line, so that several archives give JSON Lines.
 void print_json(const std::string& path, const ArchiveFile& archive) {
   const ArchiveInspection& scan = archive.scan;
-  std::printf("{\"format_version\": %d, \"archive\": %s, \"archive_offset\": %u, \"comments\": %s, \"entries\": [",
+  std::printf("{\"format_version\": %d, \"archive\": %s, \"archive_offset\": %u, \"switches\": %s, "
+              "\"destination\": %s, \"comments\": %s, \"entries\": [",
               JSON_FORMAT_VERSION, json_host_string(path).c_str(), archive.archive_offset,
-              json_list(scan.archive_comments).c_str());
+              json_string(switches_text(archive.defaults.switches)).c_str(),
+              json_string(archive.defaults.destination).c_str(), json_list(scan.archive_comments).c_str());
   for (size_t index = 0; index < scan.entries.size(); ++index) {
     const InspectedEntry& entry = scan.entries[index];
     std::printf("%s{\"path\": %s, \"name\": %s, \"stored_path\": %s, \"method\": %u, \"method_name\": \"%s\", "
@@ -181,7 +191,7 @@ int list_one(const std::string& path, const ListOptions& options) {
     return not_a_kit(archive.error);
   }
   switch (options.style) {
-    case ListStyle::TABLE: print_table(archive.scan, options.wide); break;
+    case ListStyle::TABLE: print_table(archive, options.wide); break;
     case ListStyle::TSV: print_tsv(path, archive.scan); break;
     case ListStyle::JSON: print_json(path, archive); break;
   }

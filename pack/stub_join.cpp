@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "pack/archive_location.h"
 #include "sfx/archive_format.h"
@@ -37,6 +38,17 @@ JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& def
     field[DESTINATION_AT + defaults.destination.size()] = 0;
   }
   return joined;
+}
+
+std::string switches_text(uint8_t switches) {
+  std::string text;
+  for (const auto& [bit, word] : {std::pair{sfx::SWITCH_OVERWRITE, "/W"}, std::pair{sfx::SWITCH_PATHS, "/P"},
+                                  std::pair{sfx::SWITCH_NO_PAUSE, "/N"}}) {
+    if ((switches & bit) == 0) continue;
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
 }
 
 KitDefaults stored_defaults(std::span<const uint8_t> program, size_t fields_pos) {

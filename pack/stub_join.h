@@ -27,6 +27,9 @@ struct JoinedProgram {
 // a default destination, is refused when `defaults` ask for them.
 JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& defaults);
 
+// The switches as typed: "/W /P /N", or those of them set; "" for none.
+std::string switches_text(uint8_t switches);
+
 // The defaults stored in the image fields at `fields_pos` of `program`.
 KitDefaults stored_defaults(std::span<const uint8_t> program, size_t fields_pos);
 

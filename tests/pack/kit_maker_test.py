@@ -191,6 +191,14 @@ class Destination(Workspace):
         self.assertOk(made)
         self.assertIn(b"; it extracts into INSTALL\\GAME\\ unless the user names a folder", made.stdout)
         self.assertEqual(kit_defaults(self.path("SETUP.EXE")), (0xC4, "INSTALL\\GAME\\"))
+        self.assertIn(b"\nKit defaults: switches /N, destination INSTALL\\GAME\\\n",
+                      b"\n" + pack("list", self.path("SETUP.EXE")).stdout)
+        listed = json.loads(pack("list", "--json", self.path("SETUP.EXE")).stdout)
+        self.assertEqual((listed["switches"], listed["destination"]), ("/N", "INSTALL\\GAME\\"))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        listed = json.loads(pack("list", "--json", self.path("a.arc")).stdout)
+        self.assertEqual((listed["switches"], listed["destination"]), ("", ""))
+        self.assertNotIn(b"Kit defaults", pack("list", self.path("a.arc")).stdout)
         os.makedirs(self.path("run", "INSTALL"))
         for words, folder in (([], ["INSTALL", "GAME"]), (["OTHER", "/P"], ["OTHER"]),
                               (["FIRST", "INSTALL\\LAST", "/P"], ["INSTALL", "LAST"])):
@@ -269,6 +277,7 @@ class Volumes(Workspace):
             self.assertEqual(kit_defaults(self.path(volume)), (0xC2, "GAME\\"))
             listed = json.loads(pack("list", "--json", self.path(volume)).stdout)
             self.assertEqual(listed["comments"], ["Disk set"] if number == 1 else [])
+            self.assertEqual((listed["switches"], listed["destination"]), ("/P", "GAME\\"))
             seen += [entry["stored_path"] + entry["name"] for entry in listed["entries"]]
         self.assertEqual(sorted(seen), listed_names_of(self.path("in")))
         batch = contents(self.path("SETUP.BAT"))
