@@ -21,10 +21,17 @@ constexpr char KIT_PATH[] = "\\KIT.EXE";
 // those of an entry, like its path, between its header and its entry call.
 class InspectingObserver {
  public:
-  InspectingObserver(std::span<const uint8_t> file, ArchiveInspection& inspection)
-      : file_(file), inspection_(inspection) {}
+  InspectingObserver(std::span<const uint8_t> file, uint32_t archive_offset, ArchiveInspection& inspection)
+      : file_(file), archive_offset_(archive_offset), inspection_(inspection) {}
 
+  // A record cut short leaves the walk at the end of the file, where the
+  // area then lacks its closing record too: that adds nothing.
   void damaged(sfx::WalkDamage kind, uint32_t position) {
+    const std::vector<DamageReport>& damage = inspection_.damage;
+    if (kind == sfx::WalkDamage::NO_CLOSING_RECORD && !damage.empty() &&
+        damage.back().kind == sfx::WalkDamage::RECORD_CUT_SHORT) {
+      return;
+    }
     inspection_.damage.push_back({kind, position, false, 0, inspection_.entries.size()});
   }
   void skipped(uint32_t bytes) {
@@ -38,6 +45,7 @@ class InspectingObserver {
   }
   void archive_comment_shown() {}
   void path_stored() {}
+  uint32_t archive_start() const { return archive_offset_; }
   void entry(uint32_t data_pos) {
     const sfx::EntryHeader& header = sfx::ctx.header;
     InspectedEntry entry{};
@@ -57,6 +65,7 @@ class InspectingObserver {
 
  private:
   std::span<const uint8_t> file_;
+  uint32_t archive_offset_;
   ArchiveInspection& inspection_;
   std::string comment_;
   std::vector<std::string> entry_comments_;
@@ -79,8 +88,8 @@ ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archiv
   if (!sfx::allocate_run_memory()) throw std::logic_error("the emulated machine is too small for the walk");
 
   ArchiveInspection inspection;
-  InspectingObserver observer(file, inspection);
-  sfx::walk_archive(observer, KIT_PATH, archive_offset);
+  InspectingObserver observer(file, archive_offset, inspection);
+  sfx::walk_archive(observer, KIT_PATH);
   return inspection;
 }
 

@@ -17,6 +17,8 @@
 //       after each comment of entry 0;
 //   void path_stored()
 //       ctx.stored_path holds a path record's text;
+//   uint32_t archive_start()
+//       the file position of the first entry header;
 //   void entry(uint32_t data_position)
 //       ctx.header holds the entry's header, its records have been applied
 //       and entry_handle stands on its first data byte, at data_position.
@@ -51,26 +53,26 @@ void locate_record_area(Observer& observer) {
   }
   ctx.quiet = 0;
   ctx.record_handle = ctx.entry_handle;
-  dos::seek(ctx.record_handle, ctx.resume_pos + 1, dos::SEEK_FROM_START);
+  open_record_area(ctx.resume_pos + 1);
   ctx.entry_number = 0;
   read_record_header(observer);
   apply_entry_records(observer);
 }
 
-// Walks the archive that starts at `archive_start` in the file `name`. The
-// state block and both buffers must be allocated.
+// Walks the archive in the file `name`. The state block and both buffers
+// must be allocated.
 template <class Observer>
-void walk_archive(Observer& observer, dos::FarPtr<const char> name, uint32_t archive_start) {
+void walk_archive(Observer& observer, dos::FarPtr<const char> name) {
   ctx.entry_handle = open_own_file(name);
   if (ctx.entry_handle == OPEN_FAILED) return;
-  dos::seek(ctx.entry_handle, archive_start, dos::SEEK_FROM_START);
+  dos::seek(ctx.entry_handle, observer.archive_start(), dos::SEEK_FROM_START);
 
   locate_record_area(observer);
 
   ctx.entry_handle = open_own_file(name);
   if (ctx.entry_handle == OPEN_FAILED) return;
 
-  uint32_t next_pos = archive_start;
+  uint32_t next_pos = observer.archive_start();
   for (;;) {
     dos::seek(ctx.entry_handle, next_pos, dos::SEEK_FROM_START);
     if (!read_entry_header(observer)) return;

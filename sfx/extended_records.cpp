@@ -8,23 +8,13 @@ namespace sfx {
 namespace {
 
 constexpr uint16_t STORED_PATH_LIMIT = STORED_PATH_SIZE - 1;
-// A closing record may end the file directly after its type byte.
-constexpr uint16_t CLOSING_RECORD_LEAST = 2;
 
 uint32_t record_position() { return dos::seek(ctx.record_handle, 0, dos::SEEK_FROM_CURRENT).position; }
 
 uint8_t* record_bytes() { return reinterpret_cast<uint8_t*>(&ctx.record); }
 
-// Moves record_handle forward over `count` bytes; false, with the handle at
-// the end of the file, when they run past it (a count that would carry the
-// position past 4 GB among them), so the walk never goes backwards.
-bool skip_record_data(uint32_t count) {
-  const uint32_t here = record_position();
-  const uint32_t end = dos::seek(ctx.record_handle, 0, dos::SEEK_FROM_END).position;
-  if (count > end - here) return false;
-  dos::seek(ctx.record_handle, here + count, dos::SEEK_FROM_START);
-  return true;
-}
+// The size of the archive's file: no record's data lies beyond it.
+uint32_t file_end;
 
 // Reads `count` bytes of the record area; the number read, or READ_FAILED
 // after a DOS error, which has been reported.
@@ -34,23 +24,26 @@ uint16_t read_record_bytes(dos::FarPtr<uint8_t> buffer, uint16_t count) {
 
 }  // namespace
 
-RecordRead take_record_type() {
-  if (ctx.record.type == RECORD_END) return RecordRead::AREA_END;
-  if (ctx.record.type == RECORD_COMMENT || ctx.record.type == RECORD_PATH) return RecordRead::APPLICABLE;
-  return skip_record_data(le32(ctx.record.length)) ? RecordRead::SKIPPED : RecordRead::CUT_SHORT;
+void open_record_area(uint32_t start) {
+  file_end = dos::seek(ctx.record_handle, 0, dos::SEEK_FROM_END).position;
+  dos::seek(ctx.record_handle, start, dos::SEEK_FROM_START);
 }
 
-RecordRead read_one_record_header() {
+uint16_t read_record_bytes_here() {
   ctx.resume_pos = record_position() + 1;
-  const uint16_t got = read_record_bytes(record_bytes(), RECORD_HEADER_SIZE);
-  if (got == READ_FAILED) return RecordRead::AREA_END;
-  if (got < RECORD_HEADER_SIZE) {
-    if (got < CLOSING_RECORD_LEAST) return RecordRead::NO_CLOSING;
-    if (ctx.record.marker == RECORD_MARKER && ctx.record.type == RECORD_END) return RecordRead::AREA_END;
-    return RecordRead::CUT_SHORT;
-  }
-  if (ctx.record.marker != RECORD_MARKER) return RecordRead::DAMAGED;
-  return take_record_type();
+  return read_record_bytes(record_bytes(), RECORD_HEADER_SIZE);
+}
+
+// The header's 8 bytes, from resume_pos - 1 on, lie inside the file.
+bool record_data_inside() {
+  return le32(ctx.record.length) <= file_end - (ctx.resume_pos - 1 + RECORD_HEADER_SIZE);
+}
+
+// A count that would carry the position past 4 GB runs past the end too, so
+// the walk never goes backwards.
+void skip_record_data(uint32_t count) {
+  const uint32_t here = record_position();
+  dos::seek(ctx.record_handle, count <= file_end - here ? here + count : file_end, dos::SEEK_FROM_START);
 }
 
 bool resynchronise_record() {
@@ -65,36 +58,32 @@ bool resynchronise_record() {
   return read_record_bytes(rest, RECORD_HEADER_SIZE - 1) == RECORD_HEADER_SIZE - 1;
 }
 
-RecordData read_comment_piece(uint16_t* got) {
-  *got = 0;
+uint16_t read_comment_piece() {
   const uint32_t left = le32(ctx.record.length);
   uint16_t size;
   if (left >> 16) {
     size = static_cast<uint16_t>(ctx.input_size - 1);
   } else if (left == 0) {
-    return RecordData::READ;
+    return 0;
   } else {
     size = left < ctx.input_size ? static_cast<uint16_t>(left) : static_cast<uint16_t>(ctx.input_size - 1);
   }
   dos::FarPtr<uint8_t> piece = dos::far_pointer(ctx.input_seg);
-  const uint16_t read = read_record_bytes(piece, size);
-  if (read == READ_FAILED) return RecordData::FAILED;
-  if (read == 0) return RecordData::CUT_SHORT;
-  piece[read] = 0;
-  put_le32(ctx.record.length, left - read);
-  *got = read;
-  return RecordData::READ;
+  const uint16_t got = read_record_bytes(piece, size);
+  if (got == READ_FAILED || got == 0) return got;
+  piece[got] = 0;
+  put_le32(ctx.record.length, left - got);
+  return got;
 }
 
-RecordData store_path() {
+bool store_path() {
   const uint32_t length = le32(ctx.record.length);
   const uint16_t wanted = length < STORED_PATH_LIMIT ? static_cast<uint16_t>(length) : STORED_PATH_LIMIT;
   const uint16_t got = read_record_bytes(reinterpret_cast<uint8_t*>(ctx.stored_path), wanted);
-  if (got == READ_FAILED) return RecordData::FAILED;
+  if (got == READ_FAILED) return false;
   ctx.stored_path[got] = 0;
-  if (got < wanted) return RecordData::CUT_SHORT;
-  if (length > wanted && !skip_record_data(length - wanted)) return RecordData::CUT_SHORT;
-  return RecordData::READ;
+  if (length > got) skip_record_data(length - got);
+  return true;
 }
 
 }  // namespace sfx

@@ -36,6 +36,7 @@ struct ExtractingObserver {
     if (!ask_yes_no()) dos::exit_process(EXIT_CLEAN);
   }
   void path_stored() {}
+  uint32_t archive_start() { return archive_offset(); }
   void entry(uint32_t) { extract_entry(destination); }
 };
 
@@ -79,7 +80,7 @@ bool allocate_run_memory() {
 void run_archive(dos::FarPtr<const char> destination) {
   if (!allocate_run_memory()) return;
   ExtractingObserver observer{destination};
-  walk_archive(observer, own_file_name(), archive_offset());
+  walk_archive(observer, own_file_name());
 }
 
 BufferBlock allocate_buffer(uint16_t divisor) {

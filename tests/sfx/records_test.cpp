@@ -92,16 +92,15 @@ TEST(Records, CommentsOfTheArchiveAndOfEntries) {
   }
 }
 
-// What there is of the comment is shown and asked about; then the damage is
-// told, and the run cannot end as if all went well.
+// The damage is told first; what there is of the comment is shown and asked
+// about, and the run cannot end as if all went well.
 TEST(Records, CommentCutShortByTheEndOfTheFile) {
   SfxRun sfx;
   Bytes archive = two_entries().comment(0, std::string(100, 'c')).bytes();
   archive.resize(archive.size() - 90);
   const auto outcome = sfx.run(archive, {}, "Y");
-  EXPECT_EQ(outcome.output, std::string(10, 'c') + "\r\n" + question('Y') +
-                                "Warning!  Encountered bad archive header!\r\n" + expanding("A.TXT") +
-                                expanding("B.TXT"));
+  EXPECT_EQ(outcome.output, "Warning!  Encountered bad archive header!\r\n" + std::string(10, 'c') + "\r\n" +
+                                question('Y') + expanding("A.TXT") + expanding("B.TXT"));
   EXPECT_EQ(outcome.exit_code, 1);
 }
 
