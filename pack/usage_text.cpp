@@ -62,16 +62,18 @@ constexpr CommandHelp COMMANDS[] = {
     Symbolic links to directories inside an INPUT are not followed.
 )"},
     {"list", "list [--json | --tsv] [--wide] ARCHIVE...",
-     R"(    the entries, comments and any damage; ratio is the packed size as a
-    percentage of the original; a name too long for its column is cut at
-    the front (...)
+     R"(    the entries, comments and any damage, with its offset; ratio is the
+    packed size as a percentage of the original; a name too long for its
+    column is cut at the front (...)
     --wide                a name column as wide as the longest name
     --tsv                 tab-separated rows, a heading row first: archive,
                           path, method, packed, original, datetime, crc
     --json                one JSON document per archive, each on a line
 )"},
     {"test", "test [-q] [--json] ARCHIVE...",
-     R"(    expand every entry in memory and check its CRC and size
+     R"(    expand every entry in memory and check its CRC and size; report every
+    damage the extractor would meet, and a record area without its closing
+    record (the kit may have been cut short)
     -q, --quiet           only what failed and the summary
     --json                each entry's verdict, one JSON document per archive
 )"},
@@ -107,9 +109,13 @@ archive appended after its MZ image; - reads it from standard input.
 )";
 
 constexpr std::string_view COMMON_NOTE = R"(An argument after -- is never an option, even when it begins with '-'.
-Exit code: 0 on success; 1 on failure or damage found; 2 for a usage error;
-3 for a file that is no kit or cannot be read. With several archives, the
-highest of theirs.
+Exit codes, the same for every command (with several archives, the highest
+of theirs):
+  0  success: the kit is sound
+  1  damage found, or an entry or a file failed
+  2  usage error
+  3  not a kit (no archive where the program says it starts, or no program
+     at all), or the file cannot be read
 )";
 
 }  // namespace
