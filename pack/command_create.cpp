@@ -156,10 +156,13 @@ uint64_t entry_cost(const KitEntry& entry) {
   return cost;
 }
 
-// The bytes of a kit beside its entries: the program, the end marker, the
-// closing record and the archive comment's record.
-uint64_t kit_overhead(const std::vector<uint8_t>& program, const KitText& text) {
-  return program.size() + 2 + 2 + (text.has_archive_comment ? sfx::RECORD_HEADER_SIZE + text.archive_comment.size() : 0);
+// The bytes of every kit beside its entries: the program, the end marker
+// and the closing record.
+uint64_t kit_frame(const std::vector<uint8_t>& program) { return program.size() + 2 + 2; }
+
+// The bytes of the archive comment's record, which the first kit carries.
+uint64_t comment_cost(const KitText& text) {
+  return text.has_archive_comment ? sfx::RECORD_HEADER_SIZE + text.archive_comment.size() : 0;
 }
 
 // One kit being written: the program, then the archive. It takes its name
@@ -262,9 +265,9 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
   // line from the disk in the drive; its size grows with the volumes.
   VolumePlan plan;
   for (size_t guess = 2;;) {
-    const uint64_t fixed = program.size() + 4 + batch_room(volume_batch(stem, guess));
+    const uint64_t fixed = kit_frame(program) + batch_room(volume_batch(stem, guess));
     const uint64_t room = options.volume_size > fixed ? options.volume_size - fixed : 0;
-    const uint64_t comment = kit_overhead(program, text) - program.size() - 4;
+    const uint64_t comment = comment_cost(text);
     plan = plan_volumes(costs, room > comment ? room - comment : 0, room);
     if (plan.too_large != NO_ENTRY) {
       const InputFile& input = inputs.files[plan.too_large];
@@ -335,7 +338,10 @@ int create_archive(const CreateOptions& options) {
   if (stub.error.empty() && options.stub_kind != StubKind::NONE) {
     program = patched_stub(stub.bytes, defaults);
     if (!program.error.empty()) {
-      if (!options.switches && defaults.switches != 0) program.error += " (the package has folders, so the kit would extract with them: give --switches \"\" for a flat kit)";
+      if (!options.switches && defaults.switches != 0) {
+        program.error += " (the package has folders, so the kit would extract with them: give --switches \"\" for a "
+                         "flat kit)";
+      }
       problems.push_back(program.error);
     }
   }
@@ -369,12 +375,17 @@ int create_archive(const CreateOptions& options) {
                               " bytes packed into " + std::to_string(totals.packed) + " (" +
                               ratio_text(totals.packed, totals.original) + ")" + defaults_text(options, defaults);
   if (options.volume_size != 0) {
-    uint64_t size = kit_overhead(program.bytes, text);
+    uint64_t size = kit_frame(program.bytes) + comment_cost(text);
     for (const KitEntry& entry : held) size += entry_cost(entry);
     if (size > options.volume_size) {
       if (defaults.destination.empty()) {
-        std::fprintf(stderr, "meldor-pack: warning: the volumes have no --destination: run from the disk's drive, they "
-                             "unpack onto the disk unless the user names a folder\n");
+        std::fprintf(stderr, "meldor-pack: warning: the volumes have no --destination, so they unpack into the user's "
+                             "current folder (the floppy, when run from it) unless the user names one\n");
+      }
+      std::error_code exists_error;
+      if (std::filesystem::exists(options.out, exists_error)) {
+        std::fprintf(stderr, "meldor-pack: warning: %s, from an earlier run, is left as it was: keep it off the disks, "
+                             "since DOS runs it before the batch file of the same name\n", options.out.c_str());
       }
       return write_volumes(options, inputs, text, program.bytes, held, kind, summary);
     }

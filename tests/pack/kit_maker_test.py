@@ -259,6 +259,7 @@ class Volumes(Workspace):
         write(self.path("c.txt"), b"Disk set\n")
         stub = len(contents(os.path.join(cli.BUILD, "meldor")))
         limit = stub + 1024 + 60000
+        write(self.path("SETUP.EXE"), b"a kit of an earlier run")
         made = pack("create", "--host", "--volume-size", str(limit), "--destination", "GAME", "--comment-file",
                     self.path("c.txt"), self.path("SETUP.EXE"), self.path("in"))
         self.assertOk(made)
@@ -268,7 +269,10 @@ class Volumes(Workspace):
         self.assertGreater(room, max(sizes))
         least = -(-(sum(sizes) + 29 * len(sizes)) // room)
         self.assertEqual(len(volumes), max(least, 2), volumes)
-        self.assertFalse(os.path.exists(self.path("SETUP.EXE")))
+        self.assertEqual(contents(self.path("SETUP.EXE")), b"a kit of an earlier run")
+        self.assertEqual(made.stderr, b"meldor-pack: warning: %s, from an earlier run, is left as it was: keep it off "
+                         b"the disks, since DOS runs it before the batch file of the same name\n"
+                         % self.path("SETUP.EXE").encode())
         self.assertIn(b"%d volumes of at most %d bytes" % (len(volumes), limit), made.stdout)
         seen = []
         for number, volume in enumerate(volumes, 1):
@@ -306,6 +310,12 @@ class Volumes(Workspace):
         self.assertIn(("%s (F02.BIN) takes 90029 bytes packed, more than a volume of %d bytes holds"
                        % (self.path("in", "F02.BIN"), limit)).encode(), run.stderr)
         self.assertEqual(sorted(os.listdir(self.root)), ["in"])
+        os.remove(self.path("in", "F02.BIN"))
+        split = pack("create", "--host", "--volume-size", str(limit - 55000), self.path("SETUP.EXE"), self.path("in"))
+        self.assertOk(split)
+        self.assertEqual(split.stderr, b"meldor-pack: warning: the volumes have no --destination, so they unpack into the"
+                                       b" user's current folder (the floppy, when run from it) unless the user names one\n")
+        self.assertEqual(sorted(os.listdir(self.root)), ["SETUP.BAT", "SETUP1.EXE", "SETUP2.EXE", "in"])
 
 
 def listed_names_of(folder):
