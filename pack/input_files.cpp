@@ -4,8 +4,11 @@
 #include <fstream>
 #include <map>
 
+#include "dos/host/dos_name.h"
+#include "pack/archive_inputs.h"
 #include "pack/dos_names.h"
 #include "pack/host_system.h"
+#include "pack/zip_tar_writer.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
@@ -31,6 +34,9 @@ class InputCollector {
   bool excluded(const fs::path& path, const std::string& below_input);
   void add_directory(const fs::path& directory, const std::string& stored_path, const std::string& below_input);
   void add_file(const fs::path& file, const std::string& stored_path, const std::string& name);
+  bool member_excluded(const fs::path& archive, const std::string& member_path);
+  void add_zip_tar(const fs::path& archive, const std::string& stored_path);
+  bool add_name(const std::string& stored_path, const std::string& name, const fs::path& source);
   void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(file.string() + ": " + text); }
 
   InputSet& set_;
@@ -107,7 +113,72 @@ void InputCollector::add_input(const std::string& input, bool alone) {
   const size_t split = into_folder ? place.path.size() : place.path.rfind('\\') + 1;
   std::string folder = place.path.substr(0, split);
   if (into_folder && !folder.empty()) folder += '\\';
+  // A zip or tar goes in as the files it holds, unless DOSPATH names a file
+  // for it ("GAME.ZIP=game.zip").
+  if (into_folder && fs::is_regular_file(status) && zip_tar_format_of(host.string())) return add_zip_tar(host, folder);
   add_file(host, folder, into_folder ? dos_upper(host.filename().string()) : place.path.substr(split));
+}
+
+// A member is left out when its name, or the name of a folder it is in,
+// matches a pattern without '/', or its path or a folder's path below the
+// archive matches one with '/', as for the files of an input folder.
+bool InputCollector::member_excluded(const fs::path& archive, const std::string& member_path) {
+  std::string below;
+  for (const char c : member_path) {
+    if (dos::is_path_separator(c)) {
+      if (!below.empty() && excluded(archive / below, below)) return true;
+      below += '/';
+    } else {
+      below += c;
+    }
+  }
+  return excluded(archive / below, below);
+}
+
+// The files a zip or tar holds, each under its DOS name below
+// `stored_path`, with its date.
+void InputCollector::add_zip_tar(const fs::path& archive, const std::string& stored_path) {
+  ZipTarContents contents = read_zip_tar(archive, sfx::MAX_ORIGINAL_SIZE);
+  if (!contents.error.empty()) return problem(archive, "cannot be read as a zip or tar: " + contents.error);
+  for (const ZipTarRefusal& refusal : contents.refused) {
+    if (member_excluded(archive, refusal.path)) continue;
+    problem(archive / refusal.path, refusal.reason + (refusal.too_large ? "; an entry holds at most " +
+                                                                              std::to_string(sfx::MAX_ORIGINAL_SIZE) +
+                                                                              " (leave it out with --exclude)"
+                                                                        : ""));
+  }
+  for (ZipTarMember& member : contents.files) {
+    if (member_excluded(archive, member.path)) continue;
+    const fs::path source = archive / member.path;
+    const MemberPlace place = member_place(member.path, stored_path);
+    if (!place.problem.empty()) {
+      problem(source, place.problem);
+      continue;
+    }
+    if (place.stored_path.size() > MAX_STORED_PATH) {
+      problem(source, "stored path " + place.stored_path + " is longer than " + std::to_string(MAX_STORED_PATH) +
+                          " characters");
+      continue;
+    }
+    if (!add_name(place.stored_path, place.name, source)) continue;
+    const uint64_t size = member.bytes.size();
+    set_.files.push_back({source, place.stored_path, place.name, size,
+                          std::make_shared<const ZipTarMember>(std::move(member))});
+  }
+}
+
+// Takes the stored path and name for `source`; false, with the problem
+// noted, when another input has them already.
+bool InputCollector::add_name(const std::string& stored_path, const std::string& name, const fs::path& source) {
+  const auto [first, inserted] = archive_names_.emplace(stored_path + name, source);
+  if (inserted) return true;
+  std::error_code error;
+  if (fs::equivalent(first->second, source, error)) {
+    problem(source, "given more than once");
+  } else {
+    problem(source, "same name in the archive as " + first->second.string());
+  }
+  return false;
 }
 
 void InputCollector::add_directory(const fs::path& directory, const std::string& stored_path,
@@ -161,9 +232,7 @@ void InputCollector::add_file(const fs::path& file, const std::string& stored_pa
                                    std::to_string(sfx::MAX_ORIGINAL_SIZE) + " (leave it out with --exclude)");
   }
   if (!std::ifstream(file, std::ios::binary)) return problem(file, "cannot be read");
-  const auto [first, inserted] = archive_names_.emplace(stored_path + name, file);
-  if (!inserted && fs::equivalent(first->second, file, error)) return problem(file, "given more than once");
-  if (!inserted) return problem(file, "same name in the archive as " + first->second.string());
+  if (!add_name(stored_path, name, file)) return;
   set_.files.push_back({file, stored_path, name, size});
 }
 
@@ -175,6 +244,8 @@ InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& 
   InputCollector collector(set, output, excludes);
   for (const std::string& input : inputs) collector.add_input(input, inputs.size() == 1);
   std::sort(set.excluded.begin(), set.excluded.end());
+  // A folder left out of a zip or tar is noted for each of its files.
+  set.excluded.erase(std::unique(set.excluded.begin(), set.excluded.end()), set.excluded.end());
   if (set.files.size() > MAX_ENTRIES) {
     set.problems.push_back(std::to_string(set.files.size()) + " files, more than the " + std::to_string(MAX_ENTRIES) +
                            " entries an archive can hold");

@@ -8,16 +8,24 @@
 #include <stdint.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "pack/zip_tar_reader.h"
 
 namespace pack {
 
 struct InputFile {
+  // The host file; for a member of a zip or tar INPUT, the archive's path
+  // followed by the member's.
   std::filesystem::path source;
   std::string stored_path;  // "" or "SUB\" or "A\B\"
   std::string name;         // DOS name in capitals
   uint64_t size;
+  // A member of a zip or tar INPUT, read with the archive; null for a host
+  // file.
+  std::shared_ptr<const ZipTarMember> member = nullptr;
 };
 
 struct InputSet {

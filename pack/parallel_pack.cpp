@@ -24,11 +24,17 @@ uint64_t packing_memory(uint64_t size) {
 
 PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort) {
   PackedFile file;
-  std::vector<uint8_t> data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
-  if (!file.error.empty()) return file;
-  if (!file_modified_seconds(input.source, file.modified)) {
-    file.error = "cannot read the date of " + input.source.string();
-    return file;
+  std::vector<uint8_t> data;
+  if (input.member) {
+    data = input.member->bytes;
+    file.modified = input.member->modified;
+  } else {
+    data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
+    if (!file.error.empty()) return file;
+    if (!file_modified_seconds(input.source, file.modified)) {
+      file.error = "cannot read the date of " + input.source.string();
+      return file;
+    }
   }
   file.original_size = static_cast<uint32_t>(data.size());
   file.crc = sfx::crc16_of(data.data(), data.size());

@@ -38,7 +38,7 @@ struct PackedFile {
 };
 
 // One file read (failing when it grew past the format's limit since it was
-// looked at) and packed.
+// looked at), or a member of a zip or tar taken as it was read, and packed.
 PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort);
 
 class ParallelPacker {

@@ -56,9 +56,11 @@ constexpr CommandHelp COMMANDS[] = {
     INPUT, else under the directory's own name. INPUT may be DOSPATH=HOSTPATH
     to store HOSTPATH elsewhere: a file renamed (INFO.TXT=docs/readme.md, or
     DOCS\=notes.txt to keep its name), a directory placed (GAMES\TOUR=out,
-    or =out for the root). Names must be DOS names (at most 8 characters, a
-    dot, at most 3; no spaces): rename the others or leave them out with
-    --exclude. They are written in capitals.
+    or =out for the root). A .zip, .tar, .tar.gz or .tgz INPUT goes in as the
+    files it holds, with their dates, at the root or below DOSPATH\ (kept
+    whole under a file's DOSPATH: GAME.ZIP=game.zip). Names must be DOS
+    names (at most 8 characters, a dot, at most 3; no spaces): rename the
+    others or leave them out with --exclude. They are written in capitals.
     Symbolic links to directories inside an INPUT are not followed.
 )"},
     {"list", "list [--json | --tsv] [--wide] ARCHIVE...",

@@ -61,11 +61,11 @@ ZipTarContents read_zip_tar(const std::filesystem::path& file, uint64_t size_lim
     const mode_t type = archive_entry_filetype(entry);
     if (type == AE_IFDIR) continue;
     if (type != AE_IFREG || hard_link) {
-      contents.refused.push_back(path + ": " + (hard_link ? "a hard link, not a file" : kind_of(type)));
+      contents.refused.push_back({path, hard_link ? "a hard link, not a file" : kind_of(type), false});
       continue;
     }
     if (archive_entry_size_is_set(entry) && static_cast<uint64_t>(archive_entry_size(entry)) > size_limit) {
-      contents.refused.push_back(path + ": " + std::to_string(archive_entry_size(entry)) + " bytes");
+      contents.refused.push_back({path, std::to_string(archive_entry_size(entry)) + " bytes", true});
       continue;
     }
     ZipTarMember member{path, archive_entry_mtime(entry), {}};
@@ -85,7 +85,7 @@ ZipTarContents read_zip_tar(const std::filesystem::path& file, uint64_t size_lim
       }
     }
     if (too_large) {
-      contents.refused.push_back(path + ": more than " + std::to_string(size_limit) + " bytes");
+      contents.refused.push_back({path, "more than " + std::to_string(size_limit) + " bytes", true});
       continue;
     }
     contents.files.push_back(std::move(member));

@@ -16,12 +16,17 @@ struct ZipTarMember {
   std::vector<uint8_t> bytes;
 };
 
+// A member that is neither a file nor a folder (a link, a device), or a
+// file larger than the limit.
+struct ZipTarRefusal {
+  std::string path;
+  std::string reason;  // "a symbolic link, not a file", "1000 bytes"
+  bool too_large;
+};
+
 struct ZipTarContents {
   std::vector<ZipTarMember> files;  // regular files, in archive order
-  // Members that are neither files nor folders (links, devices), each as
-  // its path and what it is; a file larger than the limit, as its path and
-  // its size.
-  std::vector<std::string> refused;
+  std::vector<ZipTarRefusal> refused;
   std::string error;  // empty when the whole archive was read
 };
 

@@ -274,6 +274,69 @@ class Selection(cli.Workspace):
         self.assertIn(b"extract it alone", clash.stderr)
 
 
+class CreateFromZipOrTar(cli.Workspace):
+    def release(self):
+        """A package as a game is released: lower-case names in folders, even-second dates."""
+        base = 763200000  # 1994-03-09 08:00:00 UTC
+        files = {"setup.exe": (b"MZ setup" * 30, base), "data/level1.dat": (b"level one" * 20, base + 62),
+                 "docs/readme.txt": (b"Read me\r\n", base + 3600)}
+        for name, (data, mtime) in files.items():
+            write(self.path("rel", name), data, mtime)
+        return {name.upper(): value for name, value in files.items()}
+
+    def test_zip_and_tar_inputs_give_their_files_under_dos_names_with_their_dates(self):
+        files = self.release()
+        self.assertOk(tool("zip", "-qr", self.path("release.zip"), "setup.exe", "data", "docs", cwd=self.path("rel")))
+        self.assertOk(tool("tar", "-czf", self.path("release.tgz"), "setup.exe", "data", "docs", cwd=self.path("rel")))
+        self.assertOk(tool("tar", "-cf", self.path("release.tar"), "setup.exe", "data", "docs", cwd=self.path("rel")))
+        for archive in ["release.zip", "release.tgz", "release.tar"]:
+            with self.subTest(archive):
+                kit = self.path(archive + ".EXE")
+                self.assertOk(pack("create", "-q", kit, self.path(archive)))
+                listed = json.loads(pack("list", "--json", kit).stdout)
+                self.assertEqual(sorted(e["path"] for e in listed["entries"]),
+                                 ["DATA\\LEVEL1.DAT", "DOCS\\README.TXT", "SETUP.EXE"])
+                out = self.path(archive + ".out")
+                self.assertOk(pack("extract", "-q", kit, "-d", out))
+                self.assertEqual(tree(out), files)
+        # Placed below a folder of the kit, or kept whole as a file of it.
+        kit = self.path("PLACED.EXE")
+        self.assertOk(pack("create", "-q", kit, "GAME\\=" + self.path("release.zip"),
+                           "PACKED.ZIP=" + self.path("release.zip")))
+        listed = json.loads(pack("list", "--json", kit).stdout)
+        self.assertEqual(sorted(e["path"] for e in listed["entries"]),
+                         ["GAME\\DATA\\LEVEL1.DAT", "GAME\\DOCS\\README.TXT", "GAME\\SETUP.EXE", "PACKED.ZIP"])
+
+    def test_names_dos_cannot_hold_are_named_and_exclusions_apply_to_members(self):
+        self.release()
+        write(self.path("rel", "docs", "manual.html"), b"<html>")
+        write(self.path("rel", "Long Folder", "a.txt"), b"a")
+        os.symlink("setup.exe", self.path("rel", "link.exe"))
+        self.assertOk(tool("tar", "-cf", self.path("release.tar"), ".", cwd=self.path("rel")))
+        kit = self.path("KIT.EXE")
+        refused = pack("create", kit, self.path("release.tar"))
+        self.assertEqual(refused.returncode, 1)
+        report = refused.stderr.decode()
+        for line in ["release.tar/./docs/manual.html: not a DOS name (more than 3 characters after the dot)",
+                     "release.tar/./Long Folder/a.txt: folder Long Folder is not a DOS name",
+                     "release.tar/./link.exe: a symbolic link, not a file"]:
+            self.assertIn(line, report)
+        self.assertFalse(os.path.exists(kit))
+        made = pack("create", "--exclude", "*.html", "--exclude", "Long Folder", "--exclude", "link.exe", kit,
+                    self.path("release.tar"))
+        self.assertOk(made)
+        listed = json.loads(pack("list", "--json", kit).stdout)
+        self.assertEqual(sorted(e["path"] for e in listed["entries"]),
+                         ["DATA\\LEVEL1.DAT", "DOCS\\README.TXT", "SETUP.EXE"])
+        self.assertEqual(made.stdout.decode().count("--exclude Long Folder"), 1, made.stdout)
+
+    def test_a_file_named_zip_that_is_none_is_a_problem(self):
+        write(self.path("notes.zip"), b"these are notes, not a zip")
+        refused = pack("create", self.path("KIT.EXE"), self.path("notes.zip"))
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn(b"notes.zip: cannot be read as a zip or tar", refused.stderr)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)

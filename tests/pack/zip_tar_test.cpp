@@ -173,9 +173,13 @@ TEST_F(ZipTar, ReaderTakesFilesAndRefusesLinksAndLargeFiles) {
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
     EXPECT_NEAR(static_cast<double>(contents.files[0].modified), static_cast<double>(on_disk), 2.0);
-    std::vector<std::string> expected_refusals = {"big.dat: 1000 bytes"};
+    std::vector<std::string> expected_refusals = {"big.dat: 1000 bytes, too large"};
     if (std::string(name) == "pkg.tar") expected_refusals.push_back("link.exe: a symbolic link, not a file");
-    EXPECT_EQ(contents.refused, expected_refusals);
+    std::vector<std::string> refusals;
+    for (const ZipTarRefusal& refusal : contents.refused) {
+      refusals.push_back(refusal.path + ": " + refusal.reason + (refusal.too_large ? ", too large" : ""));
+    }
+    EXPECT_EQ(refusals, expected_refusals);
   }
 }
 
