@@ -22,6 +22,7 @@ enum ErrorCode : uint16_t {
   ERROR_NO_MORE_FILES = 18,
   ERROR_WRITE_PROTECT = 19,
   ERROR_GENERAL_FAILURE = 31,
+  ERROR_FILE_EXISTS = 80,
 };
 
 }  // namespace dos

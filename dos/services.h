@@ -52,6 +52,11 @@ enum Attribute : uint16_t {
 // Size of the disk transfer area that find-first fills.
 constexpr uint16_t FIND_DTA_SIZE = 43;
 
+// Access modes of 3Dh.
+constexpr uint8_t ACCESS_READ = 0;
+constexpr uint8_t ACCESS_WRITE = 1;
+constexpr uint8_t ACCESS_READ_WRITE = 2;
+
 // Standard handles.
 constexpr uint16_t STDIN_HANDLE = 0;
 constexpr uint16_t STDOUT_HANDLE = 1;
@@ -80,6 +85,9 @@ Version get_version();
 Result make_directory(FarPtr<const char> path);
 // 3Ch: create or truncate a file with the given attribute; value = handle.
 Result create_file(FarPtr<const char> path, uint16_t attribute);
+// 5Bh: create a file that does not exist yet (ERROR_FILE_EXISTS when it
+// does); value = handle. DOS 3 and later.
+Result create_new_file(FarPtr<const char> path, uint16_t attribute);
 // 3Dh: open a file; value = handle. Access mode 0 is read-only.
 Result open_file(FarPtr<const char> path, uint8_t access_mode);
 // 3Eh: close a handle.
@@ -90,6 +98,8 @@ Result read_file(uint16_t handle, FarPtr<uint8_t> buffer, uint16_t count);
 Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count);
 // 41h: delete a file.
 Result delete_file(FarPtr<const char> path);
+// 56h: rename a file; `to` must not exist yet. Both names on one drive.
+Result rename_file(FarPtr<const char> from, FarPtr<const char> to);
 // 42h: move the file pointer; the offset is taken as signed from the current
 // position or the end.
 SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method);

@@ -97,6 +97,7 @@ std::string unsafe_path_problem(std::string_view stored_path, std::string_view n
     case sfx::PATH_EXTRA_DOT: return "more than one dot in a name";
     case sfx::PATH_BAD_CHARACTER: return "control character or one of \"*+,:;<=>?[]| in the path";
     case sfx::PATH_DEVICE: return "DOS device name";
+    case sfx::PATH_BLANK: return "a blank in a name";
   }
   return "unsafe";
 }

@@ -45,12 +45,15 @@ bool is_device_name(const char* base) {
 }  // namespace
 
 // Each component as DOS reads it: blanks dropped, letters in capitals, a
-// single dot at the end ignored.
+// single dot at the end ignored. A component that is a plain name only
+// without its blanks is refused too: a DOS that cuts `CON     X` to eight
+// characters before it drops blanks reads `CON`.
 PathVerdict judge_archive_path(const char* part, const char* name) {
   if (is_separator(part[0])) return PATH_ABSOLUTE;
   char base[BASE_KEPT + 1];
   uint8_t length = 0;  // of the base, up to BASE_KEPT
   uint8_t dots = 0;
+  bool blank = false;
   for (const char* c = part;; ++c) {
     char byte = *c;
     if (byte == 0 || is_separator(byte)) {
@@ -58,16 +61,19 @@ PathVerdict judge_archive_path(const char* part, const char* name) {
       if (dots > 1) return PATH_EXTRA_DOT;
       base[length] = 0;
       if (is_device_name(base)) return PATH_DEVICE;
+      if (blank) return PATH_BLANK;
       if (byte == 0) return PATH_SAFE;
       if (c >= name) return PATH_SEPARATOR_IN_NAME;
       length = 0;
       dots = 0;
+    } else if (byte == ' ') {
+      blank = true;
     } else if (byte == '.') {
       // Nothing but dots before: ".", ".." and longer runs, or an
       // extension without a name.
       if (length == 0) return PATH_NO_NAME;
       ++dots;
-    } else if (byte != ' ') {
+    } else {
       if (is_refused_character(byte)) return PATH_BAD_CHARACTER;
       if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 0x20);
       if (dots == 0 && length < BASE_KEPT) base[length++] = byte;

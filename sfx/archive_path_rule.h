@@ -17,6 +17,7 @@ enum PathVerdict : uint8_t {
   PATH_EXTRA_DOT,          // a component with two dots
   PATH_BAD_CHARACTER,      // a control byte or one of "*+,:;<=>?[]|
   PATH_DEVICE,             // a device name, with or without an extension
+  PATH_BLANK,              // a blank in a component (some DOS versions cut a name before they drop blanks)
 };
 
 // Judges `part`, zero-terminated, whose last component, from `name` on, is

@@ -13,6 +13,15 @@ namespace {
 // Attributes find-first matches: normal, read-only, hidden and system files.
 constexpr uint16_t FILE_ATTRIBUTES = dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM;
 
+// The new data of an existing file goes to a temporary in the file's folder,
+// which takes the file's name only once the data passed its CRC.
+constexpr char TEMPORARY_NAME[] = "MELDOR$0.$$$";
+constexpr uint16_t TEMPORARY_DIGIT = 7;  // counts up while the name is taken
+constexpr uint16_t TEMPORARY_PATH_SIZE = OUTPUT_PATH_SIZE + sizeof(TEMPORARY_NAME);
+
+// What probe_existing() says of a device.
+constexpr uint16_t PROBED_DEVICE = 0xFFFF;
+
 bool method_is_supported(uint8_t method) {
   return method == METHOD_STORED || method == METHOD_LZW_RLE || method == METHOD_HUFF_WINDOW;
 }
@@ -28,29 +37,66 @@ bool output_file_exists(const char* path) {
   return !found.failed;
 }
 
-// Makes every directory named before a backslash of the path, in order.
-// Failures are expected (directories that exist, a drive prefix) and ignored.
-void make_parent_directories(const char* path) {
-  char prefix[OUTPUT_PATH_SIZE];
-  uint16_t i = 0;
-  for (; path[i] != 0; ++i) {
-    if (path[i] == '\\') {
-      prefix[i] = 0;
-      dos::make_directory(prefix);
+bool is_device(uint16_t handle) {
+  const dos::Result info = dos::get_device_information(handle);
+  return !info.failed && (info.value & dos::DEVICE_IS_DEVICE) != 0;
+}
+
+// What an existing name is, asked of DOS on a handle opened for writing
+// (drivers install devices under any name, which find-first may find):
+// PROBED_DEVICE, 0 for a file that may be written, or the open's error code.
+uint16_t probe_existing(const char* path) {
+  const dos::Result opened = dos::open_file(path, dos::ACCESS_WRITE);
+  if (opened.failed) return opened.value;
+  const bool device = is_device(opened.value);
+  dos::close_file(opened.value);
+  return device ? PROBED_DEVICE : 0;
+}
+
+// Creates the temporary in the folder of `path`, the first of MELDOR$0.$$$
+// to MELDOR$9.$$$ that does not exist, so that no file is ever written
+// over (an entry of that name included). The handle, or OPEN_FAILED,
+// reported under the name `path`.
+uint16_t create_temporary(const char* path, char* temporary) {
+  uint16_t name_start = 0;
+  for (uint16_t i = 0; path[i] != 0; ++i) {
+    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') name_start = static_cast<uint16_t>(i + 1);
+    temporary[i] = path[i];
+  }
+  for (uint16_t i = 0; (temporary[name_start + i] = TEMPORARY_NAME[i]) != 0; ++i) {
+  }
+  char& digit = temporary[name_start + TEMPORARY_DIGIT];
+  dos::Result created;
+  do {
+    created = dos::create_new_file(temporary, dos::ATTR_NORMAL);
+  } while (created.failed && created.value == dos::ERROR_FILE_EXISTS && ++digit <= '9');
+  // Ten names taken: the file cannot be replaced, as when it is read-only.
+  if (created.failed && created.value == dos::ERROR_FILE_EXISTS) created.value = dos::ERROR_ACCESS_DENIED;
+  return check_open_result(created.failed, created.value, path);
+}
+
+// Makes every directory named before a backslash of the path, in order, by
+// cutting the path there for the request. Failures are expected
+// (directories that exist, a drive prefix) and ignored.
+void make_parent_directories(char* path) {
+  for (char* c = path; *c != 0; ++c) {
+    if (*c == '\\') {
+      *c = 0;
+      dos::make_directory(path);
+      *c = '\\';
     }
-    prefix[i] = path[i];
   }
 }
 
 }  // namespace
 
-uint16_t create_output_file(const char* path) {
+uint16_t create_output_file(char* path, const char* shown) {
   dos::Result created = dos::create_file(path, dos::ATTR_NORMAL);
   if (created.failed && created.value == dos::ERROR_PATH_NOT_FOUND) {
     make_parent_directories(path);
     created = dos::create_file(path, dos::ATTR_NORMAL);
   }
-  return check_open_result(created.failed, created.value, path);
+  return check_open_result(created.failed, created.value, shown);
 }
 
 void extract_entry(dos::FarPtr<const char> destination) {
@@ -61,20 +107,56 @@ void extract_entry(dos::FarPtr<const char> destination) {
     return;
   }
   char output_path[OUTPUT_PATH_SIZE];
-  if (!build_output_path(destination, output_path)) return;
-  if (output_file_exists(output_path) && !opt_overwrite) {
-    console_write(output_path);
-    console_write(" exists.  Overwrite it?");
-    if (!ask_yes_no()) return;
+  const char* archive_part = build_output_path(destination, output_path);
+  if (archive_part == nullptr) return;
+  char temporary[TEMPORARY_PATH_SIZE];
+  char* target = output_path;
+  if (output_file_exists(output_path)) {
+    const uint16_t probed = probe_existing(output_path);
+    if (probed == PROBED_DEVICE) {
+      refuse_entry(UNSAFE_NAME, archive_part);
+      return;
+    }
+    if (!opt_overwrite) {
+      console_write(output_path);
+      console_write(" exists.  Overwrite it?");
+      if (!ask_yes_no()) return;
+    }
+    if (probed != 0) {
+      check_open_result(true, probed, output_path);
+      return;
+    }
+    target = temporary;
+    ctx.output_handle = create_temporary(output_path, temporary);
+  } else {
+    ctx.output_handle = create_output_file(output_path, output_path);
   }
-  ctx.output_handle = create_output_file(output_path);
   if (ctx.output_handle == OPEN_FAILED) return;
+  if (is_device(ctx.output_handle)) {
+    dos::close_file(ctx.output_handle);
+    refuse_entry(UNSAFE_NAME, archive_part);
+    return;
+  }
   console_write("Expanding ");
   console_write(output_path);
   const uint8_t expanded = expand_entry_data();
   dos::set_file_date_time(ctx.output_handle, le16(ctx.header.date), le16(ctx.header.time));
   dos::close_file(ctx.output_handle);
-  if (!expanded) dos::delete_file(output_path);
+  if (!expanded) {
+    dos::delete_file(target);
+    return;
+  }
+  if (target == output_path) return;
+  const dos::Result deleted = dos::delete_file(output_path);
+  if (deleted.failed) {
+    report_dos_error(deleted.value);
+    dos::delete_file(target);
+    return;
+  }
+  // Should the rename fail, the new data stays under the temporary's name:
+  // the old file is gone by then.
+  const dos::Result renamed = dos::rename_file(target, output_path);
+  if (renamed.failed) report_dos_error(renamed.value);
 }
 
 }  // namespace sfx

@@ -14,7 +14,8 @@ constexpr uint16_t OUTPUT_PATH_SIZE = 160;
 [[gnu::noinline]] void extract_entry(dos::FarPtr<const char> destination);
 
 // Creates the file, making missing directories when DOS reports the path
-// missing. The handle, or OPEN_FAILED (reported).
-uint16_t create_output_file(const char* path);
+// missing (the path is cut at each backslash for a moment). The handle, or
+// OPEN_FAILED, reported under the name `shown`.
+uint16_t create_output_file(char* path, const char* shown);
 
 }  // namespace sfx

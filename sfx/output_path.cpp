@@ -7,6 +7,8 @@
 
 namespace sfx {
 
+const char UNSAFE_NAME[] = "Unsafe name, not extracted: ";
+
 namespace {
 
 // A DOS name has at most 12 characters; the 13th byte of the field is for
@@ -24,15 +26,15 @@ bool append(char* path, uint16_t& length, dos::FarPtr<const char> text, uint16_t
   return true;
 }
 
+}  // namespace
+
 void refuse_entry(const char* reason, const char* part) {
   console_write(reason);
   console_write_line(part);
-  if (ctx.exit_level < EXIT_CRC_MISMATCH) ctx.exit_level = EXIT_CRC_MISMATCH;
+  raise_exit_level(EXIT_CRC_MISMATCH);
 }
 
-}  // namespace
-
-bool build_output_path(dos::FarPtr<const char> destination, char* path) {
+const char* build_output_path(dos::FarPtr<const char> destination, char* path) {
   uint16_t length = 0;
   append(path, length, destination, DESTINATION_SIZE);
   const uint16_t part_start = length;
@@ -44,13 +46,13 @@ bool build_output_path(dos::FarPtr<const char> destination, char* path) {
     uint16_t name_length = 0;
     append(name, name_length, ctx.header.name, NAME_LIMIT);
     refuse_entry("Path too long, not extracted: ", name);
-    return false;
+    return nullptr;
   }
   if (judge_archive_path(path + part_start, path + name_start) != PATH_SAFE) {
-    refuse_entry("Unsafe name, not extracted: ", path + part_start);
-    return false;
+    refuse_entry(UNSAFE_NAME, path + part_start);
+    return nullptr;
   }
-  return true;
+  return path + part_start;
 }
 
 }  // namespace sfx

@@ -107,6 +107,10 @@ Result create_file(FarPtr<const char> path, uint16_t attribute) {
   return result_of(call_with_data(0x3C00, path, unread(), attribute));
 }
 
+Result create_new_file(FarPtr<const char> path, uint16_t attribute) {
+  return result_of(call_with_data(0x5B00, path, unread(), attribute));
+}
+
 Result open_file(FarPtr<const char> path, uint8_t access_mode) {
   return result_of(call_with_data(static_cast<uint16_t>(0x3D00 | access_mode), path));
 }
@@ -122,6 +126,27 @@ Result write_file(uint16_t handle, FarPtr<const uint8_t> buffer, uint16_t count)
 }
 
 Result delete_file(FarPtr<const char> path) { return result_of(call_with_data(0x4100, path)); }
+
+Result rename_file(FarPtr<const char> from, FarPtr<const char> to) {
+  // The old name in DS:DX, the new one in ES:DI.
+  uint16_t ax = 0x5600;
+  uint32_t edx = from.dword();
+  bool carry;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "movw %[to_segment], %%es\n\t"
+      "pushl %%edx\n\t"
+      "popw %%dx\n\t"
+      "popw %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+a"(ax), "+d"(edx), "=@ccc"(carry)
+      : [to_segment] "r"(to.segment()), "D"(to.offset())
+      : "memory");
+  return {carry, ax};
+}
 
 SeekResult seek(uint16_t handle, uint32_t offset, SeekMethod method) {
   const Registers r = call(static_cast<uint16_t>(0x4200 | method), handle, static_cast<uint16_t>(offset >> 16),

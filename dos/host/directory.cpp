@@ -1,4 +1,4 @@
-// Directory services: make a directory, delete a file, find a file.
+// Directory services: make a directory, delete or rename a file, find a file.
 #include <algorithm>
 
 #include "dos/host/dos_path.h"
@@ -62,6 +62,23 @@ Result delete_file(FarPtr<const char> path) {
   if (found.error != 0) return {true, found.error};
   if (found.info.directory || found.info.read_only) return {true, ERROR_ACCESS_DENIED};
   const uint16_t error = machine().file_system->remove(target.path);
+  return {error != 0, error};
+}
+
+// Files only, within the drive; the new name must be free.
+Result rename_file(FarPtr<const char> from, FarPtr<const char> to) {
+  const host::DosPath source = host::dos_path(from);
+  if (source.error != 0) return {true, source.error};
+  const host::DosPath target = host::dos_path(to);
+  if (target.error != 0) return {true, target.error};
+  host::FileSystem& files = *machine().file_system;
+  const host::Lookup taken = files.find(target.path);
+  if (taken.error == 0) return {true, ERROR_ACCESS_DENIED};
+  if (taken.error != ERROR_FILE_NOT_FOUND) return {true, taken.error};
+  const host::Lookup found = files.find(source.path);
+  if (found.error != 0) return {true, found.error};
+  if (found.info.directory) return {true, ERROR_ACCESS_DENIED};
+  const uint16_t error = files.rename(source.path, target.path);
   return {error != 0, error};
 }
 

@@ -61,13 +61,18 @@ class FileSystem {
   virtual Lookup find(const std::string& path) = 0;
   // Opens an existing file (the DOS layer has refused directories).
   virtual Opened open(const std::string& path, uint8_t access_mode) = 0;
-  // Creates a file or empties an existing one; a new file gets the
-  // read-only attribute if asked, its handle stays writable.
-  virtual Opened create(const std::string& path, bool read_only) = 0;
+  // Creates a file or gives an existing name a new, empty one (the old
+  // file's other names keep it); a new file gets the read-only attribute if
+  // asked, its handle stays writable. With `only_new`, an existing name
+  // fails with ERROR_FILE_EXISTS.
+  virtual Opened create(const std::string& path, bool read_only, bool only_new) = 0;
   // ERROR_ACCESS_DENIED when the name exists already.
   virtual uint16_t make_directory(const std::string& path) = 0;
   // Deletes a file (the DOS layer has refused directories and read-only files).
   virtual uint16_t remove(const std::string& path) = 0;
+  // Gives the file `from` the name `to`, which names nothing (the DOS layer
+  // has made sure of both).
+  virtual uint16_t rename(const std::string& from, const std::string& to) = 0;
 
   // Reads up to `count` bytes from the file's position: fewer only at the end.
   virtual Transfer read(int file, uint8_t* buffer, uint16_t count) = 0;

@@ -15,9 +15,6 @@ using host::FileSystem;
 using host::machine;
 using host::OpenFile;
 
-constexpr uint8_t ACCESS_READ = 0;
-constexpr uint8_t ACCESS_WRITE = 1;
-constexpr uint8_t ACCESS_READ_WRITE = 2;
 constexpr uint8_t ACCESS_MODE_BITS = 0x07;  // the sharing bits above are not emulated
 
 Result failure(uint16_t error) { return {true, error}; }
@@ -68,7 +65,14 @@ host::Transfer write_to_disk(int file, const uint8_t* buffer, uint16_t count) {
 Result create_file(FarPtr<const char> path, uint16_t attribute) {
   const bool read_only = (attribute & ATTR_READ_ONLY) != 0;
   return open_with_handle(path, true, ACCESS_READ_WRITE, [&](FileSystem& files, const std::string& target) {
-    return files.create(target, read_only);
+    return files.create(target, read_only, false);
+  });
+}
+
+Result create_new_file(FarPtr<const char> path, uint16_t attribute) {
+  const bool read_only = (attribute & ATTR_READ_ONLY) != 0;
+  return open_with_handle(path, true, ACCESS_READ_WRITE, [&](FileSystem& files, const std::string& target) {
+    return files.create(target, read_only, true);
   });
 }
 

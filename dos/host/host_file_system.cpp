@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dos/host/folder_walk.h"
 #include "dos/host/host_descriptors.h"
 #include "dos/host/host_paths.h"
 
@@ -15,8 +16,6 @@ namespace dos::host {
 
 namespace {
 
-constexpr uint8_t ACCESS_READ = 0;
-constexpr uint8_t ACCESS_WRITE = 1;
 constexpr uint16_t HOST_DRIVE = 2;  // files live on drive C:
 constexpr mode_t NEW_FILE_MODE = 0666;
 constexpr mode_t READ_ONLY_FILE_MODE = 0444;
@@ -47,29 +46,40 @@ class HostFileSystem : public FileSystem {
   }
 
   // A file is written through a symbolic link never: the link counts as a
-  // file that may not be written.
+  // file that may not be written. Nor is anything but a regular file
+  // (a FIFO, device or socket) opened for writing.
   Opened open(const std::string& path, uint8_t access_mode) override {
     const Resolved found = resolve(path);
-    if (access_mode != ACCESS_READ) {
-      const uint16_t refused = link_refusal(found.target);
-      if (refused != 0) return {refused, -1};
-    }
-    const int flags = access_mode == ACCESS_READ    ? O_RDONLY
-                      : access_mode == ACCESS_WRITE ? O_WRONLY | O_NOFOLLOW
-                                                    : O_RDWR | O_NOFOLLOW;
-    return open_host(found.target.path, flags, 0, found.regular);
+    if (access_mode == ACCESS_READ) return open_host(found.target.path, O_RDONLY, found.regular);
+    const uint16_t refused = link_refusal(found.target);
+    if (refused != 0) return {refused, -1};
+    const Folder folder = open_folder(found.target);
+    if (folder.fd < 0) return {folder.error, -1};
+    const int flags = (access_mode == ACCESS_WRITE ? O_WRONLY : O_RDWR) | O_NONBLOCK;
+    if (const uint16_t kind = not_regular(folder.fd, found.target.name); kind != 0) return {kind, -1};
+    return opened_regular(openat(folder.fd, found.target.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC),
+                          found.target.path);
   }
 
-  // Nor is one made through a link, whether it leads anywhere or not.
-  Opened create(const std::string& path, bool read_only) override {
+  // Nor is one made through a link, whether it leads anywhere or not. An
+  // existing file is never emptied in place: the name gets a new file, so
+  // that other names of the old one (hard links) keep its bytes.
+  Opened create(const std::string& path, bool read_only, bool only_new) override {
     const Resolved found = resolve(path);
     const HostPath& target = found.target;
     const uint16_t refused = link_refusal(target);
     if (refused != 0) return {refused, -1};
-    const Opened created = open_host(target.path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW,
-                                     read_only ? READ_ONLY_FILE_MODE : NEW_FILE_MODE, target.absent || found.regular);
-    if (created.error == 0 && target.absent) folders_.created(target.directory, target.name);
-    return created;
+    const Folder folder = open_folder(target);
+    if (folder.fd < 0) return {folder.error, -1};
+    const mode_t mode = read_only ? READ_ONLY_FILE_MODE : NEW_FILE_MODE;
+    const int fd = openat(folder.fd, target.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      if (target.absent) folders_.created(target.directory, target.name);
+      return opened_regular(fd, target.path);
+    }
+    if (errno != EEXIST) return {dos_error(errno, target.path), -1};
+    if (only_new) return {ERROR_FILE_EXISTS, -1};
+    return replace(folder.fd, target, mode);
   }
 
   uint16_t make_directory(const std::string& path) override {
@@ -77,15 +87,36 @@ class HostFileSystem : public FileSystem {
     const HostPath target = host_path(path, folders_);
     const uint16_t refused = link_refusal(target);
     if (refused != 0) return refused;
-    if (mkdir(target.path.c_str(), 0777) != 0) return dos_error(errno, target.path);
+    const Folder folder = open_folder(target);
+    if (folder.fd < 0) return folder.error;
+    if (mkdirat(folder.fd, target.name.c_str(), 0777) != 0) return dos_error(errno, target.path);
     if (target.absent) folders_.created(target.directory, target.name);
     return 0;
   }
 
   uint16_t remove(const std::string& path) override {
     const HostPath target = resolve(path).target;
-    if (unlink(target.path.c_str()) != 0) return dos_error(errno, target.path);
+    const Folder folder = open_folder(target);
+    if (folder.fd < 0) return folder.error;
+    if (unlinkat(folder.fd, target.name.c_str(), 0) != 0) return dos_error(errno, target.path);
     folders_.removed(target.directory, target.name);
+    return 0;
+  }
+
+  uint16_t rename(const std::string& from, const std::string& to) override {
+    last_found_.reset();
+    const HostPath source = host_path(from, folders_);
+    const HostPath target = host_path(to, folders_);
+    if (const uint16_t refused = link_refusal(target); refused != 0) return refused;
+    const Folder source_folder = open_folder(source);
+    if (source_folder.fd < 0) return source_folder.error;
+    const Folder target_folder = open_folder(target);
+    if (target_folder.fd < 0) return target_folder.error;
+    if (rename_without_replacing(source_folder.fd, source.name, target_folder.fd, target.name) != 0) {
+      return dos_error(errno, target.path);
+    }
+    folders_.removed(source.directory, source.name);
+    folders_.created(target.directory, target.name);
     return 0;
   }
 
@@ -154,10 +185,70 @@ class HostFileSystem : public FileSystem {
     return target.last_is_link ? ERROR_ACCESS_DENIED : 0;
   }
 
-  Opened open_host(const std::string& target, int flags, mode_t mode, bool regular) {
-    const int fd = ::open(target.c_str(), flags | O_CLOEXEC, mode);
-    // A link put in the place of the file since it was looked up.
-    if (fd < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0) return {ERROR_ACCESS_DENIED, -1};
+  // A descriptor of the folder that holds a target, reached without links,
+  // closed with the object.
+  struct Folder {
+    Folder(int descriptor, uint16_t dos_error) : fd(descriptor), error(dos_error) {}
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() {
+      if (fd >= 0) ::close(fd);
+    }
+    int fd;
+    uint16_t error;  // when fd is -1
+  };
+
+  // A path that names a folder by "." or the root has no name in it: such a
+  // name is a folder, which no file call may take.
+  static Folder open_folder(const HostPath& target) {
+    if (target.name.empty()) return {-1, ERROR_ACCESS_DENIED};
+    const int fd = open_folder_without_links(AT_FDCWD, target.directory);
+    // A link or a file on the way, or a folder gone, is no path to DOS.
+    const uint16_t error = fd >= 0 ? 0 : errno == ENOENT ? uint16_t{ERROR_PATH_NOT_FOUND} : dos_error(errno, target.directory);
+    return {fd, error};
+  }
+
+  // ERROR_ACCESS_DENIED when `name` in `folder` is there and no regular
+  // file (a link is not followed), else 0.
+  static uint16_t not_regular(int folder, const std::string& name) {
+    struct stat info;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return S_ISREG(info.st_mode) ? 0 : ERROR_ACCESS_DENIED;
+  }
+
+  // A new file takes the name of the existing one, which must be a regular
+  // file; whatever stands there when the rename comes (a link or a FIFO put
+  // there since) is replaced, not written through.
+  Opened replace(int folder, const HostPath& target, mode_t mode) {
+    if (const uint16_t kind = not_regular(folder, target.name); kind != 0) return {kind, -1};
+    std::string fresh;
+    const int fd = create_fresh_file(folder, mode, fresh);
+    if (fd < 0) return {dos_error(errno, target.path), -1};
+    if (renameat(folder, fresh.c_str(), folder, target.name.c_str()) != 0) {
+      const uint16_t error = dos_error(errno, target.path);
+      unlinkat(folder, fresh.c_str(), 0);
+      ::close(fd);
+      return {error, -1};
+    }
+    return opened_regular(fd, target.path);
+  }
+
+  // A descriptor opened for writing, kept only when it is a regular file.
+  Opened opened_regular(int fd, const std::string& target) {
+    if (fd < 0 && errno == ELOOP) return {ERROR_ACCESS_DENIED, -1};  // a link put in the file's place
+    if (fd < 0) return {dos_error(errno, target), -1};
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return {ERROR_ACCESS_DENIED, -1};
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    descriptors_.opened(fd, true);
+    return {0, fd};
+  }
+
+  Opened open_host(const std::string& target, int flags, bool regular) {
+    const int fd = ::open(target.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return {dos_error(errno, target), -1};
     descriptors_.opened(fd, regular);
     return {0, fd};

@@ -50,7 +50,8 @@ DosStamp now() { return dos_stamp(time(nullptr)); }
 void list_below(const MemoryFileSystem::Node& directory, const std::string& prefix,
                 std::vector<std::pair<std::string, const MemoryFileSystem::Node*>>& out) {
   for (const auto& [key, child] : directory.children) {
-    const std::string path = prefix + child->name;
+    // A second name of a file (a hard link) shows as its key.
+    const std::string path = prefix + (upper_case(child->name) == key ? child->name : key);
     out.emplace_back(path, child.get());
     if (child->directory) list_below(*child, path + "\\", out);
   }
@@ -87,8 +88,15 @@ MemoryFileSystem::Located MemoryFileSystem::locate(const std::string& path) {
     return {0, nullptr, last, trail.back()};
   }
   Node* holder = trail.back();
+  if (const std::shared_ptr<Node> device = device_named(last)) return {0, holder, last, device.get()};
   const auto child = holder->children.find(upper_case(last));
   return {0, holder, last, child == holder->children.end() ? nullptr : child->second.get()};
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::device_named(const std::string& component) const {
+  if (devices_.empty()) return nullptr;
+  const auto device = devices_.find(upper_case(component.substr(0, component.find('.'))));
+  return device == devices_.end() ? nullptr : device->second;
 }
 
 MemoryFileSystem::Node& MemoryFileSystem::add_child(Node& holder, const std::string& name, bool directory) {
@@ -117,6 +125,29 @@ MemoryFileSystem::Node& MemoryFileSystem::add_file(const std::string& path, std:
   Node& file = add_child(holder, path.substr(cut == std::string::npos ? 0 : cut + 1), false);
   file.data = std::move(data);
   return file;
+}
+
+MemoryFileSystem::Node& MemoryFileSystem::add_link(const std::string& path, const std::string& existing) {
+  const Located file = locate(existing);
+  if (file.error != 0 || file.node == nullptr || file.holder == nullptr || file.node->directory) {
+    fatal("%s: no such file", existing.c_str());
+  }
+  const size_t cut = path.find_last_of("\\/");
+  Node& holder = cut == std::string::npos ? *current_.back() : add_directory(path.substr(0, cut + 1));
+  const std::string name = path.substr(cut == std::string::npos ? 0 : cut + 1);
+  holder.children[upper_case(name)] = file.holder->children.at(upper_case(file.name));
+  return *file.node;
+}
+
+MemoryFileSystem::Node& MemoryFileSystem::install_device(const std::string& name, bool searched) {
+  auto device = std::make_shared<Node>();
+  device->name = upper_case(name);
+  device->device = true;
+  device->searched = searched;
+  device->stamp = now();
+  Node& installed = *device;
+  devices_[device->name] = std::move(device);
+  return installed;
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::node(const std::string& path) {
@@ -157,7 +188,7 @@ std::vector<std::pair<std::string, const MemoryFileSystem::Node*>> MemoryFileSys
 Lookup MemoryFileSystem::find(const std::string& path) {
   const Located found = locate(path);
   if (found.error != 0) return {found.error, {}};
-  if (found.node == nullptr) return {ERROR_FILE_NOT_FOUND, {}};
+  if (found.node == nullptr || !found.node->searched) return {ERROR_FILE_NOT_FOUND, {}};
   const Node& node = *found.node;
   const auto size = static_cast<uint32_t>(std::min<size_t>(node.data.size(), UINT32_MAX));
   return {0, {node.name, node.directory, node.read_only, size, node.stamp}};
@@ -175,21 +206,22 @@ Opened MemoryFileSystem::open(const std::string& path, uint8_t) {
   if (found.error != 0) return {found.error, -1};
   if (found.node == nullptr) return {ERROR_FILE_NOT_FOUND, -1};
   if (found.node->directory) return {ERROR_ACCESS_DENIED, -1};
+  if (found.node->device) return open_on(device_named(found.name));
   return open_on(found.holder->children.at(upper_case(found.name)));
 }
 
-Opened MemoryFileSystem::create(const std::string& path, bool read_only) {
+Opened MemoryFileSystem::create(const std::string& path, bool read_only, bool only_new) {
   const Located found = locate(path);
   if (found.error != 0) return {found.error, -1};
   if (found.holder == nullptr || (found.node != nullptr && found.node->directory)) {
     return {ERROR_ACCESS_DENIED, -1};
   }
-  if (found.node != nullptr) {
-    found.node->data.clear();
-    found.node->stamp = now();
-  } else {
-    add_child(*found.holder, found.name, false).read_only = read_only;
-  }
+  if (found.node != nullptr && only_new) return {ERROR_FILE_EXISTS, -1};
+  if (found.node != nullptr && found.node->device) return open_on(device_named(found.name));
+  // An existing file keeps its bytes for its other names: this one gets a
+  // new, empty file.
+  const std::string name = found.node != nullptr ? found.node->name : found.name;
+  add_child(*found.holder, name, false).read_only = found.node == nullptr && read_only;
   return open_on(found.holder->children.at(upper_case(found.name)));
 }
 
@@ -205,8 +237,23 @@ uint16_t MemoryFileSystem::remove(const std::string& path) {
   const Located found = locate(path);
   if (found.error != 0) return found.error;
   if (found.node == nullptr) return ERROR_FILE_NOT_FOUND;
-  if (found.holder == nullptr || found.node->directory) return ERROR_ACCESS_DENIED;
+  if (found.holder == nullptr || found.node->directory || found.node->device) return ERROR_ACCESS_DENIED;
   found.holder->children.erase(upper_case(found.name));
+  return 0;
+}
+
+uint16_t MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  const Located source = locate(from);
+  if (source.error != 0) return source.error;
+  if (source.node == nullptr) return ERROR_FILE_NOT_FOUND;
+  if (source.holder == nullptr || source.node->directory || source.node->device) return ERROR_ACCESS_DENIED;
+  const Located target = locate(to);
+  if (target.error != 0) return target.error;
+  if (target.holder == nullptr || target.node != nullptr) return ERROR_ACCESS_DENIED;
+  std::shared_ptr<Node> file = source.holder->children.at(upper_case(source.name));
+  source.holder->children.erase(upper_case(source.name));
+  file->name = target.name;
+  target.holder->children[upper_case(target.name)] = std::move(file);
   return 0;
 }
 
@@ -220,6 +267,7 @@ MemoryFileSystem::OpenNode& MemoryFileSystem::open_node(int file) {
 Transfer MemoryFileSystem::read(int file, uint8_t* buffer, uint16_t count) {
   OpenNode& open = open_node(file);
   const std::vector<uint8_t>& data = open.node->data;
+  if (open.node->device) return {0, 0};
   if (open.position >= static_cast<int64_t>(data.size())) return {0, 0};
   const auto got = static_cast<uint16_t>(std::min<int64_t>(count, static_cast<int64_t>(data.size()) - open.position));
   std::copy_n(data.begin() + open.position, got, buffer);
@@ -230,6 +278,10 @@ Transfer MemoryFileSystem::read(int file, uint8_t* buffer, uint16_t count) {
 Transfer MemoryFileSystem::write(int file, const uint8_t* buffer, uint16_t count) {
   OpenNode& open = open_node(file);
   std::vector<uint8_t>& data = open.node->data;
+  if (open.node->device) {
+    data.insert(data.end(), buffer, buffer + count);
+    return {0, count};
+  }
   const auto wanted_end = static_cast<uint64_t>(open.position) + count;
   if (cluster_limit_ && clusters_for(wanted_end) > clusters_for(data.size())) {
     const uint64_t used = clusters_used(open.node.get());
@@ -268,8 +320,7 @@ uint16_t MemoryFileSystem::set_stamp(int file, DosStamp stamp) {
 }
 
 Result MemoryFileSystem::device_information(int file) {
-  open_node(file);
-  return {false, FILES_DRIVE};
+  return {false, open_node(file).node->device ? uint16_t{DEVICE_IS_DEVICE} : FILES_DRIVE};
 }
 
 void MemoryFileSystem::close(int file) {

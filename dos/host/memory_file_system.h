@@ -5,6 +5,10 @@
 // Names are matched case-blind; a new name is kept as given. Its free space
 // may be limited as on a FAT disk: files take whole clusters, directories
 // none, and a file that shrinks or goes gives its clusters back.
+// Devices may be installed as a driver installs them, and a file may have
+// more than one name (a hard link): as on the host, a create never empties
+// a file in place but gives the name a new one, so other names of the old
+// file keep its bytes.
 #pragma once
 
 #include <stdint.h>
@@ -26,6 +30,8 @@ class MemoryFileSystem : public FileSystem {
     std::string name;
     bool directory = false;
     bool read_only = false;
+    bool device = false;  // takes every write, reads as empty
+    bool searched = true;  // a device that find() finds, as some DOS versions do
     DosStamp stamp = {};
     std::vector<uint8_t> data;
     std::map<std::string, std::shared_ptr<Node>> children;  // by upper-case name
@@ -39,6 +45,13 @@ class MemoryFileSystem : public FileSystem {
   // Missing directories on the way are made.
   Node& add_directory(const std::string& path);
   Node& add_file(const std::string& path, std::vector<uint8_t> data);
+  // Another name for the file at `existing`, as a hard link gives it.
+  Node& add_link(const std::string& path, const std::string& existing);
+  // A device of this name (no extension), reached in every directory
+  // under the name with any extension; what is written to it stays in its
+  // data, for inspection. With `searched` false, find() does not find it
+  // (opens and creates do), as in DOS versions whose search skips devices.
+  Node& install_device(const std::string& name, bool searched = true);
   // The node a path names, or null.
   Node* node(const std::string& path);
   // The directory must exist.
@@ -53,9 +66,10 @@ class MemoryFileSystem : public FileSystem {
 
   Lookup find(const std::string& path) override;
   Opened open(const std::string& path, uint8_t access_mode) override;
-  Opened create(const std::string& path, bool read_only) override;
+  Opened create(const std::string& path, bool read_only, bool only_new) override;
   uint16_t make_directory(const std::string& path) override;
   uint16_t remove(const std::string& path) override;
+  uint16_t rename(const std::string& from, const std::string& to) override;
   Transfer read(int file, uint8_t* buffer, uint16_t count) override;
   Transfer write(int file, const uint8_t* buffer, uint16_t count) override;
   uint16_t truncate(int file) override;
@@ -82,6 +96,8 @@ class MemoryFileSystem : public FileSystem {
   // Clusters the files take, leaving out `except`.
   uint64_t clusters_used(const Node* except) const;
   Located locate(const std::string& path);
+  // The device a last component names, or null.
+  std::shared_ptr<Node> device_named(const std::string& component) const;
   Node& add_child(Node& holder, const std::string& name, bool directory);
   OpenNode& open_node(int file);
   Opened open_on(std::shared_ptr<Node> node);
@@ -90,6 +106,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<Node*> current_;  // the directories from the root to the current one
   std::vector<std::optional<OpenNode>> open_;
   std::optional<uint64_t> cluster_limit_;
+  std::map<std::string, std::shared_ptr<Node>> devices_;  // by upper-case name
 };
 
 }  // namespace dos::host

@@ -26,12 +26,13 @@ def errorlevel_lines(record):
     return lines
 
 
-def run(work, programs, commands, preamble=(), memsize_mb=16, timeout=60, cycles="max"):
+def run(work, programs, commands, preamble=(), memsize_mb=16, timeout=60, cycles="max", ems=False):
     """Runs `commands` (each with its exit code recorded in D:\\RC<n>.TXT) with
     C: = `work` and D: = `programs`; returns the list of exit codes, None
     where a command left none. `preamble` lines run first, in DOSBox's own
     shell (mounts of extra drives, for instance). `cycles` is DOSBox's
-    setting ("fixed N" runs about N instructions per emulated millisecond)."""
+    setting ("fixed N" runs about N instructions per emulated millisecond).
+    `ems` turns on expanded memory, with its driver's device EMMXXXX0."""
     batch = ["@ECHO OFF"]
     for n, command in enumerate(commands):
         batch.append(command)
@@ -42,7 +43,7 @@ def run(work, programs, commands, preamble=(), memsize_mb=16, timeout=60, cycles
         "[sdl]", "output=surface",
         "[dosbox]", "memsize=%d" % memsize_mb,
         # Conventional memory only, so that memory shortages are the same in every run.
-        "[dos]", "xms=false", "ems=false", "umb=false",
+        "[dos]", "xms=false", "ems=%s" % ("true" if ems else "false"), "umb=false",
         "[cpu]", "core=normal", "cycles=%s" % cycles,
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false",

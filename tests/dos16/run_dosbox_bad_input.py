@@ -14,7 +14,10 @@
 - a directory in the way of an output file: "Could not open", exit code 1,
   and the next entry is still written;
 - keys from the NUL device: its end answers the question N at once, as the
-  end of an empty file does for the host program.
+  end of an empty file does for the host program;
+- entries named as the devices of DOSBox's drivers, EMMXXXX0 and MSCD001
+  (refused, never offered for overwriting), and overwrites whose data fails
+  its CRC (the old file kept) or passes it (no temporary left).
 
 Every run must end (DOSBox is stopped after a time limit, which counts as a
 failure) and leave no output file behind where the data was not written.
@@ -35,6 +38,7 @@ import dosbox_session  # noqa: E402
 from kit_bytes import (BAR, CUT_LENGTHS, END_OF_ARCHIVE, MISSING_OWN_FILE, OUT_OF_MEMORY, SMALL_KIT,  # noqa: E402
                        full_disk_failures, full_disk_kit, run_host, stored_entry, without_dates, write_joined)
 from run_vector import survey  # noqa: E402
+from safe_write_cases import device_cases, outcome_failures, overwrite_cases  # noqa: E402
 
 def fat12_floppy_360k():
     """An empty FAT12 image of a 360 KB floppy disk."""
@@ -53,12 +57,12 @@ class Run:
         self.build = build
         self.root, self.work, self.programs = dosbox_session.session_folders("meldor-dosbox-bad-")
 
-    def dos(self, archive_bytes, tail, before=(), preamble=(), drive="C:"):
+    def dos(self, archive_bytes, tail, before=(), preamble=(), drive="C:", ems=False):
         """Runs the DOS self-extractor; returns (stdout, exit code)."""
         write_joined(os.path.join(self.build, "dos", "MELDOR.EXE"), archive_bytes,
                      os.path.join(self.programs, "SETUP.EXE"))
         commands = list(before) + [drive, r"D:\SETUP.EXE %s > D:\OUT.TXT" % tail]
-        codes = dosbox_session.run(self.work, self.programs, commands, preamble=preamble)
+        codes = dosbox_session.run(self.work, self.programs, commands, preamble=preamble, ems=ems)
         out_path = os.path.join(self.programs, "OUT.TXT")
         stdout = open(out_path, "rb").read() if os.path.exists(out_path) else None
         return stdout, codes[-1]
@@ -185,6 +189,31 @@ def keys_from_nul(build):
         run.close()
 
 
+def safe_writes(build):
+    failures = []
+    for case in device_cases("EMMXXXX0") + device_cases("MSCD001") + overwrite_cases():
+        name, _, before, archive, tail, _, _, _ = case
+        run = Run(build)
+        try:
+            for path, data in before.items():
+                with open(os.path.join(run.work, path), "wb") as f:
+                    f.write(data)
+            # EMMXXXX0 comes with expanded memory, MSCD001 with a CD-ROM
+            # drive. Keys from NUL: a question that must not come is answered N.
+            cdrom = os.path.join(run.root, "cdrom")
+            os.mkdir(cdrom)
+            stdout, code = run.dos(archive, tail + " < NUL", ems=True,
+                                   preamble=["mount e \"%s\" -t cdrom" % cdrom])
+            after = {}
+            for path in survey(run.work)[0]:
+                with open(os.path.join(run.work, path), "rb") as f:
+                    after[path] = f.read()
+            failures += outcome_failures(name, stdout, code, after, case)
+        finally:
+            run.close()
+    return failures
+
+
 def main():
     build, vectors = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     failed = 0
@@ -194,7 +223,8 @@ def main():
                        ("full disk", lambda: full_disk(build)),
                        ("usage", lambda: usage(build)),
                        ("directory in the way", lambda: directory_in_the_way(build)),
-                       ("keys from NUL", lambda: keys_from_nul(build))):
+                       ("keys from NUL", lambda: keys_from_nul(build)),
+                       ("devices and overwrites", lambda: safe_writes(build))):
         failed += dosbox_session.report_case(name, test())
     return 1 if failed else 0
 

@@ -2,7 +2,9 @@
 // seeks, and the file as it is now whoever changed it; pipes and devices,
 // which have no position, on the host.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -107,24 +109,29 @@ TEST_F(HostPositions, AFileChangedByAnotherProgramIsReadAsItIsNow) {
   dos::close_file(handle);
 }
 
-// A pipe keeps its bytes in the order written, whatever seek says, and DOS
-// reports position 0 for it.
+// A pipe gives its bytes in the order written, whatever seek says, and DOS
+// reports position 0 for it. It is read only: no DOS program writes into
+// one (a write open is refused, as for any file that is not a regular one).
 TEST_F(HostPositions, APipeHasNoPosition) {
   ASSERT_EQ(mkfifo("PIPE", 0600), 0);
-  const uint16_t handle = opened(dos::open_file("PIPE", 2));
-  // Nothing is read from the pipe unless the bytes went in: it would wait.
-  ASSERT_NO_FATAL_FAILURE(write_text(handle, "abc"));
+  // The writer: nothing is read from the pipe unless the bytes went in, it would wait.
+  const int writer = open("PIPE", O_RDWR);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(dos::open_file("PIPE", 2).value, dos::ERROR_ACCESS_DENIED);
+  const uint16_t handle = opened(dos::open_file("PIPE", 0));
+  ASSERT_EQ(write(writer, "abc", 3), 3);
   EXPECT_EQ(dos::seek(handle, 5, dos::SEEK_FROM_START).position, 0u);
   EXPECT_EQ(read_text(handle, 2), "ab");
-  ASSERT_NO_FATAL_FAILURE(write_text(handle, "d"));
+  ASSERT_EQ(write(writer, "d", 1), 1);
   EXPECT_EQ(position(handle), 0u);
   EXPECT_EQ(read_text(handle, 2), "cd");
   dos::close_file(handle);
+  close(writer);
 }
 
 // A pipe put in the place of a regular file between the lookup of its name
-// and its opening is still used as a pipe, whether it is first written or
-// first asked for its end.
+// and its opening is still used as a pipe, whether it is first read or
+// first asked for its end; opened for writing it is refused.
 TEST_F(HostPositions, APipeThatReplacedAFileAfterItsLookupIsStillAPipe) {
   for (const bool seek_first : {false, true}) {
     disk().write("SWAP.TXT", "regular");
@@ -132,18 +139,23 @@ TEST_F(HostPositions, APipeThatReplacedAFileAfterItsLookupIsStillAPipe) {
     ASSERT_EQ(files->find("SWAP.TXT").error, 0);
     std::filesystem::remove("SWAP.TXT");
     ASSERT_EQ(mkfifo("SWAP.TXT", 0600), 0);
-    const dos::host::Opened swapped = files->open("SWAP.TXT", 2);
+    const int writer = open("SWAP.TXT", O_RDWR);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(files->open("SWAP.TXT", 2).error, dos::ERROR_ACCESS_DENIED);
+    ASSERT_EQ(files->find("SWAP.TXT").error, 0);
+    const dos::host::Opened swapped = files->open("SWAP.TXT", 0);
     ASSERT_EQ(swapped.error, 0);
     if (seek_first) {
       EXPECT_EQ(files->seek(swapped.file, 0, dos::SEEK_FROM_END).position, 0u);
       EXPECT_EQ(files->seek(swapped.file, 2, dos::SEEK_FROM_START).position, 0u);
     }
-    ASSERT_EQ(files->write(swapped.file, bytes("pipe"), 4).count, 4) << "nothing to read: the read would wait";
+    ASSERT_EQ(write(writer, "pipe", 4), 4) << "nothing to read: the read would wait";
     EXPECT_EQ(files->seek(swapped.file, 2, dos::SEEK_FROM_CURRENT).position, 0u) << seek_first;
     uint8_t got[4] = {};
     ASSERT_EQ(files->read(swapped.file, got, 4).count, 4);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 4), "pipe") << seek_first;
     files->close(swapped.file);
+    close(writer);
     std::filesystem::remove("SWAP.TXT");
   }
 }

@@ -34,8 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Plain names, and names DOS changes into plain ones.
         Case{"", "README.TXT", sfx::PATH_SAFE}, Case{"SUB\\", "A.B", sfx::PATH_SAFE},
-        Case{"A/B\\", "C", sfx::PATH_SAFE}, Case{"", "read me.txt", sfx::PATH_SAFE},
-        Case{"", "X.", sfx::PATH_SAFE}, Case{"LONGDIRECTORY\\", "LONGNAME.TEXT", sfx::PATH_SAFE},
+        Case{"A/B\\", "C", sfx::PATH_SAFE},         Case{"", "X.", sfx::PATH_SAFE}, Case{"LONGDIRECTORY\\", "LONGNAME.TEXT", sfx::PATH_SAFE},
         Case{"", "CONS", sfx::PATH_SAFE}, Case{"", "COM5", sfx::PATH_SAFE}, Case{"", "CONSOLE.SYS", sfx::PATH_SAFE},
         Case{"", "NULL", sfx::PATH_SAFE}, Case{"CLOCK$$\\", "X", sfx::PATH_SAFE}, Case{"", "\x82T\xE9.TXT", sfx::PATH_SAFE},
         Case{"SUB", "X.TXT", sfx::PATH_SAFE},
@@ -71,7 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"", "NUL", sfx::PATH_DEVICE}, Case{"", "COM1", sfx::PATH_DEVICE}, Case{"", "COM4.X", sfx::PATH_DEVICE},
         Case{"", "LPT1", sfx::PATH_DEVICE}, Case{"", "lpt3", sfx::PATH_DEVICE}, Case{"", "CLOCK$", sfx::PATH_DEVICE},
         Case{"LPT1\\", "X", sfx::PATH_DEVICE}, Case{"SUB\\NUL .X\\", "X", sfx::PATH_DEVICE},
-        Case{"nul\\", "X", sfx::PATH_DEVICE}));
+        Case{"nul\\", "X", sfx::PATH_DEVICE},
+        // Blanks inside a name, which DOS versions drop or cut at differently.
+        Case{"", "read me.txt", sfx::PATH_BLANK}, Case{"", "CON     X", sfx::PATH_BLANK},
+        Case{"", "NAME .TXT", sfx::PATH_BLANK}, Case{"", "X ", sfx::PATH_BLANK}, Case{"", " X", sfx::PATH_BLANK},
+        Case{"SUB DIR\\", "X", sfx::PATH_BLANK}, Case{"SUB\\ \\", "X", sfx::PATH_NO_NAME}));
 
 bool is_device(const char* form) {
   std::string base(form);
@@ -94,7 +97,7 @@ TEST(ArchivePathRuleAgainstDosForm, AgreeOnEveryComponent) {
     for (size_t i = 0; i < length; ++i) component += alphabet[random() % alphabet.size()];
     char form[dos::NAME_FORM_SIZE];
     const dos::NameKind kind = dos::dos_name_form(component.data(), static_cast<uint16_t>(component.size()), form);
-    const bool archive_refused = component.find_first_of("?*+") != std::string::npos;
+    const bool archive_refused = component.find_first_of("?*+ ") != std::string::npos;
     const bool expected = kind == dos::NAME_VALID && !is_device(form) && !archive_refused;
     EXPECT_EQ(sfx::judge_archive_path(component.c_str(), component.c_str()) == sfx::PATH_SAFE, expected)
         << "'" << component << "'";

@@ -376,6 +376,9 @@ TEST(Extraction, UnsafeNamesAndPathsAreRefused) {
       {"X.TXT", "LPT1\\"},
       {"X.TXT", "SUB\\AUX .X\\"},
       {"X.TXT", "nul\\"},
+      {"read me.txt", ""},
+      {"CON     X", ""},
+      {"X.TXT", "sub \\"},
   };
   for (const auto& c : cases) {
     SfxRun sfx;
@@ -424,10 +427,9 @@ TEST(Extraction, SafeNamesAreWrittenInTheirDosForm) {
     std::string written;  // host path under OUT
   };
   const Case cases[] = {
-      {"read me.txt", "", "OUT/README.TXT"},
       {"LONGNAME.TEXT", "", "OUT/LONGNAME.TEX"},
       {"X.", "", "OUT/X"},
-      {"X.TXT", "sub \\", "OUT/SUB/X.TXT"},
+      {"X.TXT", "sub\\", "OUT/SUB/X.TXT"},
       {"X.TXT", "CONSOLE\\", "OUT/CONSOLE/X.TXT"},
       {"COM5", "", "OUT/COM5"},
       {"CONS.TXT", "", "OUT/CONS.TXT"},

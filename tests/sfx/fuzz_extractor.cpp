@@ -76,8 +76,8 @@ uint16_t crc16(const std::vector<uint8_t>& data) {
 // in a piece that holds a zero byte.
 class WatchedFiles : public MemoryFileSystem {
  public:
-  dos::host::Opened create(const std::string& path, bool read_only) override {
-    const dos::host::Opened opened = MemoryFileSystem::create(path, read_only);
+  dos::host::Opened create(const std::string& path, bool read_only, bool only_new) override {
+    const dos::host::Opened opened = MemoryFileSystem::create(path, read_only, only_new);
     if (opened.error == 0) promised_crc_[node(path)] = sfx::le16(sfx::ctx.header.crc);
     return opened;
   }

@@ -8,7 +8,7 @@ namespace bed {
 
 namespace {
 
-enum Device : uint8_t { NO_DEVICE, STANDARD_INPUT, STANDARD_OUTPUT, CONSOLE, NULL_DEVICE };
+enum Device : uint8_t { NO_DEVICE, STANDARD_INPUT, STANDARD_OUTPUT, CONSOLE, NULL_DEVICE, DRIVER_DEVICE };
 enum Access : uint8_t { READ = 0, WRITE = 1, READ_WRITE = 2 };
 
 struct OpenFile {
@@ -27,11 +27,36 @@ OpenFile handles[HANDLES] = {
 };
 
 uint32_t keys_used = 0;
+uint32_t driver_written = 0;
+
+// The device a memory manager's driver installs: DOS opens it for this name
+// with any extension in every directory, and find-first finds it.
+constexpr char DRIVER_NAME[] = "EMMXXXX0";
+constexpr uint8_t ATTRIBUTE_DEVICE = 0x40;
+constexpr uint16_t DEVICE_INFO_DRIVER = 0x80C0;  // device, not at its end, takes IOCTL
 uint16_t dta_segment = 0, dta_offset = 0;
 
 constexpr uint16_t DEVICE_INFO_CONSOLE = 0x80D3;  // device, console in and out, special
 constexpr uint16_t DEVICE_INFO_NUL = 0x8084;
 constexpr uint16_t DEVICE_INFO_DRIVE_C = 0x0002;  // a file on drive C: (D: is 3)
+
+const char* last_name(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p != 0; ++p) {
+    if (*p == '\\') name = p + 1;
+  }
+  return name;
+}
+
+// Whether the last name of a full path, extension aside, is the driver's.
+bool names_driver(const char* path) {
+  const char* name = last_name(path);
+  uint32_t i = 0;
+  for (; DRIVER_NAME[i] != 0; ++i) {
+    if (name[i] != DRIVER_NAME[i]) return false;
+  }
+  return name[i] == 0 || name[i] == '.';
+}
 
 uint8_t* ds_dx(const Frame& f) { return linear(f.ds, f.edx); }
 
@@ -40,10 +65,10 @@ OpenFile* handle_of(const Frame& f) {
   return h < HANDLES && handles[h].open ? &handles[h] : nullptr;
 }
 
-bool open_handle(Frame& f, Node* node, uint8_t access) {
+bool open_handle(Frame& f, Node* node, uint8_t access, Device device = NO_DEVICE) {
   for (uint16_t h = 0; h < HANDLES; ++h) {
     if (!handles[h].open) {
-      handles[h] = {true, NO_DEVICE, node, 0, access};
+      handles[h] = {true, device, node, 0, access};
       succeed(f, h);
       return true;
     }
@@ -61,10 +86,17 @@ bool path_argument(Frame& f, char* path) {
 
 uint16_t missing(const char* path) { return parent_exists(path) ? dos::ERROR_FILE_NOT_FOUND : dos::ERROR_PATH_NOT_FOUND; }
 
-void create(Frame& f) {
+// Function 3Ch, and 5Bh (`only_new`), which fails on an existing name.
+void create(Frame& f, bool only_new) {
   char path[PATH_SIZE];
   if (!path_argument(f, path)) return;
+  if (names_driver(path)) {
+    if (only_new) return fail(f, dos::ERROR_FILE_EXISTS);
+    open_handle(f, nullptr, READ_WRITE, DRIVER_DEVICE);
+    return;
+  }
   Node* node = find_node(path);
+  if (node != nullptr && only_new) return fail(f, dos::ERROR_FILE_EXISTS);
   if (node != nullptr && (node->attribute & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_READ_ONLY))) return fail(f, dos::ERROR_ACCESS_DENIED);
   if (node == nullptr) {
     if (!parent_exists(path)) return fail(f, dos::ERROR_PATH_NOT_FOUND);
@@ -82,6 +114,10 @@ void open(Frame& f) {
   if (access > READ_WRITE) return fail(f, dos::ERROR_INVALID_ACCESS);
   char path[PATH_SIZE];
   if (!path_argument(f, path)) return;
+  if (names_driver(path)) {
+    open_handle(f, nullptr, access, DRIVER_DEVICE);
+    return;
+  }
   Node* node = find_node(path);
   if (node == nullptr) return fail(f, missing(path));
   if ((node->attribute & ATTRIBUTE_DIRECTORY) || (access != READ && (node->attribute & ATTRIBUTE_READ_ONLY)))
@@ -140,6 +176,7 @@ void write(Frame& f) {
   if (file->access == READ) return fail(f, dos::ERROR_ACCESS_DENIED);
   const uint8_t* from = ds_dx(f);
   const uint16_t count = static_cast<uint16_t>(f.ecx);
+  if (file->device == DRIVER_DEVICE) driver_written += count;
   if (file->device != NO_DEVICE) {
     for (uint16_t i = 0; i < count; ++i) {
       if (file->device == STANDARD_OUTPUT) record_stdout(from[i]);
@@ -184,6 +221,7 @@ void device_information(Frame& f) {
   uint16_t info = DEVICE_INFO_NUL;
   if (file->device == NO_DEVICE) info = file->node->path[0] == 'C' ? DEVICE_INFO_DRIVE_C : DEVICE_INFO_DRIVE_C + 1;
   if (file->device == CONSOLE) info = DEVICE_INFO_CONSOLE;
+  if (file->device == DRIVER_DEVICE) info = DEVICE_INFO_DRIVER;
   if (file->device == STANDARD_INPUT) info = run_image().stdin_is_keyboard ? DEVICE_INFO_CONSOLE : DEVICE_INFO_DRIVE_C;
   if (file->device == STANDARD_OUTPUT) info = run_image().stdout_is_device ? DEVICE_INFO_CONSOLE : DEVICE_INFO_DRIVE_C;
   set_word(f.edx, info);
@@ -202,6 +240,7 @@ void make_directory(Frame& f) {
 void delete_file(Frame& f) {
   char path[PATH_SIZE];
   if (!path_argument(f, path)) return;
+  if (names_driver(path)) return fail(f, dos::ERROR_ACCESS_DENIED);
   Node* node = find_node(path);
   if (node == nullptr) return fail(f, missing(path));
   if (node->attribute & (ATTRIBUTE_DIRECTORY | ATTRIBUTE_READ_ONLY)) return fail(f, dos::ERROR_ACCESS_DENIED);
@@ -209,6 +248,23 @@ void delete_file(Frame& f) {
     if (file.open && file.node == node) file.open = false;
   }
   remove_node(*node);
+  succeed(f, 0);
+}
+
+// Function 56h: DS:DX the old name, ES:DI the new one, which must be free;
+// files only.
+void rename(Frame& f) {
+  char from[PATH_SIZE], to[PATH_SIZE];
+  if (!path_argument(f, from)) return;
+  const uint16_t error = full_path(linear(f.es, f.edi), to);
+  if (error != 0) return fail(f, error);
+  if (names_driver(from) || names_driver(to)) return fail(f, dos::ERROR_ACCESS_DENIED);
+  Node* node = find_node(from);
+  if (node == nullptr) return fail(f, missing(from));
+  if (node->attribute & ATTRIBUTE_DIRECTORY) return fail(f, dos::ERROR_ACCESS_DENIED);
+  if (find_node(to) != nullptr) return fail(f, dos::ERROR_ACCESS_DENIED);
+  if (!parent_exists(to)) return fail(f, dos::ERROR_PATH_NOT_FOUND);
+  memcpy(node->path, to, PATH_SIZE);
   succeed(f, 0);
 }
 
@@ -243,14 +299,6 @@ void directory_form(const char* name, char* out) {
   }
 }
 
-const char* last_name(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p != 0; ++p) {
-    if (*p == '\\') name = p + 1;
-  }
-  return name;
-}
-
 // Fills the disk transfer area with what find-first found.
 void found(Frame& f, const Node& node, const char* name) {
   uint8_t* dta = linear(dta_segment, dta_offset);
@@ -275,6 +323,10 @@ void find_first(Frame& f) {
     if (low_byte(f.ecx) & ATTRIBUTE_DIRECTORY) return found(f, *find_node(pattern), ".");
     return fail(f, dos::ERROR_NO_MORE_FILES);
   }
+  if (names_driver(pattern)) {
+    static Node driver = {{}, ATTRIBUTE_DEVICE, CLOCK_DATE, CLOCK_TIME, 0, 0, nullptr, true};
+    return found(f, driver, DRIVER_NAME);
+  }
   char wanted[11], name[11];
   directory_form(last_name(pattern), wanted);
   const uint32_t directory_length = static_cast<uint32_t>(last_name(pattern) - pattern);
@@ -293,6 +345,8 @@ void find_first(Frame& f) {
 
 }  // namespace
 
+uint32_t driver_bytes_written() { return driver_written; }
+
 bool keys_left() { return keys_used < run_image().keys_length; }
 
 uint8_t next_key(const Frame& f) {
@@ -310,7 +364,9 @@ uint32_t current_dta() { return (static_cast<uint32_t>(dta_segment) << 16) | dta
 bool serve_file_function(Frame& f) {
   switch (high_byte(f.eax)) {
     case 0x39: make_directory(f); break;
-    case 0x3C: create(f); break;
+    case 0x3C: create(f, false); break;
+    case 0x5B: create(f, true); break;
+    case 0x56: rename(f); break;
     case 0x3D: open(f); break;
     case 0x3E: close(f); break;
     case 0x3F: read(f); break;

@@ -22,6 +22,8 @@ bool serve_file_function(Frame& f);
 // none is left, the program would wait for ever: the run ends.
 uint8_t next_key(const Frame& f);
 bool keys_left();
+// Bytes the program wrote to the driver's device (EMMXXXX0).
+uint32_t driver_bytes_written();
 // Default disk transfer area, at PSP:80h; function 1Ah moves it.
 void set_dta(uint16_t segment, uint16_t offset);
 uint32_t current_dta();  // segment in the high word, offset in the low

@@ -155,6 +155,11 @@ void finish_run() {
   report_stream("stdout", stdout_stream);
   report_stream("screen", screen_stream);
   report_files();
+  if (driver_bytes_written() != 0) {
+    report::begin("device-written ");
+    report::hex(driver_bytes_written(), 8);
+    report::end();
+  }
   report_memory_chain();
   report::begin("done");
   report::end();

@@ -14,7 +14,10 @@ cluster:
 - a full disk: one cluster too few for the entry gives "Disk full or write
   error" and leaves nothing behind; a disk that just holds it works;
 - a directory in the way of an output file: what the host program shows
-  ("Could not open", and the next entry still written).
+  ("Could not open", and the next entry still written);
+- entries named as the bed's driver device EMMXXXX0 (refused, not offered
+  for overwriting, nothing written to it) and overwrites whose data fails
+  its CRC (the old file kept) or passes it (no temporary left).
 
 Each run must end with an exit, an intact MCB chain and free memory left
 untouched; a fault fails the case with the bed's report.
@@ -36,6 +39,7 @@ from dosbox_session import report_case  # noqa: E402
 from kit_bytes import (CUT_LENGTHS, END_OF_ARCHIVE, MISSING_OWN_FILE, OUT_OF_MEMORY, SMALL_KIT,  # noqa: E402
                        full_disk_data, full_disk_failures, full_disk_kit, run_host, stored_entry)
 from run_vector import remove_tree, survey  # noqa: E402
+from safe_write_cases import device_cases, outcome_failures, overwrite_cases  # noqa: E402
 
 CLUSTER = 512  # the bed counts the space of drive C: in clusters of this size
 
@@ -133,12 +137,26 @@ def directory_in_the_way(build):
     return like_the_host(build, archive, "/N", dirs=["DIR.TXT"])[0]
 
 
+def safe_writes(build):
+    """(name, failures) of the device and overwrite cases."""
+    for case in device_cases("EMMXXXX0") + overwrite_cases():
+        name, _, before, archive, tail, _, _, _ = case
+        files = {"C:\\" + path: v86_run.File(data) for path, data in before.items()}
+        result = v86_meldor.run(build, archive, tail, files=files)
+        after = {path: f.data for path, f in result.on_drive("C").items()}
+        failures = result.end_failures() + outcome_failures(name, result.stdout, result.exit_code, after, case)
+        if result.device_written:
+            failures.append("%s: %d bytes written to the device" % (name, result.device_written))
+        yield name, failures
+
+
 def main():
     build, vectors = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     v86_meldor.use_utc()
     cases = list(cut_archives(build, vectors)) + [("missing own file", missing_own_file(build))]
     cases += list(too_little_memory(build)) + list(full_disk(build))
     cases.append(("directory in the way", directory_in_the_way(build)))
+    cases += list(safe_writes(build))
     failed = sum(report_case(name, failures) for name, failures in cases)
     return 1 if failed else 0
 

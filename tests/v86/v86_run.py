@@ -58,6 +58,7 @@ class Result:
     memory: list = field(default_factory=list)  # (segment, "M"/"Z"/"broken", owner, paragraphs)
     free_memory_written: list = field(default_factory=list)  # "SEGMENT:OFFSET" of the first byte in each free block
     psp: int = None
+    device_written: int = 0     # bytes written to the driver's device EMMXXXX0
     report: str = ""            # every report line, for a failure's message
 
     def on_drive(self, drive):
@@ -190,6 +191,8 @@ def parse_report(text, given):
             else:
                 current = result.files[path] = File(bytearray(), int(date, 16), int(time_word, 16), int(attribute, 16))
                 current_size = int(size, 16)
+        elif tag == "device-written":
+            result.device_written = int(rest, 16)
         elif tag == "data":
             current.data += bytes.fromhex(rest)
         elif tag == "same":
