@@ -86,8 +86,11 @@ void InputCollector::add_input(const std::string& input, bool alone) {
   const bool placed = equals != std::string::npos;
   const fs::path host = placed ? input.substr(equals + 1) : input;
   DosPathText place = dos_path_from_text(placed ? input.substr(0, equals) : "", false);
-  if (!place.problem.empty()) return problem(input, "DOSPATH " + input.substr(0, equals) + ": " + place.problem);
   std::error_code error;
+  if (placed && fs::exists(input, error) && (!place.problem.empty() || !fs::exists(host, error))) {
+    return problem(input, "a name with '=', which splits DOSPATH=HOSTPATH: give it a DOS name first, as NAME=" + input);
+  }
+  if (!place.problem.empty()) return problem(input, "DOSPATH " + input.substr(0, equals) + ": " + place.problem);
   const fs::file_status status = fs::status(host, error);
   if (status.type() == fs::file_type::not_found) return problem(host, "no such file or directory");
   if (error) return problem(host, error.message());

@@ -169,10 +169,14 @@ class Names(Workspace):
     def test_names_that_dos_cannot_hold_are_refused_together(self):
         write(self.path("M.EXE"), b"m")
         write(self.path("my game", "A.TXT"), b"a")
+        write(self.path("x=y.txt"), b"a host name with '='")
         run = pack("create", "--raw", self.path("a.arc"), "bad name.txt=" + self.path("M.EXE"),
                    "C:\\GAME=" + self.path("M.EXE"), "\\ROOT=" + self.path("M.EXE"), self.path("my game"),
-                   self.path("M.EXE"))
+                   self.path("M.EXE"), self.path("x=y.txt"))
         self.assertEqual(run.returncode, 1)
+        whole = self.path("x=y.txt")
+        self.assertIn(("%s: a name with '=', which splits DOSPATH=HOSTPATH: give it a DOS name first, as NAME=%s"
+                       % (whole, whole)).encode(), run.stderr)
         for text in ("bad name.txt=%s: DOSPATH bad name.txt: BAD NAME.TXT is not a DOS name (character ' ' not allowed)",
                      "C:\\GAME=%s: DOSPATH C:\\GAME: a drive has no place here",
                      "\\ROOT=%s: DOSPATH \\ROOT: starts at the root; give a path below the package's root"):
