@@ -2,12 +2,7 @@
 // by the same rules as files on disk, with their dates.
 #pragma once
 
-#include <stdint.h>
-
 #include <string>
-#include <vector>
-
-#include "pack/zip_tar_reader.h"
 
 namespace pack {
 
