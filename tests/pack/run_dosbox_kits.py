@@ -8,7 +8,7 @@ asks nothing. A kit with a stored destination extracts there when the user
 names no folder, and into the user's folder when one is typed. A package
 split into floppy volumes is installed whole by the batch file beside them,
 started as A:SETUP from drive C:, into the stored destination or the one
-typed, with the words given to it passed to every volume (DOSBox's shell
+typed (started as A:SETUP.BAT, it finds no volume and ends, installing nothing), with the words given to it passed to every volume (DOSBox's shell
 redirects neither the input nor the output of a batch file, so /N stands in
 for the answer, and nothing shown is checked).
 
@@ -74,6 +74,7 @@ def main():
             r"D:\DEST.EXE C:\TYPED /P > D:\TYPED.TXT",
             r"CALL A:SETUP /N",
             r"CALL A:SETUP C:\DISKS\BIG /N",
+            r"CALL A:SETUP.BAT C:\NOTHING /N",
         ], preamble=['mount a "%s"' % disks])
         want = files_under(PACKAGE)
         flat = {name.rsplit("/", 1)[-1]: data for name, data in want.items()}
@@ -83,7 +84,9 @@ def main():
                  ("DEST.EXE, typed destination", "TYPED", "TYPED", want, False),
                  ("SETUP.BAT, three volumes", None, "BIG", files_under(os.path.join(root, "big")), None),
                  ("SETUP.BAT, three volumes, typed destination", None, "DISKS/BIG", files_under(os.path.join(root, "big")),
-                  None)]
+                  None),
+                 # typed with its extension, the batch file finds no SETUP.BAT1.EXE: it says so and ends
+                 ("SETUP.BAT typed with .BAT", None, "NOTHING", {}, None)]
         failed = False
         volumes = sorted(name for name in os.listdir(disks) if name.endswith(".EXE"))
         if volumes != ["SETUP1.EXE", "SETUP2.EXE", "SETUP3.EXE"]:
