@@ -4,6 +4,8 @@
 Usage: pack_cli_test.py --build BUILD [unittest names...]"""
 
 import argparse
+import io
+import json
 import os
 import pty
 import random
@@ -14,6 +16,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors"))
 from kit_bytes import crc16  # noqa: E402
@@ -85,6 +88,11 @@ def write(path, data, mtime=None):
         f.write(data)
     if mtime is not None:
         os.utime(path, (mtime, mtime))
+
+
+def contents(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def tree(root):
@@ -483,6 +491,39 @@ class Refusals(Workspace):
         self.assertNoOut(pack("create", "--stub", self.path("stub"), out, self.path("in")), out)
         self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
         self.assertNoOut(pack("join", self.path("stub"), self.path("a.arc"), "-o", out), out)
+
+
+class NotKits(Workspace):
+    """A file that is no kit gets exit code 3 from every command that reads
+    kits, never the 1 of a damaged kit."""
+
+    def inputs(self):
+        zipped = io.BytesIO()
+        with zipfile.ZipFile(zipped, "w") as archive:
+            archive.writestr("README.TXT", "a zip, not a kit\n")
+        dos_kit = self.path("K.EXE")
+        self.assertOk(pack("create", dos_kit, self.path("in")))
+        archive_offset = json.loads(pack("list", "--json", dos_kit).stdout)["archive_offset"]
+        inputs = {"elf": contents(sys.executable), "host extractor": contents(os.path.join(BUILD, "meldor")),
+                  "zip": zipped.getvalue(), "empty": b"", "text": b"Just a note.\r\n",
+                  "DOS kit cut where its archive starts": contents(dos_kit)[:archive_offset]}
+        askyn = os.path.join(BUILD, "dos", "ASKYN.EXE")
+        if os.path.exists(askyn):
+            inputs["ASKYN.EXE"] = contents(askyn)
+        return inputs
+
+    def test_every_reading_command_exits_3(self):
+        write(self.path("in", "A.TXT"), b"a")
+        for what, data in self.inputs().items():
+            write(self.path("X.EXE"), data)
+            for args in (["list"], ["list", "--json"], ["test"], ["extract", "-d", self.path("out")]):
+                with self.subTest(what=what, args=args):
+                    run = pack(*args, self.path("X.EXE"))
+                    self.assertEqual(run.returncode, 3, run.stderr)
+                    self.assertEqual(run.stderr.count(b"meldor-pack:"), 1, run.stderr)
+                    if "--json" in args:
+                        self.assertIn("error", json.loads(run.stdout))
+            self.assertFalse(os.path.exists(self.path("out")), what)
 
 
 class Foreign(Workspace):
