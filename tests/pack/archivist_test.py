@@ -86,6 +86,15 @@ class Convert(cli.Workspace):
         self.assertIn(b"refused  CON: DOS device name", converted.stdout)
         with tarfile.open(self.path("odd.tar")) as archive:
             self.assertEqual(archive.getnames(), ["GOOD.TXT"])
+        write(self.path("notes.txt"), b"no kit, just notes\n")
+        not_a_kit = pack("convert", self.path("notes.txt"), self.path("notes.zip"))
+        self.assertEqual(not_a_kit.returncode, 3)
+        self.assertFalse(os.path.exists(self.path("notes.zip")))
+        with open(self.path("odd.arc"), "rb") as f:
+            piped = pack("convert", "-", self.path("piped.tar"), stdin=f.read())
+        self.assertEqual(piped.returncode, 1)
+        with tarfile.open(self.path("piped.tar")) as archive:
+            self.assertEqual(archive.getnames(), ["GOOD.TXT"])
         for out in ["odd.rar", "odd.gz"]:
             wrong = pack("convert", self.path("odd.arc"), self.path(out))
             self.assertEqual(wrong.returncode, 2)
@@ -272,6 +281,10 @@ class Selection(cli.Workspace):
         clash = pack("extract", "--each", other, self.path("two", "OTHER.ARC"), "-d", self.path("out2"))
         self.assertEqual(clash.returncode, 1)
         self.assertIn(b"extract it alone", clash.stderr)
+        write(self.path("NOTES.TXT"), b"no kit\n")
+        mixed = pack("extract", "-q", "--each", self.path("NOTES.TXT"), other, "-d", self.path("out3"))
+        self.assertEqual(mixed.returncode, 3)
+        self.assertEqual(sorted(tree(self.path("out3"))), ["OTHER/GAME.EXE"])
 
 
 class CreateFromZipOrTar(cli.Workspace):
