@@ -54,7 +54,9 @@ std::string dos_kit_name_warning(const std::string& out) {
 // line ends.
 std::string read_comment(const std::string& file, CommentEncoding encoding, std::vector<std::string>& problems) {
   std::string error;
-  const std::vector<uint8_t> bytes = read_whole_file(file, error);
+  // More than a DOS screen can page through is no comment.
+  constexpr uint64_t COMMENT_LIMIT = 64 * 1024;
+  const std::vector<uint8_t> bytes = read_whole_file(file, error, COMMENT_LIMIT);
   if (!error.empty()) {
     problems.push_back(error);
     return {};

@@ -131,7 +131,7 @@ class ArchiveExtraction {
 
  private:
   void extract_one(const InspectedEntry& entry);
-  bool write_file(const fs::path& path, const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
+  bool write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
   void note(const char* what, const std::string& text) {
     if (!options_.quiet) std::fprintf(report_, "%-8s %s\n", what, printable(text).c_str());
   }
@@ -172,7 +172,7 @@ void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
     ++tally_.kept;
     return note("kept", path.string());
   }
-  if (!write_file(path, entry, checked.bytes)) {
+  if (!write_file(entry, checked.bytes)) {
     ++tally_.failed;
     return;
   }
@@ -181,23 +181,14 @@ void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
   note("written", path.string());
 }
 
-bool ArchiveExtraction::write_file(const fs::path& path, const InspectedEntry& entry, const std::vector<uint8_t>& bytes) {
-  std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  if (error) {
-    fail("cannot make " + path.parent_path().string() + ": " + error.message());
-    return false;
-  }
-  if (const std::string write_error = write_whole_file(path, bytes, false); !write_error.empty()) {
-    fail(write_error);
-    return false;
-  }
+// Below the folder by the host extractor's rule: no link on the way is
+// followed, and only a regular file is replaced.
+bool ArchiveExtraction::write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes) {
   const DosStamp stamp{sfx::le16(entry.header.date), sfx::le16(entry.header.time)};
-  if (!set_file_modified_seconds(path, seconds_of_dos_stamp(stamp))) {
-    fail("cannot set the date of " + path.string());
-    return false;
-  }
-  return true;
+  const std::string error = write_file_below(folder_, dos_path_components(entry.stored_path, entry.name), bytes,
+                                             seconds_of_dos_stamp(stamp));
+  if (!error.empty()) fail(error);
+  return error.empty();
 }
 
 bool ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive) {

@@ -8,12 +8,31 @@
 namespace pack {
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, uint64_t limit) {
+namespace {
+
+// Why `file` is not read: no regular file, or larger than `limit`; empty
+// when it may be.
+std::string unreadable_kind(const fs::path& file, uint64_t limit) {
   std::error_code status_error;
-  if (fs::is_directory(file, status_error)) {
-    error = file.string() + ": is a folder, not a file";
-    return {};
+  const fs::file_status status = fs::status(file, status_error);
+  if (status.type() == fs::file_type::directory) return file.string() + ": is a folder, not a file";
+  if (status.type() != fs::file_type::regular && status.type() != fs::file_type::not_found) {
+    return file.string() + ": is not a regular file (a device, a FIFO or a socket); not read";
   }
+  if (status.type() == fs::file_type::not_found) return {};  // the open says why
+  const uintmax_t size = fs::file_size(file, status_error);
+  if (!status_error && size > limit) {
+    return file.string() + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+           " it may hold";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, uint64_t limit) {
+  error = unreadable_kind(file, limit);
+  if (!error.empty()) return {};
   std::FILE* in = std::fopen(file.c_str(), "rb");
   if (in == nullptr) {
     error = "cannot read " + file.string() + ": " + std::strerror(errno);

@@ -12,11 +12,16 @@
 
 namespace pack {
 
-// The file's bytes; on failure an empty result and `error` set. A folder, a
-// file that cannot be opened or read, and one that holds more than `limit`
-// bytes (one that grew after it was looked at, say) are failures.
+// The most bytes a file read whole may hold: what an archive's 32-bit
+// positions reach.
+constexpr uint64_t MAX_READ_BYTES = std::numeric_limits<uint32_t>::max();
+
+// The file's bytes; on failure an empty result and `error` set. What is no
+// regular file (a folder, a device, a FIFO) and a file larger than `limit`
+// are refused before anything is read; a file that cannot be opened or
+// read, and one that grew past `limit` while it was read, are failures too.
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& file, std::string& error,
-                                     uint64_t limit = std::numeric_limits<uint64_t>::max());
+                                     uint64_t limit = MAX_READ_BYTES);
 
 // Why `file` must not be replaced by a new output: it exists and is not a
 // regular file (a folder, a device, a FIFO, a symbolic link). Empty when it

@@ -1,5 +1,7 @@
 #include "pack/host_system.h"
 
+#include "dos/host/folder_walk.h"
+
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <malloc.h>
@@ -97,6 +99,59 @@ void return_freed_memory_at_once() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 bool matches_glob(const std::string& pattern, const std::string& text, bool whole_path) {
   return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD | (whole_path ? FNM_PATHNAME : 0)) == 0;
+}
+
+namespace {
+
+// The data into a fresh file in `at`, dated, renamed to `name`.
+std::string write_into(int at, const std::string& name, std::span<const uint8_t> bytes, int64_t modified_seconds,
+                       const std::string& shown) {
+  struct stat info;
+  if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+    return shown + " exists and is not a regular file (a link, a folder, a device or a FIFO); not replaced";
+  }
+  std::string fresh;
+  const int fd = dos::host::create_fresh_file(at, 0666, fresh);
+  if (fd < 0) return "cannot write beside " + shown + ": " + std::strerror(errno);
+  std::string error;
+  for (size_t done = 0; done < bytes.size() && error.empty();) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) error = "cannot write " + shown + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+    if (written > 0) done += static_cast<size_t>(written);
+  }
+  const timespec when[2] = {{static_cast<time_t>(modified_seconds), 0}, {static_cast<time_t>(modified_seconds), 0}};
+  if (error.empty() && futimens(fd, when) != 0) error = "cannot set the date of " + shown + ": " + std::strerror(errno);
+  if (close(fd) != 0 && error.empty()) error = "cannot write " + shown + ": " + std::strerror(errno);
+  if (error.empty() && renameat(at, fresh.c_str(), at, name.c_str()) != 0) {
+    error = "cannot write " + shown + ": " + std::strerror(errno);
+  }
+  if (!error.empty()) unlinkat(at, fresh.c_str(), 0);
+  return error;
+}
+
+}  // namespace
+
+std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
+                             std::span<const uint8_t> bytes, int64_t modified_seconds) {
+  std::filesystem::path shown = folder;
+  for (const std::string& component : components) shown /= component;
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  const int base = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (base < 0) return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
+  const std::vector<std::string> folders(components.begin(), components.end() - 1);
+  const int at = dos::host::make_folders_without_links(base, folders, 0777);
+  const int walk_error = errno;
+  close(base);
+  if (at < 0) {
+    const bool in_the_way = walk_error == ELOOP || walk_error == ENOTDIR || walk_error == EEXIST;
+    return "cannot make the folders of " + shown.string() + ": " +
+           (in_the_way ? std::string("a symbolic link or a file is in the way") : std::strerror(walk_error));
+  }
+  std::string error = write_into(at, components.back(), bytes, modified_seconds, shown.string());
+  close(at);
+  return error;
 }
 
 }  // namespace pack

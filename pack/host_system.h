@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "pack/dos_time.h"
 
@@ -38,6 +40,16 @@ void return_freed_memory_at_once();
 // Null and `error` set when it cannot be made.
 std::FILE* create_file_beside(const std::filesystem::path& file, bool executable, std::filesystem::path& made,
                               std::string& error);
+
+// Writes `bytes` as the file `components` (folders, then the file's name)
+// below `folder`, dated `modified_seconds`. Each folder is opened from the
+// descriptor of the one before it, `folder` first, without following a
+// link (and made where missing), so that no link, whenever it is put there,
+// leads outside; the data goes to a fresh file in the last folder, which
+// then takes the name. An existing name is replaced only when it is a
+// regular file. Returns an error text, empty on success.
+std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
+                             std::span<const uint8_t> bytes, int64_t modified_seconds);
 
 // Shell wildcard match (*, ?, [...]), letters in either case; with
 // `whole_path`, '*' and '?' do not match a '/'.

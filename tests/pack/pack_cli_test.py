@@ -10,6 +10,7 @@ import os
 import pty
 import random
 import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -367,6 +368,22 @@ class ExtractWrites(Workspace):
         self.assertEqual(open(self.path("x", "B.TXT"), "rb").read(), b"new b")
         self.assertEqual(sorted(os.listdir(self.path("x"))), ["A.TXT", "A.TXT.part", "B.TXT", "B.TXT.part"])
 
+    def test_link_to_a_folder_in_the_destination_is_not_followed(self):
+        os.makedirs(self.path("outside"))
+        os.makedirs(self.path("x"))
+        os.symlink(self.path("outside"), self.path("x", "SUB"))
+        os.mkfifo(self.path("x", "PIPE"))
+        archive = (stored_entry(b"X.TXT", b"in sub") + stored_entry(b"PIPE", b"data") + stored_entry(b"LAST", b"last")
+                   + b"\x1a\x00" + path_record(1, b"SUB\\") + b"\xfe\x00")
+        write(self.path("k.arc"), archive)
+        run = pack("extract", "-o", self.path("k.arc"), "-d", self.path("x"))
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn(b"a symbolic link or a file is in the way", run.stderr)
+        self.assertIn(b"not a regular file", run.stderr)
+        self.assertEqual(os.listdir(self.path("outside")), [])
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("x", "PIPE")).st_mode))
+        self.assertEqual(open(self.path("x", "LAST"), "rb").read(), b"last")
+
 
 class CommandLine(Workspace):
     def test_every_command_answers_help(self):
@@ -420,6 +437,35 @@ class Refusals(Workspace):
         for bad in ("toolongname.txt", "two.dots.txt", "aux.txt", "sp ace.txt", "badsubdirectory"):
             self.assertIn(bad, error)
         self.assertEqual(error.count("meldor-pack:"), 1, error)
+
+    def test_inputs_that_are_no_regular_file_or_too_large_are_not_read(self):
+        write(self.path("STUB.EXE"), b"MZ" + bytes(100))
+        os.mkfifo(self.path("fifo"))  # no writer: a read would wait for ever
+        with open(self.path("huge.arc"), "wb") as f:
+            f.truncate(5 << 30)  # sparse, past the format's 32-bit positions
+        with open(self.path("long.txt"), "wb") as f:
+            f.truncate(64 * 1024 + 1)
+        write(self.path("in", "A.TXT"), b"a")
+        not_regular = "is not a regular file"
+        cases = [
+            (("list", "/dev/zero"), not_regular),
+            (("test", self.path("fifo")), not_regular),
+            (("extract", "/dev/zero", "-d", self.path("x")), not_regular),
+            (("join", self.path("STUB.EXE"), "/dev/zero", "-o", self.path("OUT.EXE")), not_regular),
+            (("join", self.path("STUB.EXE"), self.path("fifo"), "-o", self.path("OUT.EXE")), not_regular),
+            (("list", self.path("huge.arc")), "5368709120 bytes, more than the 4294967295"),
+            (("create", "--raw", "--comment-file", "/dev/zero", self.path("OUT.EXE"), self.path("in")), not_regular),
+            (("create", "--raw", "--comment-file", self.path("long.txt"), self.path("OUT.EXE"), self.path("in")),
+             "65537 bytes, more than the 65536"),
+        ]
+        for args, text in cases:
+            started = time.monotonic()
+            run = pack(*args)
+            self.assertNotEqual(run.returncode, 0, args)
+            self.assertIn(text, run.stderr.decode(errors="replace"), args)
+            self.assertLess(time.monotonic() - started, 10, args)
+            self.assertFalse(os.path.exists(self.path("OUT.EXE")), args)
+            self.assertFalse(os.path.exists(self.path("x")), args)
 
     def test_too_large_and_unreadable_inputs_leave_no_out(self):
         write(self.path("in", "FINE.TXT"), b"fine")
