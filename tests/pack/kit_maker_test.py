@@ -665,7 +665,7 @@ class BadArguments(Workspace):
         os.truncate(self.path("in", "Z.BIN"), 30081024)  # one byte above the format's limit
         _, error = run.communicate(timeout=300)
         self.assertEqual(run.returncode, 1, error)
-        self.assertIn(b"Z.BIN: grew to more than 30081023 bytes", error)
+        self.assertIn(b"Z.BIN: 30081024 bytes, more than the 30081023 it may hold", error)
         self.assertEqual(contents(self.path("OUT.ARC")), b"the old kit")
         self.assertEqual(sorted(os.listdir(self.root)), ["OUT.ARC", "in"])
 

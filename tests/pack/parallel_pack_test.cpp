@@ -73,7 +73,7 @@ TEST_F(ParallelPack, AFileThatGrewPastTheLimitSinceTheScanFails) {
   InputFile input = write_input("GROWN.BIN", {1, 2, 3});
   fs::resize_file(input.source, uint64_t{sfx::MAX_ORIGINAL_SIZE} + 1);
   const PackedFile file = pack_file(input, MethodRequest::STORED, codecs::Effort::NORMAL);
-  EXPECT_NE(file.error.find("GROWN.BIN: grew to more than 30081023 bytes"), std::string::npos) << file.error;
+  EXPECT_NE(file.error.find("GROWN.BIN: 30081024 bytes, more than the 30081023 it may hold"), std::string::npos) << file.error;
   fs::resize_file(input.source, sfx::MAX_ORIGINAL_SIZE);
   EXPECT_EQ(pack_file(input, MethodRequest::STORED, codecs::Effort::NORMAL).error, "");
 }
