@@ -302,13 +302,13 @@ class Volumes(Workspace):
 
     def test_one_volume_is_the_kit_itself_and_a_file_too_large_is_named(self):
         self.make_package([4000, 3000])
-        made = pack("create", "--host", "--volume-size", "1440k", self.path("SETUP.EXE"), self.path("in"))
+        limit = len(contents(os.path.join(cli.BUILD, "meldor"))) + 1024 + 60000
+        made = pack("create", "--host", "--volume-size", str(limit), self.path("SETUP.EXE"), self.path("in"))
         self.assertOk(made)
         self.assertIn(b"bytes, which fits one volume\n", made.stdout)
         self.assertEqual(sorted(os.listdir(self.root)), ["SETUP.EXE", "in"])
         os.remove(self.path("SETUP.EXE"))
         self.make_package([4000, 3000, 90000])
-        limit = len(contents(os.path.join(cli.BUILD, "meldor"))) + 1024 + 60000
         run = pack("create", "--host", "--volume-size", str(limit), self.path("SETUP.EXE"), self.path("in"))
         self.assertEqual(run.returncode, 1)
         self.assertIn(("%s (F02.BIN) takes 90029 bytes packed, more than a volume of %d bytes holds"
