@@ -65,6 +65,15 @@ bool parse_volume_size(const std::string& text, uint64_t& size) {
   return size > 0;
 }
 
+// A word that does not start with '/' in --switches is most likely the
+// folder to install into.
+bool has_word_without_slash(const std::string& text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != ' ' && text[at] != '/' && (at == 0 || text[at - 1] == ' ')) return true;
+  }
+  return false;
+}
+
 bool parse_epoch(const char* text, int64_t& seconds) {
   if (*text == 0) return false;
   char* end = nullptr;
@@ -129,7 +138,9 @@ int parse_create_options(const Arguments& all_args, const char* source_date_epoc
     } else if (taken("--switches")) {
       uint8_t switches = 0;
       if (!parse_switches(value, switches)) {
-        return usage_error("--switches wants the extractor's switches /W, /P and /N, as in \"/P /N\", or \"\" for none, not '" + value + "'");
+        const bool has_word = has_word_without_slash(value);
+        return usage_error("--switches wants the extractor's switches /W, /P and /N, as in \"/P /N\", or \"\" for none, "
+                           "not '" + value + "'" + (has_word ? " (the folder goes in --destination)" : ""));
       }
       options.switches = switches;
     } else if (taken("--destination")) {

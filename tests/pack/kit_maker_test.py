@@ -235,6 +235,16 @@ class Destination(Workspace):
                                    "allows" % (destination, entry, path, len(path))).encode(), run.stderr)
                 self.assertEqual(run.stderr.count(b"more than the 79"), len(too_long))
 
+    def test_a_folder_given_as_a_switch_points_to_destination(self):
+        write(self.path("in", "A.TXT"), b"a")
+        for switches, hinted in (("C:\\GAME /P", True), ("/P C:\\GAME", True), ("/X", False), ("/P/N", False)):
+            with self.subTest(switches=switches):
+                run = pack("create", "--switches", switches, self.path("K.EXE"), self.path("in"))
+                self.assertEqual(run.returncode, 2)
+                self.assertIn(("not '%s'" % switches).encode(), run.stderr)
+                self.assertEqual(b"(the folder goes in --destination)" in run.stderr, hinted, run.stderr)
+        self.assertFalse(os.path.exists(self.path("K.EXE")))
+
     def test_program_without_a_destination_field_is_refused(self):
         sample_input(self.path("in"))
         stub = bytearray(contents(os.path.join(cli.BUILD, "meldor")))
