@@ -378,6 +378,10 @@ int create_archive(const CreateOptions& options) {
                               ratio_text(totals.packed, totals.original) + ")" + defaults_text(options, defaults);
   if (options.volume_size != 0) {
     uint64_t size = kit_frame(program.bytes) + comment_cost(text);
+    if (size > options.volume_size) {
+      return fail("cannot create " + options.out + ": the program and the archive comment alone take " +
+                  size_text(size) + ", more than a volume of " + size_text(options.volume_size));
+    }
     for (const KitEntry& entry : held) size += entry_cost(entry);
     if (size > options.volume_size) {
       if (defaults.destination.empty()) {

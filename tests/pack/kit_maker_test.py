@@ -330,6 +330,16 @@ class Volumes(Workspace):
         self.assertEqual(split.stderr, b"meldor-pack: warning: the volumes have no --destination, so they unpack into the"
                                        b" user's current folder (the floppy, when run from it) unless the user names one\n")
         self.assertEqual(sorted(os.listdir(self.root)), ["SETUP.BAT", "SETUP1.EXE", "SETUP2.EXE", "in"])
+        # a volume too small for the program and the comment, with files or none
+        write(self.path("c.txt"), b"x" * 3000)
+        os.makedirs(self.path("empty", "NONE"))
+        for given in ("in", "empty"):
+            with self.subTest(given=given):
+                run = pack("create", "--host", "--volume-size", str(limit - 60000 - 24), "--comment-file",
+                           self.path("c.txt"), self.path("NEW.EXE"), self.path(given))
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(b"the program and the archive comment alone take", run.stderr)
+        self.assertFalse(os.path.exists(self.path("NEW.EXE")))
 
 
 def listed_names_of(folder):
