@@ -71,11 +71,11 @@ class InspectingObserver {
   std::vector<std::string> entry_comments_;
 };
 
-}  // namespace
-
-ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset) {
+// Walks the archive in `stored`, which the file system in memory holds for
+// the walk and gives back; `view` is what the entries' data are pieces of.
+ArchiveInspection inspect_held(std::vector<uint8_t>& stored, std::span<const uint8_t> view, uint32_t archive_offset) {
   auto files = std::make_shared<dos::host::MemoryFileSystem>();
-  files->add_file(KIT_PATH, {file.begin(), file.end()});
+  dos::host::MemoryFileSystem::Node& kit = files->add_file(KIT_PATH, std::move(stored));
   dos::host::MachineConfig machine;
   machine.capture_console = true;
   machine.file_system = files;
@@ -88,9 +88,23 @@ ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archiv
   if (!sfx::allocate_run_memory()) throw std::logic_error("the emulated machine is too small for the walk");
 
   ArchiveInspection inspection;
-  InspectingObserver observer(file, archive_offset, inspection);
+  InspectingObserver observer(view, archive_offset, inspection);
   sfx::walk_archive(observer, KIT_PATH);
+  stored = std::move(kit.data);
   return inspection;
+}
+
+}  // namespace
+
+ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset) {
+  std::vector<uint8_t> copy(file.begin(), file.end());
+  return inspect_held(copy, file, archive_offset);
+}
+
+ArchiveInspection inspect_archive(std::vector<uint8_t>& file, uint32_t archive_offset) {
+  // A vector that is moved keeps its buffer, so the view stays valid.
+  const std::span<const uint8_t> view(file);
+  return inspect_held(file, view, archive_offset);
 }
 
 const char* damage_kind_name(sfx::WalkDamage kind) {

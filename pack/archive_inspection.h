@@ -46,6 +46,9 @@ struct ArchiveInspection {
 // Walks the archive that starts at `archive_offset` in `file`. The entries'
 // data are pieces of `file`.
 ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset);
+// The same without a copy: the walk borrows the file's bytes and gives them
+// back where they were.
+ArchiveInspection inspect_archive(std::vector<uint8_t>& file, uint32_t archive_offset);
 
 // The lines the extractor prints for a damage report; none for a record area
 // without its closing record, which the extractor takes as it is.
