@@ -28,8 +28,8 @@ bool read_entry_header(Observer& observer) {
   if (!read_header_here()) return false;
   if (header_is_valid(ctx.header)) return ctx.header.method != METHOD_END;
 
+  if (!ctx.quiet) observer.damaged(WalkDamage::ENTRY_HEADER, ctx.resume_pos - 1);
   const uint32_t scan_start = ctx.resume_pos;
-  if (!ctx.quiet) observer.damaged(WalkDamage::ENTRY_HEADER, scan_start - 1);
   if (!scan_for_valid_header()) return false;
   if (!ctx.quiet) observer.skipped(ctx.resume_pos - scan_start);
   return ctx.header.method != METHOD_END;

@@ -57,8 +57,8 @@ void read_record_header(Observer& observer) {
       break;
     }
     if (ctx.record.marker != RECORD_MARKER) {
+      observer.damaged(WalkDamage::RECORD_HEADER, ctx.resume_pos - 1);
       const uint32_t scan_start = ctx.resume_pos;
-      observer.damaged(WalkDamage::RECORD_HEADER, scan_start - 1);
       if (!resynchronise_record()) break;
       observer.skipped(ctx.resume_pos - scan_start);
     }
