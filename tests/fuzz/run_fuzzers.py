@@ -26,7 +26,8 @@ KEPT = os.path.join(HERE, "corpus")
 # The largest input each fuzzer is given. The extractor's inputs of a few
 # kilobytes hold many entries and records and still run at thousands a
 # second; the resynchronisation fuzzer needs a few of its buffers.
-FUZZERS = {"fuzz_lzw_rle": 4096, "fuzz_huff_window": 4096, "fuzz_extractor": 4096, "fuzz_resync": 6000}
+FUZZERS = {"fuzz_lzw_rle": 4096, "fuzz_huff_window": 4096, "fuzz_extractor": 4096, "fuzz_resync": 6000,
+           "fuzz_inspection": 4096}
 # A run that reports no progress for this long beyond its time has hung.
 GRACE_SECONDS = 120
 
