@@ -47,7 +47,11 @@ enum Attribute : uint16_t {
   ATTR_VOLUME = 0x08,
   ATTR_DIRECTORY = 0x10,
   ATTR_ARCHIVE = 0x20,
+  ATTR_DEVICE = 0x40,  // find-first found a device (DOS 3 and later)
 };
+
+// Where find-first puts the attribute byte in the disk transfer area.
+constexpr uint16_t DTA_ATTRIBUTE = 21;
 
 // Size of the disk transfer area that find-first fills.
 constexpr uint16_t FIND_DTA_SIZE = 43;

@@ -19,22 +19,23 @@ constexpr char TEMPORARY_NAME[] = "MELDOR$0.$$$";
 constexpr uint16_t TEMPORARY_DIGIT = 7;  // counts up while the name is taken
 constexpr uint16_t TEMPORARY_PATH_SIZE = OUTPUT_PATH_SIZE + sizeof(TEMPORARY_NAME);
 
-// What probe_existing() says of a device.
-constexpr uint16_t PROBED_DEVICE = 0xFFFF;
+// What existing_attribute() gives for a name that nothing holds.
+constexpr uint8_t NOTHING_THERE = 0xFF;
 
 bool method_is_supported(uint8_t method) {
   return method == METHOD_STORED || method == METHOD_LZW_RLE || method == METHOD_HUFF_WINDOW;
 }
 
-// Whether a file (not a directory) of this name exists, searched with a
-// disk transfer area of its own so the caller's one is left as it was.
-bool output_file_exists(const char* path) {
+// The attribute byte of the file (not directory) of this name, or
+// NOTHING_THERE; searched with a disk transfer area of its own so the
+// caller's one is left as it was.
+uint8_t existing_attribute(const char* path) {
   uint8_t search_dta[dos::FIND_DTA_SIZE];
   dos::FarPtr<uint8_t> previous_dta = dos::get_dta();
   dos::set_dta(search_dta);
   const dos::Result found = dos::find_first(path, FILE_ATTRIBUTES);
   dos::set_dta(previous_dta);
-  return !found.failed;
+  return found.failed ? NOTHING_THERE : search_dta[dos::DTA_ATTRIBUTE];
 }
 
 bool is_device(uint16_t handle) {
@@ -42,37 +43,26 @@ bool is_device(uint16_t handle) {
   return !info.failed && (info.value & dos::DEVICE_IS_DEVICE) != 0;
 }
 
-// What an existing name is, asked of DOS on a handle opened for writing
-// (drivers install devices under any name, which find-first may find):
-// PROBED_DEVICE, 0 for a file that may be written, or the open's error code.
-uint16_t probe_existing(const char* path) {
-  const dos::Result opened = dos::open_file(path, dos::ACCESS_WRITE);
-  if (opened.failed) return opened.value;
-  const bool device = is_device(opened.value);
-  dos::close_file(opened.value);
-  return device ? PROBED_DEVICE : 0;
-}
-
 // Creates the temporary in the folder of `path`, the first of MELDOR$0.$$$
 // to MELDOR$9.$$$ that does not exist, so that no file is ever written
 // over (an entry of that name included). The handle, or OPEN_FAILED,
 // reported under the name `path`.
 uint16_t create_temporary(const char* path, char* temporary) {
-  uint16_t name_start = 0;
-  for (uint16_t i = 0; path[i] != 0; ++i) {
-    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') name_start = static_cast<uint16_t>(i + 1);
-    temporary[i] = path[i];
+  const char* const path_shown = path;
+  char* name = temporary;
+  for (char* to = temporary; (*to = *path) != 0; ++to, ++path) {
+    if (*path == '\\' || *path == '/' || *path == ':') name = to + 1;
   }
-  for (uint16_t i = 0; (temporary[name_start + i] = TEMPORARY_NAME[i]) != 0; ++i) {
+  for (const char* from = TEMPORARY_NAME; (*name++ = *from++) != 0;) {
   }
-  char& digit = temporary[name_start + TEMPORARY_DIGIT];
+  char& digit = name[TEMPORARY_DIGIT - sizeof(TEMPORARY_NAME)];
   dos::Result created;
   do {
     created = dos::create_new_file(temporary, dos::ATTR_NORMAL);
   } while (created.failed && created.value == dos::ERROR_FILE_EXISTS && ++digit <= '9');
   // Ten names taken: the file cannot be replaced, as when it is read-only.
   if (created.failed && created.value == dos::ERROR_FILE_EXISTS) created.value = dos::ERROR_ACCESS_DENIED;
-  return check_open_result(created.failed, created.value, path);
+  return check_open_result(created.failed, created.value, path_shown);
 }
 
 // Makes every directory named before a backslash of the path, in order, by
@@ -111,9 +101,12 @@ void extract_entry(dos::FarPtr<const char> destination) {
   if (archive_part == nullptr) return;
   char temporary[TEMPORARY_PATH_SIZE];
   char* target = output_path;
-  if (output_file_exists(output_path)) {
-    const uint16_t probed = probe_existing(output_path);
-    if (probed == PROBED_DEVICE) {
+  // A device that find-first finds (drivers install them under any name)
+  // is never offered for overwriting; one it does not find is refused once
+  // its handle shows it.
+  const uint8_t existing = existing_attribute(output_path);
+  if (existing != NOTHING_THERE) {
+    if (existing & dos::ATTR_DEVICE) {
       refuse_entry(UNSAFE_NAME, archive_part);
       return;
     }
@@ -122,8 +115,9 @@ void extract_entry(dos::FarPtr<const char> destination) {
       console_write(" exists.  Overwrite it?");
       if (!ask_yes_no()) return;
     }
-    if (probed != 0) {
-      check_open_result(true, probed, output_path);
+    // DOS creates no file over a read-only one.
+    if (existing & dos::ATTR_READ_ONLY) {
+      check_open_result(true, dos::ERROR_ACCESS_DENIED, output_path);
       return;
     }
     target = temporary;

@@ -12,7 +12,6 @@ namespace {
 using host::machine;
 
 // Fields of the disk transfer area that find-first fills.
-constexpr uint16_t DTA_ATTRIBUTE = 21;
 constexpr uint16_t DTA_TIME = 22;
 constexpr uint16_t DTA_DATE = 24;
 constexpr uint16_t DTA_SIZE = 26;
@@ -23,6 +22,7 @@ constexpr uint16_t ATTR_SEARCH_SPECIFIC = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIREC
 
 uint16_t dos_attributes(const host::NodeInfo& info) {
   if (info.directory) return ATTR_DIRECTORY;
+  if (info.device) return ATTR_DEVICE;
   return info.read_only ? ATTR_ARCHIVE | ATTR_READ_ONLY : ATTR_ARCHIVE;
 }
 

@@ -21,7 +21,8 @@ namespace dos::host {
 struct NodeInfo {
   std::string name;  // the last component as stored
   bool directory;
-  bool read_only;
+  bool read_only;  // also what may not be written for being no regular file (a FIFO, a socket)
+  bool device;     // a device, as a driver installs it
   uint32_t size;
   DosStamp stamp;
 };

@@ -41,7 +41,10 @@ class HostFileSystem : public FileSystem {
     }
     found.regular = S_ISREG(info.st_mode);
     const auto size = static_cast<uint32_t>(std::min<off_t>(info.st_size, UINT32_MAX));
-    return {0, {last_component(target.path), S_ISDIR(info.st_mode), is_read_only(info), size,
+    // What is neither file nor folder (a FIFO, a socket, a device node),
+    // and a link in the file's place, is a file DOS may not write.
+    const bool writable_kind = (S_ISREG(info.st_mode) && !target.last_is_link) || S_ISDIR(info.st_mode);
+    return {0, {last_component(target.path), S_ISDIR(info.st_mode), is_read_only(info) || !writable_kind, false, size,
                 dos_stamp(info.st_mtime)}};
   }
 

@@ -191,7 +191,7 @@ Lookup MemoryFileSystem::find(const std::string& path) {
   if (found.node == nullptr || !found.node->searched) return {ERROR_FILE_NOT_FOUND, {}};
   const Node& node = *found.node;
   const auto size = static_cast<uint32_t>(std::min<size_t>(node.data.size(), UINT32_MAX));
-  return {0, {node.name, node.directory, node.read_only, size, node.stamp}};
+  return {0, {node.name, node.directory, node.read_only, node.device, size, node.stamp}};
 }
 
 Opened MemoryFileSystem::open_on(std::shared_ptr<Node> node) {
