@@ -55,7 +55,8 @@ uint16_t create_temporary(const char* path, char* temporary) {
   }
   for (const char* from = TEMPORARY_NAME; (*name++ = *from++) != 0;) {
   }
-  char& digit = name[TEMPORARY_DIGIT - sizeof(TEMPORARY_NAME)];
+  // `name` stands past the zero now.
+  char& digit = *(name - (sizeof(TEMPORARY_NAME) - TEMPORARY_DIGIT));
   dos::Result created;
   do {
     created = dos::create_new_file(temporary, dos::ATTR_NORMAL);

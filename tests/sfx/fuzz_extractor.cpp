@@ -4,7 +4,9 @@
 // with the smallest, so that the data reaches the decoders and the disk in
 // other pieces. Whatever the archive holds:
 // - every run ends with one of the exit levels 0, 1, 2 and 7;
-// - nothing outside the destination is made, changed or removed;
+// - nothing outside the destination is made, changed or removed, also where
+//   a file in the working folder is a hard link to one outside it;
+// - nothing is written to a device, whether find-first finds it or not;
 // - every file the extractor created and left holds data with its entry's CRC;
 // - a run that leaves an entry unwritten ends with an exit level of at least
 //   1, unless the user declined an overwrite or to continue after the
@@ -72,8 +74,9 @@ uint16_t crc16(const std::vector<uint8_t>& data) {
 }
 
 // The file system in memory, noting for every file the extractor creates the
-// CRC its entry header gives, every deletion, and whether a comment was read
-// in a piece that holds a zero byte.
+// CRC its entry header gives, every deletion (but that of a file whose name a
+// new one takes at once), and whether a comment was read in a piece that
+// holds a zero byte.
 class WatchedFiles : public MemoryFileSystem {
  public:
   dos::host::Opened create(const std::string& path, bool read_only, bool only_new) override {
@@ -88,7 +91,16 @@ class WatchedFiles : public MemoryFileSystem {
     if (error == 0) {
       promised_crc_.erase(removed);
       ++removals_;
+      last_removed_ = path;
     }
+    return error;
+  }
+
+  // A file replaced: the old one went so that the new one takes its name.
+  uint16_t rename(const std::string& from, const std::string& to) override {
+    const uint16_t error = MemoryFileSystem::rename(from, to);
+    if (error == 0 && to == last_removed_) --removals_;
+    last_removed_.clear();
     return error;
   }
 
@@ -123,6 +135,7 @@ class WatchedFiles : public MemoryFileSystem {
 
   std::map<const Node*, uint16_t> promised_crc_;  // the files alive now
   int removals_ = 0;
+  std::string last_removed_;
   bool comment_piece_held_zero_ = false;
 };
 
@@ -168,6 +181,24 @@ void check_outside_untouched(const std::map<std::string, Item>& before, const st
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Devices that drivers install, the first found by find-first, the other not.
+struct Devices {
+  const MemoryFileSystem::Node& found;
+  const MemoryFileSystem::Node& hidden;
+};
+
+// The devices, and hard links in the working folder to files outside it,
+// under names the corpus's entries use.
+Devices furnish(MemoryFileSystem& files) {
+  for (const char* name : {"FIRST.TXT", "SECOND.TXT", "ABC.TXT"}) {
+    const std::string outside = std::string("\\KEPT\\") + name;
+    // A fixed date, so that runs at different times leave the same disk.
+    files.add_file(outside, test_support::bytes_of(std::string("kept ") + name)).stamp = {0x2E41, 0x6000};
+    files.add_link(std::string("\\") + test_support::MEMORY_WORK_FOLDER + "\\" + name, outside);
+  }
+  return {files.install_device("EMMXXXX0"), files.install_device("MSCD001", false)};
+}
+
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -196,6 +227,7 @@ struct Extraction {
 Extraction extract(const FuzzInput& input, bool small_buffers) {
   auto files = std::make_shared<WatchedFiles>();
   test_support::MemorySfxRun sfx(input.archive, files);
+  const Devices devices = furnish(*files);
   files->limit_free_space(test_support::FUZZ_DISK_BYTES);
   if (small_buffers) {
     sfx.config.free_block_target = dos::host::FreeBlockTarget{SMALL_BUFFERS_FREE, PROGRAM_BLOCK, {STATE_BLOCK}};
@@ -211,6 +243,7 @@ Extraction extract(const FuzzInput& input, bool small_buffers) {
     extraction.files = snapshot(*files);
     check_outside_untouched(before, extraction.files, input.destination);
     files->check_created_files();
+    if (!devices.found.data.empty() || !devices.hidden.data.empty()) fail("something was written to a device");
     check_exit_level_tells_failures(outcome, archive_text, files->removals() - removals_before);
     if (contains(outcome.output, DISK_FULL)) extraction.comparable = false;
     extraction.outcomes.push_back(outcome);
