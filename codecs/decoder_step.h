@@ -25,6 +25,9 @@ constexpr uint16_t STEP_MORE = 0;
 // included (method 11 manages with as little as HUFF_MIN_STEP_SPACE).
 constexpr uint16_t STEP_MIN_OFFER = 501;
 constexpr uint16_t STEP_MAX_OFFER = 4096;
+// The largest input or output block a caller holds: 65,024 bytes, the
+// extractor's buffers when memory is plentiful.
+constexpr uint16_t STEP_MAX_BLOCK = 65024;
 
 template <typename T>
 using StatePtr = dos::SegPtr<T, dos::FS>;

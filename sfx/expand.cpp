@@ -1,7 +1,7 @@
 #include "sfx/expand.h"
 
-#include "codecs/huff_window.h"
-#include "codecs/lzw_rle.h"
+#include "codecs/huff_window/huff_window.h"
+#include "codecs/lzw_rle/lzw_rle.h"
 #include "dos/services.h"
 #include "sfx/console.h"
 #include "sfx/context.h"

@@ -1,6 +1,6 @@
 #include "sfx/start_up.h"
 
-#include "codecs/lzw_rle.h"
+#include "codecs/lzw_rle/lzw_rle.h"
 #include "dos/little_endian.h"
 #include "dos/services.h"
 #include "sfx/archive_walk.h"

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "codecs/decoder_step.h"
 #include "dos/far_pointer.h"
 #include "sfx/context.h"
 
@@ -11,7 +12,7 @@ namespace sfx {
 constexpr uint16_t PROGRAM_BLOCK_PARAGRAPHS = 1024;
 constexpr uint16_t BUFFER_RESERVE_PARAGRAPHS = 375;  // left free after each buffer
 constexpr uint16_t BUFFER_MIN_PARAGRAPHS = 64;       // 1,024 bytes
-constexpr uint16_t BUFFER_MAX_PARAGRAPHS = 4064;     // 65,024 bytes
+constexpr uint16_t BUFFER_MAX_PARAGRAPHS = codecs::STEP_MAX_BLOCK / 16;
 constexpr uint16_t BUFFER_GRANULE_PARAGRAPHS = 32;   // 512 bytes
 
 struct BufferBlock {

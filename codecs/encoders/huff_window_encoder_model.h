@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "codecs/huff_window.h"
-#include "codecs/huff_window_tables.h"
+#include "codecs/huff_window/huff_window.h"
+#include "codecs/huff_window/distance_code.h"
 
 namespace codecs::huff_window_encoder {
 

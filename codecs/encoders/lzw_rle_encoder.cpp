@@ -8,9 +8,9 @@
 #include "codecs/encoders/bit_writer.h"
 #include "codecs/encoders/encoders.h"
 #include "codecs/encoders/lzw_rle_encoder_runs.h"
-#include "codecs/lzw_rle.h"
-#include "codecs/lzw_rle_dictionary.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/lzw_rle.h"
+#include "codecs/lzw_rle/dictionary.h"
+#include "codecs/lzw_rle/state.h"
 
 namespace codecs {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codecs/lzw_rle.h"
+#include "codecs/lzw_rle/lzw_rle.h"
 
 namespace codecs {
 namespace {

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <random>
 
-#include "codecs/huff_window.h"
-#include "codecs/lzw_rle.h"
-#include "sfx/start_up.h"
+#include "codecs/huff_window/huff_window.h"
+#include "codecs/lzw_rle/lzw_rle.h"
 
 namespace codecs {
 
 StepPlan extractor_plan() {
-  constexpr uint16_t BUFFER = sfx::BUFFER_MAX_PARAGRAPHS * 16;
-  StepPlan plan = fixed_plan(BUFFER, STEP_MAX_OFFER);
-  plan.output_buffer = BUFFER;
+  StepPlan plan = fixed_plan(STEP_MAX_BLOCK, STEP_MAX_OFFER);
+  plan.output_buffer = STEP_MAX_BLOCK;
   return plan;
 }
 

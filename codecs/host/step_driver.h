@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "codecs/huff_window_state.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/huff_window/state.h"
+#include "codecs/lzw_rle/state.h"
 
 namespace codecs {
 

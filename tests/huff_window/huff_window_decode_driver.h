@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codecs/host/step_driver.h"
-#include "codecs/huff_window_state.h"
+#include "codecs/huff_window/state.h"
 
 namespace huff_window_test {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/huff_window.h"
-#include "codecs/huff_window_fast_entry.h"
+#include "codecs/huff_window/huff_window.h"
+#include "codecs/huff_window/decode_table.h"
 #include "huff_window_crafted_stream.h"
 #include "huff_window_decode_driver.h"
 #include "huff_window_step_once.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "codecs/huff_window_tables.h"
+#include "codecs/huff_window/distance_code.h"
 
 namespace {
 

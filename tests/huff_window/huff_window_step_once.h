@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codecs/huff_window_state.h"
+#include "codecs/huff_window/state.h"
 
 namespace huff_window_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codecs/encoders/encoders.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/state.h"
 #include "lzw_rle_expect.h"
 
 namespace lzw_rle_test {

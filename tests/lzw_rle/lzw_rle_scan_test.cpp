@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "codecs/lzw_rle_dictionary.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/dictionary.h"
+#include "codecs/lzw_rle/state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "codecs/lzw_rle.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/lzw_rle.h"
+#include "codecs/lzw_rle/state.h"
 #include "lzw_rle_code_writer.h"
 #include "lzw_rle_expect.h"
 

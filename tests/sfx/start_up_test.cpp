@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/lzw_rle.h"
+#include "codecs/lzw_rle/lzw_rle.h"
 #include "dos/host/host_dos.h"
 #include "dos/services.h"
 #include "sfx/console.h"

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "codecs/huff_window.h"
+#include "codecs/huff_window/huff_window.h"
 
 namespace codecs {
 
@@ -54,7 +54,7 @@ static_assert(sizeof(HuffWindowState) == 9462, "HuffWindowState is 9,462 bytes")
 // longer code, the node its walk reaches after those bits. Built from the
 // code table once per entry, behind the state record in the part of the state
 // block that method 11 leaves free. The entries' layout:
-// codecs/huff_window_fast_entry.h.
+// codecs/huff_window/decode_table.h.
 // The DOS program takes 8 bits, which a walk always has at hand, in 16-bit
 // entries; the host 11 bits in 32-bit ones.
 #if defined(MELDOR_DOS16)

@@ -16,7 +16,7 @@ constexpr uint8_t LZW_ESCAPE = 0x90;
 constexpr uint8_t LZW_USAGE_NEW = 2;
 constexpr uint8_t LZW_USAGE_USED = 4;
 
-struct LzwRleState;  // defined in codecs/lzw_rle_state.h
+struct LzwRleState;  // defined in codecs/lzw_rle/state.h
 
 uint16_t lzw_rle_state_size();
 void lzw_rle_init(dos::FarPtr<LzwRleState> state);

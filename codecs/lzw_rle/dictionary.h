@@ -7,9 +7,9 @@
 
 #include <stdint.h>
 
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/state.h"
 #if !defined(MELDOR_DOS16)
-#include "codecs/lzw_rle_usage_words.h"
+#include "codecs/lzw_rle/usage_words.h"
 #endif
 
 namespace codecs {

@@ -2,13 +2,13 @@
 // looked up as soon as the bits before it are used, matches copied eight
 // bytes at a time where they do not overlap within a word, from the window
 // as from the output.
-#include "codecs/huff_window_fast.h"
+#include "codecs/huff_window/fast_loop.h"
 
 #if !defined(MELDOR_DOS16)
 
-#include "codecs/huff_window_fast_entry.h"
-#include "codecs/huff_window_match.h"
-#include "codecs/huff_window_tables.h"
+#include "codecs/huff_window/decode_table.h"
+#include "codecs/huff_window/match.h"
+#include "codecs/huff_window/distance_code.h"
 #include "dos/little_endian.h"
 
 namespace codecs {

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "codecs/lzw_rle_dictionary.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/dictionary.h"
+#include "codecs/lzw_rle/state.h"
 
 namespace codecs {
 

@@ -1,7 +1,6 @@
-#include "codecs/huff_window_fast_table.h"
+#include "codecs/huff_window/decode_table.h"
 
-#include "codecs/huff_window_fast_entry.h"
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/state.h"
 
 namespace codecs {
 

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/state.h"
 #include "dos/little_endian.h"
 
 namespace codecs {

@@ -1,4 +1,4 @@
-#include "codecs/huff_window_code_table.h"
+#include "codecs/huff_window/tree_reader.h"
 
 namespace codecs {
 namespace {

@@ -15,7 +15,7 @@ constexpr uint16_t HUFF_END_SYMBOL = 256;
 constexpr uint16_t HUFF_LENGTH_BIAS = 254;
 constexpr uint16_t HUFF_MIN_STEP_SPACE = 61;
 
-struct HuffWindowState;  // defined in codecs/huff_window_state.h
+struct HuffWindowState;  // defined in codecs/huff_window/state.h
 
 // The state block is a HuffWindowBlock: the record and the decode table.
 void huff_window_init(dos::FarPtr<HuffWindowState> state);

@@ -6,12 +6,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "codecs/lzw_rle.h"
+#include "codecs/lzw_rle/lzw_rle.h"
 
 namespace codecs {
 
 // Where the last step stopped, and the step's way through them:
-//   0: a new code; on the host the fast loop (codecs/lzw_rle_fast.h) takes
+//   0: a new code; on the host the fast loop (codecs/lzw_rle/fast_loop.h) takes
 //      codes while it can and comes back at 0 or, a string waiting, at 3;
 //      with three input bytes at hand it is read at once -> 7,
 //      else bit by bit: 1 (selector layout) or 2

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "codecs/lzw_rle_step_vars.h"
+#include "codecs/lzw_rle/step_vars.h"
 
 namespace codecs {
 

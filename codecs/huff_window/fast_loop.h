@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "codecs/huff_window_state.h"
+#include "codecs/huff_window/state.h"
 
 namespace codecs {
 

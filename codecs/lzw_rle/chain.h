@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "codecs/lzw_rle_state.h"
+#include "codecs/lzw_rle/state.h"
 
 namespace codecs {
 

@@ -1,15 +1,14 @@
 // Method 11 decoding: walks of the code tree, matches with their distances,
 // and the nine points at which a step stops and later resumes.
-#include "codecs/huff_window.h"
+#include "codecs/huff_window/huff_window.h"
 
 #include "codecs/bit_input.h"
-#include "codecs/huff_window_code_table.h"
-#include "codecs/huff_window_fast.h"
-#include "codecs/huff_window_fast_entry.h"
-#include "codecs/huff_window_fast_table.h"
-#include "codecs/huff_window_match.h"
-#include "codecs/huff_window_state.h"
-#include "codecs/huff_window_tables.h"
+#include "codecs/huff_window/tree_reader.h"
+#include "codecs/huff_window/fast_loop.h"
+#include "codecs/huff_window/decode_table.h"
+#include "codecs/huff_window/match.h"
+#include "codecs/huff_window/state.h"
+#include "codecs/huff_window/distance_code.h"
 
 namespace codecs {
 namespace {

@@ -1,13 +1,15 @@
-// The decode table's entries, as the table builder writes them and the
-// decoders read them. Each entry is for the codes that its HUFF_FAST_BITS
-// index bits begin with.
+// The method 11 decode table: the layout of its entries, as the builder
+// writes them and the step and the fast loop read them, and the builder,
+// which fills it from the code table. Each entry is for the codes that its
+// HUFF_FAST_BITS index bits begin with.
 #pragma once
 
 #include <stdint.h>
 
-#include "codecs/huff_window_state.h"
+#include "codecs/huff_window/state.h"
 
 namespace codecs {
+
 
 #if defined(MELDOR_DOS16)
 
@@ -52,5 +54,9 @@ inline uint32_t huff_fast_match_length(HuffFastEntry entry) {
 }
 
 #endif
+
+
+// Fills block->fast_table from the converted code table in block->state.
+void huff_window_build_fast_table(StatePtr<HuffWindowBlock> block);
 
 }  // namespace codecs

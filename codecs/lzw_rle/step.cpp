@@ -1,16 +1,16 @@
 // Method 10 decoder: a resumable step that reads LZW codes bit by bit,
 // expands each through out_stack and passes the bytes through the 0x90
 // run-length stage into the caller's output space. On the host the fast loop
-// (codecs/lzw_rle_fast.h) takes the codes away from the ends of the buffers.
-#include "codecs/lzw_rle.h"
+// (codecs/lzw_rle/fast_loop.h) takes the codes away from the ends of the buffers.
+#include "codecs/lzw_rle/lzw_rle.h"
 
 #include "codecs/bit_input.h"
-#include "codecs/lzw_rle_chain.h"
-#include "codecs/lzw_rle_dictionary.h"
-#include "codecs/lzw_rle_fast.h"
-#include "codecs/lzw_rle_runs.h"
-#include "codecs/lzw_rle_state.h"
-#include "codecs/lzw_rle_step_vars.h"
+#include "codecs/lzw_rle/chain.h"
+#include "codecs/lzw_rle/dictionary.h"
+#include "codecs/lzw_rle/fast_loop.h"
+#include "codecs/lzw_rle/runs.h"
+#include "codecs/lzw_rle/state.h"
+#include "codecs/lzw_rle/step_vars.h"
 
 namespace codecs {
 namespace {

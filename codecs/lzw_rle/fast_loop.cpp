@@ -4,13 +4,13 @@
 // an escape, or with an escape before it, goes through the run-length stage
 // where the space cannot run out within it, else onto out_stack as the
 // careful path wants it.
-#include "codecs/lzw_rle_fast.h"
+#include "codecs/lzw_rle/fast_loop.h"
 
 #if !defined(MELDOR_DOS16)
 
 #include "codecs/bit_input.h"
-#include "codecs/lzw_rle_chain.h"
-#include "codecs/lzw_rle_runs.h"
+#include "codecs/lzw_rle/chain.h"
+#include "codecs/lzw_rle/runs.h"
 #include "dos/little_endian.h"
 
 namespace codecs {

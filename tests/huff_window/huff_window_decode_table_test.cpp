@@ -8,8 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "codecs/huff_window_fast_entry.h"
-#include "codecs/huff_window_fast_table.h"
+#include "codecs/huff_window/decode_table.h"
 
 namespace {
 
