@@ -33,7 +33,7 @@ std::string unreadable_kind(const fs::path& file, uint64_t limit) {
 std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, uint64_t limit) {
   error = unreadable_kind(file, limit);
   if (!error.empty()) return {};
-  std::FILE* in = std::fopen(file.c_str(), "rb");
+  std::FILE* in = open_host_file(file, "rb");
   if (in == nullptr) {
     error = "cannot read " + file.string() + ": " + std::strerror(errno);
     return {};
@@ -89,6 +89,7 @@ void NewFile::discard() {
   out_ = nullptr;
   std::error_code ignored;
   fs::remove(temporary_, ignored);
+  forget_temporary(temporary_);
 }
 
 bool NewFile::write(std::span<const uint8_t> bytes) {
@@ -106,13 +107,14 @@ std::string NewFile::commit() {
   if (!error_.empty()) return error_;
   const bool closed = std::fclose(out_) == 0;
   out_ = nullptr;
-  std::error_code error;
   if (!closed) {
     error_ = "cannot write " + temporary_.string() + ": " + std::strerror(errno);
-  } else if (fs::rename(temporary_, file_, error); error) {
-    error_ = "cannot write " + file_.string() + ": " + error.message();
+  } else if (replace_with_file(temporary_, file_, error_)) {
+    return error_;
   }
-  if (!error_.empty()) fs::remove(temporary_, error);
+  std::error_code ignored;
+  fs::remove(temporary_, ignored);
+  forget_temporary(temporary_);
   return error_;
 }
 

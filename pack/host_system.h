@@ -1,6 +1,9 @@
-// The few host services that the standard library does not offer: terminal
-// tests, local time, file times and the folder of the running program.
-// Everything POSIX-specific in the kit builder lives behind this header.
+// The host services that the standard library does not offer, or offers
+// differently on POSIX and on Windows: the process's start (arguments,
+// standard streams, interrupts), terminal tests, local time, file times,
+// the folder of the running program, new files beside a file and their
+// renaming over it. Everything system-specific in the kit builder lives
+// behind this header, in host_system_posix.cpp and host_system_windows.cpp.
 #pragma once
 
 #include <stdint.h>
@@ -14,6 +17,18 @@
 #include "pack/dos_time.h"
 
 namespace pack {
+
+// Sets the process up and returns its arguments after the program name, in
+// UTF-8: standard input and output carry bytes unchanged, the console shows
+// UTF-8 where it takes it, and an interrupt (Ctrl-C, a termination signal)
+// removes the temporaries of create_file_beside before the process ends.
+std::vector<std::string> start_process(int argc, char** argv);
+
+// A host path from the UTF-8 text of an argument or a message, and back:
+// Windows names are wide, and std::filesystem would take narrow text in the
+// system's code page there.
+std::filesystem::path host_path(const std::string& text);
+std::string path_text(const std::filesystem::path& path);
 
 bool stderr_is_terminal();
 
@@ -34,12 +49,21 @@ std::filesystem::path own_program_folder();
 // packed would add up across threads.
 void return_freed_memory_at_once();
 
+// Opens a host file as std::fopen does, for a name in any letters.
+std::FILE* open_host_file(const std::filesystem::path& file, const char* mode);
+
 // A new file with a name of its own beside `file` (its name and a unique
 // suffix), made so that it can be no existing file or link, with the
 // permissions a new file gets (execute permission too when `executable`).
-// Null and `error` set when it cannot be made.
+// Null and `error` set when it cannot be made. Until replace_with_file() or
+// forget_temporary() names it, an interrupt of the process removes it.
 std::FILE* create_file_beside(const std::filesystem::path& file, bool executable, std::filesystem::path& made,
                               std::string& error);
+// The temporary, closed, takes the place of `file` (which may exist) in one
+// step; false and `error` set when it cannot.
+bool replace_with_file(const std::filesystem::path& temporary, const std::filesystem::path& file, std::string& error);
+// An interrupt no longer removes the temporary (it is gone or renamed).
+void forget_temporary(const std::filesystem::path& temporary);
 
 // Writes `bytes` as the file `components` (folders, then the file's name)
 // below `folder`, dated `modified_seconds`. Each folder is opened from the
@@ -50,9 +74,5 @@ std::FILE* create_file_beside(const std::filesystem::path& file, bool executable
 // regular file. Returns an error text, empty on success.
 std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
                              std::span<const uint8_t> bytes, int64_t modified_seconds);
-
-// Shell wildcard match (*, ?, [...]), letters in either case; with
-// `whole_path`, '*' and '?' do not match a '/'.
-bool matches_glob(const std::string& pattern, const std::string& text, bool whole_path);
 
 }  // namespace pack

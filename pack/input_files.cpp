@@ -8,7 +8,8 @@
 #include "pack/archive_inputs.h"
 #include "pack/dos_names.h"
 #include "pack/host_system.h"
-#include "pack/zip_tar_writer.h"
+#include "pack/shell_glob.h"
+#include "pack/zip_tar_format.h"
 #include "sfx/archive_format.h"
 
 namespace pack {

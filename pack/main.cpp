@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pack/commands.h"
+#include "pack/host_system.h"
 #include "pack/option_values.h"
 #include "pack/report_format.h"
 #include "pack/usage_text.h"
@@ -18,10 +19,10 @@ constexpr const char* VERSION =
     "Copyright (c) 2026 the Meldor developers. zlib licence: free to use, change and ship,\n"
     "kits included, with no notice needed in what you ship; no warranty.";
 
-int run(int argc, char** argv) {
-  if (argc < 2) return pack::usage_error("no command given");
-  const std::string command = argv[1];
-  const pack::Arguments args(argv + 2, argv + argc);
+int run(const pack::Arguments& words) {
+  if (words.empty()) return pack::usage_error("no command given");
+  const std::string& command = words.front();
+  const pack::Arguments args(words.begin() + 1, words.end());
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(pack::program_usage().c_str(), stdout);
     return pack::EXIT_OK;
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   // Every failure the commands foresee is reported where it happens; this
   // turns the rest (memory running out, above all) into a message too.
   try {
-    return run(argc, argv);
+    return run(pack::start_process(argc, argv));
   } catch (const std::bad_alloc&) {
     return pack::fail("not enough memory");
   } catch (const std::exception& error) {

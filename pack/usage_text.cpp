@@ -1,6 +1,9 @@
 #include "pack/usage_text.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "pack/zip_tar_format.h"
 
 namespace pack {
 namespace {
@@ -120,6 +123,30 @@ of theirs):
      at all), or the file cannot be read
 )";
 
+// What this build leaves out, as a note wrapped to the width of the rest;
+// empty when it has everything.
+std::string left_out_note() {
+  const std::string_view missing = zip_tar_missing();
+  if (missing.empty()) return {};
+  constexpr size_t WIDTH = 76;
+  std::string text;
+  std::string line = "Not in this build:";
+  size_t at = 0;
+  while (at < missing.size()) {
+    const size_t space = std::min(missing.find(' ', at), missing.size());
+    const std::string_view word = missing.substr(at, space - at);
+    if (line.size() + 1 + word.size() > WIDTH) {
+      text.append(line).append("\n");
+      line.clear();
+    } else {
+      line.push_back(' ');
+    }
+    line.append(word);
+    at = space + 1;
+  }
+  return text.append(line).append(".\n");
+}
+
 }  // namespace
 
 std::string program_usage() {
@@ -128,6 +155,7 @@ std::string program_usage() {
     text.append("  ").append(command.synopsis).append("\n").append(command.details);
   }
   text.append("\n").append(ARCHIVE_NOTE).append(COMMON_NOTE);
+  if (const std::string note = left_out_note(); !note.empty()) text.append("\n").append(note);
   text.append("\nOptions: --help, --version; COMMAND --help for one command\n");
   return text;
 }
@@ -137,6 +165,9 @@ std::string command_usage(const std::string& name) {
     if (command.name != name) continue;
     std::string text = "Usage: meldor-pack ";
     text.append(command.synopsis).append("\n").append(command.details).append("\n").append(COMMON_NOTE);
+    if (name == "create" || name == "convert") {
+      if (const std::string note = left_out_note(); !note.empty()) text.append("\n").append(note);
+    }
     return text;
   }
   return {};

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "pack/zip_tar_format.h"
+
 namespace pack {
 namespace {
 
@@ -92,5 +94,11 @@ ZipTarContents read_zip_tar(const std::filesystem::path& file, uint64_t size_lim
   }
   return contents;
 }
+
+}  // namespace pack
+
+namespace pack {
+
+std::string_view zip_tar_missing() { return {}; }
 
 }  // namespace pack

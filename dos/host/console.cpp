@@ -23,9 +23,12 @@ constexpr const char* TERMINAL_INDEX = "\x1b" "D";
 // End of input while a key is awaited answers the question with no.
 constexpr uint8_t END_OF_INPUT_KEY = 'N';
 
+// Pieces of at most 64 KB, a count that every C library's write() takes.
 void write_all(int fd, const char* data, size_t count) {
+  constexpr size_t PIECE = 1u << 16;
   while (count > 0) {
-    const ssize_t written = write(fd, data, count);
+    const auto piece = static_cast<unsigned>(count < PIECE ? count : PIECE);
+    const auto written = write(fd, data, piece);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     data += written;

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -9,11 +11,22 @@ namespace dos::host {
 
 namespace {
 constexpr int TM_EPOCH_YEAR = 1900;
+
+// std::localtime shares one result across threads; the lock makes the copy
+// safe wherever the C library lacks a reentrant form under a common name.
+bool local_time(time_t host_time, tm& local) {
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> held(lock);
+  const tm* shared = std::localtime(&host_time);
+  if (shared == nullptr) return false;
+  local = *shared;
+  return true;
+}
 }  // namespace
 
 DosStamp dos_stamp(time_t host_time) {
   tm local;
-  if (localtime_r(&host_time, &local) == nullptr) return dos::dos_stamp({DOS_FIRST_YEAR, 1, 1, 0, 0, 0});
+  if (!local_time(host_time, local)) return dos::dos_stamp({DOS_FIRST_YEAR, 1, 1, 0, 0, 0});
   return dos::dos_stamp({local.tm_year + TM_EPOCH_YEAR, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                          local.tm_sec});
 }

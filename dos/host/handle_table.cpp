@@ -1,24 +1,12 @@
 #include "dos/host/handle_table.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "dos/host/host_file_system.h"
 
 namespace dos::host {
 
 namespace {
 constexpr int STANDARD_STREAMS = 3;
 constexpr uint8_t READ_WRITE = 2;
-
-// A process started with a standard stream closed would have its first open
-// file take that number; give it the null device instead, as DOS gives NUL.
-void ensure_standard_stream(int fd) {
-  if (fcntl(fd, F_GETFD) != -1) return;
-  const int null_fd = open("/dev/null", O_RDWR);
-  if (null_fd != fd && null_fd != -1) {
-    dup2(null_fd, fd);
-    close(null_fd);
-  }
-}
 }  // namespace
 
 void HandleTable::reset(FileSystem* back_end) {

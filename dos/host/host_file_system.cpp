@@ -266,6 +266,15 @@ class HostFileSystem : public FileSystem {
 
 std::shared_ptr<FileSystem> make_host_file_system() { return std::make_shared<HostFileSystem>(); }
 
+void ensure_standard_stream(int fd) {
+  if (fcntl(fd, F_GETFD) != -1) return;
+  const int null_fd = open("/dev/null", O_RDWR);
+  if (null_fd != fd && null_fd != -1) {
+    dup2(null_fd, fd);
+    close(null_fd);
+  }
+}
+
 FileSystem& standard_streams() {
   static HostFileSystem streams;
   return streams;

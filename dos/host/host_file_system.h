@@ -22,4 +22,9 @@ std::shared_ptr<FileSystem> make_host_file_system();
 // The one that serves the standard streams, whatever back end holds the files.
 FileSystem& standard_streams();
 
+// A process started with standard stream `fd` closed would have its first
+// open file take that number: the stream gets the null device instead, as
+// DOS gives NUL.
+void ensure_standard_stream(int fd);
+
 }  // namespace dos::host

@@ -3,13 +3,15 @@
 #include "dos/host/folder_walk.h"
 
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <malloc.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -21,7 +23,47 @@ CivilTime civil_of(const struct tm& time) {
   return {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
 }
 
+// The temporaries an interrupt removes: names the signal handler may read
+// at any moment, so each slot is taken and given back atomically, and the
+// handler calls only unlink. More at once than the slots hold stay unguarded.
+constexpr size_t TEMPORARY_SLOTS = 256;
+std::atomic<char*> temporaries[TEMPORARY_SLOTS];
+
+void remember_temporary(const std::string& name) {
+  char* copy = strdup(name.c_str());
+  if (copy == nullptr) return;
+  for (std::atomic<char*>& slot : temporaries) {
+    char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, copy)) return;
+  }
+  free(copy);
+}
+
+extern "C" void remove_temporaries_and_end(int signal_number) {
+  for (std::atomic<char*>& slot : temporaries) {
+    if (const char* name = slot.load()) unlink(name);
+  }
+  // Ended by the signal as it would have been without the handler, so the
+  // shell sees the same status.
+  ::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
 }  // namespace
+
+std::vector<std::string> start_process(int argc, char** argv) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+std::filesystem::path host_path(const std::string& text) { return text; }
+
+std::string path_text(const std::filesystem::path& path) { return path.string(); }
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
@@ -81,6 +123,7 @@ std::FILE* create_file_beside(const std::filesystem::path& file, bool executable
     return nullptr;
   }
   made = name;
+  remember_temporary(name);
   // mkstemp makes the file readable by its owner only; a kit gets the
   // permissions of any new file.
   const mode_t mask = umask(0);
@@ -91,15 +134,33 @@ std::FILE* create_file_beside(const std::filesystem::path& file, bool executable
     error = "cannot write " + name + ": " + std::strerror(errno);
     close(fd);
     unlink(name.c_str());
+    forget_temporary(made);
   }
   return out;
 }
 
-void return_freed_memory_at_once() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
-
-bool matches_glob(const std::string& pattern, const std::string& text, bool whole_path) {
-  return fnmatch(pattern.c_str(), text.c_str(), FNM_CASEFOLD | (whole_path ? FNM_PATHNAME : 0)) == 0;
+bool replace_with_file(const std::filesystem::path& temporary, const std::filesystem::path& file, std::string& error) {
+  const bool renamed = std::rename(temporary.c_str(), file.c_str()) == 0;
+  if (!renamed) error = "cannot write " + file.string() + ": " + std::strerror(errno);
+  forget_temporary(temporary);
+  return renamed;
 }
+
+void forget_temporary(const std::filesystem::path& temporary) {
+  for (std::atomic<char*>& slot : temporaries) {
+    char* name = slot.load();
+    if (name != nullptr && temporary == name && slot.compare_exchange_strong(name, nullptr)) {
+      free(name);
+      return;
+    }
+  }
+}
+
+std::FILE* open_host_file(const std::filesystem::path& file, const char* mode) {
+  return std::fopen(file.c_str(), mode);
+}
+
+void return_freed_memory_at_once() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
 namespace {
 
@@ -113,6 +174,8 @@ std::string write_into(int at, const std::string& name, std::span<const uint8_t>
   std::string fresh;
   const int fd = dos::host::create_fresh_file(at, 0666, fresh);
   if (fd < 0) return "cannot write beside " + shown + ": " + std::strerror(errno);
+  const std::filesystem::path guarded = std::filesystem::path(shown).parent_path() / fresh;
+  remember_temporary(guarded.string());
   std::string error;
   for (size_t done = 0; done < bytes.size() && error.empty();) {
     const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
@@ -127,6 +190,7 @@ std::string write_into(int at, const std::string& name, std::span<const uint8_t>
     error = "cannot write " + shown + ": " + std::strerror(errno);
   }
   if (!error.empty()) unlinkat(at, fresh.c_str(), 0);
+  forget_temporary(guarded);
   return error;
 }
 

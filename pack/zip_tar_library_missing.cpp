@@ -1,0 +1,19 @@
+// Where the zip and tar library is not built (Windows): convert and zip or
+// tar INPUTs of create are refused with the reason, and --help tells it.
+#include "pack/commands.h"
+#include "pack/report_format.h"
+#include "pack/zip_tar_format.h"
+#include "pack/zip_tar_reader.h"
+
+namespace pack {
+
+std::string_view zip_tar_missing() {
+  return "this Windows build of meldor-pack has no zip or tar library: it neither converts kits to zips or tars "
+         "nor takes a zip or tar as an INPUT (unpack it and give its folder); the Linux build does both";
+}
+
+ZipTarContents read_zip_tar(const std::filesystem::path&, uint64_t) { return {{}, {}, std::string(zip_tar_missing())}; }
+
+int run_convert(const Arguments&) { return fail(std::string(zip_tar_missing())); }
+
+}  // namespace pack
