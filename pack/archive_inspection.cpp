@@ -27,6 +27,8 @@ class InspectingObserver {
   // A record cut short leaves the walk at the end of the file, where the
   // area then lacks its closing record too: that adds nothing.
   void damaged(sfx::WalkDamage kind, uint32_t position) {
+    // Told when its header is read, before it is applied.
+    if (kind == sfx::WalkDamage::RECORD_CUT_SHORT) record_cut_short_ = true;
     const std::vector<DamageReport>& damage = inspection_.damage;
     if (kind == sfx::WalkDamage::NO_CLOSING_RECORD && !damage.empty() &&
         damage.back().kind == sfx::WalkDamage::RECORD_CUT_SHORT) {
@@ -44,7 +46,7 @@ class InspectingObserver {
     comment_.clear();
   }
   void archive_comment_shown() {}
-  void path_stored() {}
+  void path_stored() { path_cut_short_ = record_cut_short_; }
   uint32_t archive_start() const { return archive_offset_; }
   void entry(uint32_t data_pos) {
     const sfx::EntryHeader& header = sfx::ctx.header;
@@ -55,6 +57,8 @@ class InspectingObserver {
     // As the extractor does: up to the first zero, at most the 12 characters of a DOS name.
     entry.name.assign(header.name, std::find(header.name, header.name + sfx::ENTRY_NAME_SIZE - 1, '\0'));
     entry.stored_path = sfx::ctx.stored_path;
+    entry.path_cut_short = path_cut_short_;
+    path_cut_short_ = false;
     entry.comments = std::move(entry_comments_);
     entry_comments_.clear();
     if (data_pos < file_.size()) {
@@ -69,6 +73,8 @@ class InspectingObserver {
   ArchiveInspection& inspection_;
   std::string comment_;
   std::vector<std::string> entry_comments_;
+  bool record_cut_short_ = false;  // the last record read runs past the end of the file
+  bool path_cut_short_ = false;    // the entry's path came from that record
 };
 
 // Walks the archive in `stored`, which the file system in memory holds for

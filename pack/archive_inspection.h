@@ -23,6 +23,7 @@ struct InspectedEntry {
   sfx::EntryHeader header;
   std::string name;         // the header's name up to its first zero
   std::string stored_path;  // the last path record of the entry, at most 79 bytes
+  bool path_cut_short;      // that record's data is cut short by the end of the file
   std::vector<std::string> comments;
   // The entry's data as the extractor would read it (cut short when the
   // file ends early).

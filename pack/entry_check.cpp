@@ -28,6 +28,8 @@ CheckedEntry check_entry(const InspectedEntry& entry) {
                                 std::to_string(original_size) + " its header gives";
     return {std::move(expansion.bytes), problem, true};
   }
+  // The data is sound, but where it would go is not.
+  if (entry.path_cut_short) return {std::move(expansion.bytes), "its stored path is cut short by the end of the file", true};
   return {std::move(expansion.bytes), {}, true};
 }
 

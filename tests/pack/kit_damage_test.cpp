@@ -173,6 +173,24 @@ TEST(KitDamage, EveryCutIsDamageAndTheExtractorWarnsWhereTheWalkDoes) {
   }
 }
 
+// A path record cut inside its text: the entry it belongs to is not sound,
+// whatever its data, so extract does not write it under a wrong name.
+TEST(KitDamage, EntryWhosePathIsCutShortIsBad) {
+  const Bytes kit = sample_kit();
+  const Layout layout = layout_of(kit);
+  for (const size_t at : layout.record_starts) {
+    if (kit[at + 1] != sfx::RECORD_PATH || sfx::le16(&kit[at + 2]) != 3) continue;
+    const Bytes cut(kit.begin(), kit.begin() + static_cast<std::ptrdiff_t>(at + sfx::RECORD_HEADER_SIZE + 4));
+    const ArchiveInspection inspection = inspect_archive(cut, 0);
+    ASSERT_EQ(inspection.entries.size(), 4u);
+    EXPECT_EQ(inspection.entries[2].stored_path, "DATA");
+    EXPECT_EQ(check_entry(inspection.entries[2]).problem, "its stored path is cut short by the end of the file");
+    for (const size_t other : {0u, 1u, 3u}) EXPECT_EQ(check_entry(inspection.entries[other]).problem, "") << other;
+    return;
+  }
+  FAIL() << "no path record of entry 3";
+}
+
 // Byte offsets of the fields a single changed byte is tried in, and the last
 // byte of each name field, after the name's zero, which nothing reads.
 std::vector<size_t> judged_offsets(const Bytes& kit) {
