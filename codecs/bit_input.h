@@ -32,6 +32,18 @@ inline void pull_byte(uint16_t& bits, uint16_t& bit_count, dos::FarPtr<const uin
   bit_count = static_cast<uint16_t>(bit_count + 8);
 }
 
+// Takes the next input byte into the buffer when it holds fewer than `wanted`
+// bits (at most 8) and a byte is left, counting it off `in_left`. True when
+// the buffer then holds `wanted` bits.
+inline bool need_bits(uint16_t& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in, uint16_t& in_left,
+                      uint16_t wanted) {
+  if (bit_count >= wanted) return true;
+  if (in_left == 0) return false;
+  pull_byte(bits, bit_count, in);
+  --in_left;
+  return true;
+}
+
 // Drops the `used` lowest bits of the buffer.
 inline void drop_bits(uint16_t& bits, uint16_t& bit_count, uint16_t used) {
   bits = static_cast<uint16_t>(bits >> used);

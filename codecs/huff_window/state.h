@@ -21,15 +21,37 @@ constexpr uint16_t HUFF_LEAF_FLAG = 0x8000;
 // The end symbol, or the data's end where a walk needs bits, ends the entry.
 enum HuffResumePoint : uint8_t {
   HUFF_AT_COUNT_LOW = 0,     // before the first byte of N
-  HUFF_AT_COUNT_HIGH = 1,    // before the second byte of N; resume_b: its first byte
-  HUFF_AT_WIDTH = 2,         // before the width byte; resume_b: fields left
-  HUFF_AT_FIELDS = 3,        // inside the fields; resume_a: kept bytes | W << 8, resume_b: fields left
-  HUFF_IN_WALK = 4,          // inside a walk, bits used up; resume_a: node reached
-  HUFF_AFTER_LITERAL = 5,    // a literal used up the output space; resume_b: padding bits held
-  HUFF_AT_MATCH_SPACE = 6,   // a length read, not enough output space; resume_a: L, resume_b: padding bits held
-  HUFF_AT_MATCH_PEEK = 7,    // a length read, no byte for the look-ahead; resume_a: L
-  HUFF_AT_MATCH_EXTRA = 8,   // u read, no byte for the extra bits; resume_a: u, resume_b: L | k << 8
+  HUFF_AT_COUNT_HIGH = 1,    // before the second byte of N
+  HUFF_AT_WIDTH = 2,         // before the width byte
+  HUFF_AT_FIELDS = 3,        // inside the fields
+  HUFF_IN_WALK = 4,          // inside a walk, bits used up
+  HUFF_AFTER_LITERAL = 5,    // a literal used up the output space
+  HUFF_AT_MATCH_SPACE = 6,   // a length read, not enough output space
+  HUFF_AT_MATCH_PEEK = 7,    // a length read, no byte for the look-ahead
+  HUFF_AT_MATCH_EXTRA = 8,   // u read, no byte for the extra bits
 };
+
+// The two words a stop keeps besides the bits, each read under the name of
+// what its resume point keeps there.
+union HuffKeptFirst {
+  uint16_t node;    // HUFF_IN_WALK: the node reached
+  uint16_t length;  // HUFF_AT_MATCH_PEEK, HUFF_AT_MATCH_SPACE: L
+  uint16_t upper;   // HUFF_AT_MATCH_EXTRA: u
+  struct {
+    uint8_t kept_bytes;  // input bytes held in bit_buffer
+    uint8_t width;       // W
+  } fields;              // HUFF_AT_FIELDS
+};
+union HuffKeptSecond {
+  uint16_t count_low;    // HUFF_AT_COUNT_HIGH: the first byte of N
+  uint16_t fields_left;  // HUFF_AT_WIDTH, HUFF_AT_FIELDS
+  uint16_t padding;      // HUFF_AFTER_LITERAL, HUFF_AT_MATCH_SPACE: padding bits held
+  struct {
+    uint8_t length;      // L
+    uint8_t extra;       // k, the extra distance bits
+  } match;               // HUFF_AT_MATCH_EXTRA
+};
+static_assert(sizeof(HuffKeptFirst) == 2 && sizeof(HuffKeptSecond) == 2, "each is one word");
 
 struct HuffWindowState {
   uint8_t window[HUFF_WINDOW_SIZE];           // history before the step's output, oldest first
@@ -37,15 +59,15 @@ struct HuffWindowState {
   uint16_t table_words;                       // N: words used in code_table
   uint16_t position;                          // 60 + bytes produced, held at 65535
   uint16_t bit_buffer;                        // unconsumed bits, next in bit 0 (table stage: kept bytes)
-  uint16_t resume_a;                          // value kept for the resume point
-  uint8_t state_code;                         // a HuffResumePoint
+  HuffKeptFirst kept_first;                   // what the resume point keeps
+  uint8_t resume_point;                       // a HuffResumePoint
   uint8_t bit_count;                          // valid bits in bit_buffer (table stage: bit offset)
-  uint16_t resume_b;                          // value kept for the resume point
+  HuffKeptSecond kept_second;                 // what the resume point keeps
 };
 static_assert(offsetof(HuffWindowState, code_table) == 8192 && offsetof(HuffWindowState, table_words) == 9450 &&
                   offsetof(HuffWindowState, position) == 9452 && offsetof(HuffWindowState, bit_buffer) == 9454 &&
-                  offsetof(HuffWindowState, resume_a) == 9456 && offsetof(HuffWindowState, state_code) == 9458 &&
-                  offsetof(HuffWindowState, bit_count) == 9459 && offsetof(HuffWindowState, resume_b) == 9460,
+                  offsetof(HuffWindowState, kept_first) == 9456 && offsetof(HuffWindowState, resume_point) == 9458 &&
+                  offsetof(HuffWindowState, bit_count) == 9459 && offsetof(HuffWindowState, kept_second) == 9460,
               "the fields follow each other without gaps");
 static_assert(sizeof(HuffWindowState) == 9462, "HuffWindowState is 9,462 bytes");
 

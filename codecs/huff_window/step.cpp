@@ -35,9 +35,9 @@ void advance_position(StatePtr<HuffWindowState> state, uint16_t produced) {
 
 void huff_window_init(dos::FarPtr<HuffWindowState> state_block) {
   const StatePtr<HuffWindowState> state = dos::bind<dos::FS>(state_block);
-  state->state_code = HUFF_AT_COUNT_LOW;
+  state->resume_point = HUFF_AT_COUNT_LOW;
   state->bit_count = 0;
-  state->resume_b = 0;
+  state->kept_second.padding = 0;
   state->table_words = 0;
   state->position = HUFF_START_POSITION;
 }
@@ -49,7 +49,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   const OutputPtr<uint8_t> output = dos::bind<dos::GS>(output_block);
   const uint16_t space = *output_count;
   uint16_t taken = 0;
-  if (state->state_code < HUFF_IN_WALK) {
+  if (state->resume_point < HUFF_IN_WALK) {
     HuffTableOutcome outcome = huff_window_read_table(state, input, *input_count, &taken);
     if (outcome != HUFF_TABLE_COMPLETE) {
       *input_count = taken;
@@ -80,32 +80,32 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
   uint16_t length = 0;
   uint16_t upper = 0;
   uint16_t extra = 0;
-  uint8_t point = state->state_code;
+  uint8_t point = state->resume_point;
   uint16_t result = STEP_MORE;
   // Padding bits at the top of `bits`, added where the data ran out inside a
   // match. A valid stream ends before a walk reaches them; a damaged one ends
   // there, so that padding cannot feed matches without end. Only stops 5 and
   // 6 can hold padding (the others happen before the data has ended); they
-  // keep its count in resume_b.
+  // keep its count.
   uint16_t padding = 0;
   switch (point) {  // what the stop kept
     case HUFF_IN_WALK:
-      word = state->resume_a;
+      word = state->kept_first.node;
       break;
     case HUFF_AT_MATCH_PEEK:
-      length = state->resume_a;
+      length = state->kept_first.length;
       break;
     case HUFF_AT_MATCH_SPACE:
-      length = state->resume_a;
-      padding = state->resume_b;
+      length = state->kept_first.length;
+      padding = state->kept_second.padding;
       break;
     case HUFF_AT_MATCH_EXTRA:
-      upper = state->resume_a;
-      length = state->resume_b & 0xFF;
-      extra = state->resume_b >> 8;
+      upper = state->kept_first.upper;
+      length = state->kept_second.match.length;
+      extra = state->kept_second.match.extra;
       break;
     default:  // HUFF_AFTER_LITERAL
-      padding = state->resume_b;
+      padding = state->kept_second.padding;
       break;
   }
 
@@ -127,10 +127,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
         // Past the end of the data (padding) every bit is walked. Before it,
         // a walk starts with at least 8 bits and one look-up of the first ones.
         if (padding == 0) {
-          if (bit_count < 8 && in_left != 0) {
-            pull_byte(bits, bit_count, in);
-            --in_left;
-          }
+          need_bits(bits, bit_count, in, in_left, 8);
           // A table wider than the bits at hand still gives the codes
           // that end within them.
           if (bit_count >= 8) {
@@ -234,24 +231,25 @@ stop:
   // What each resume point keeps besides the bits.
   switch (point) {
     case HUFF_IN_WALK:
-      state->resume_a = word;
+      state->kept_first.node = word;
       break;
     case HUFF_AT_MATCH_PEEK:
-      state->resume_a = length;
+      state->kept_first.length = length;
       break;
     case HUFF_AT_MATCH_SPACE:
-      state->resume_a = length;
-      state->resume_b = padding;
+      state->kept_first.length = length;
+      state->kept_second.padding = padding;
       break;
     case HUFF_AT_MATCH_EXTRA:
-      state->resume_a = upper;
-      state->resume_b = static_cast<uint16_t>(length | (extra << 8));
+      state->kept_first.upper = upper;
+      state->kept_second.match.length = static_cast<uint8_t>(length);
+      state->kept_second.match.extra = static_cast<uint8_t>(extra);
       break;
     default:  // HUFF_AFTER_LITERAL
-      state->resume_b = padding;
+      state->kept_second.padding = padding;
       break;
   }
-  state->state_code = point;
+  state->resume_point = point;
   state->bit_buffer = bits;
   state->bit_count = static_cast<uint8_t>(bit_count);
   update_window(state->window, output, produced);

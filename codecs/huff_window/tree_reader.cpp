@@ -32,11 +32,11 @@ void fill_window(StatePtr<uint8_t> window) {
 HuffTableOutcome read_fields(StatePtr<HuffWindowState> state, dos::FarPtr<const uint8_t> input, uint16_t available,
                              uint16_t* taken) {
   const uint16_t words = state->table_words;
-  const uint8_t width = static_cast<uint8_t>(state->resume_a >> 8);
+  const uint8_t width = state->kept_first.fields.width;
   const uint32_t field_mask = (static_cast<uint32_t>(1) << width) - 1;
-  uint16_t fields_left = state->resume_b;
+  uint16_t fields_left = state->kept_second.fields_left;
   uint32_t bits = state->bit_buffer;
-  uint16_t held = static_cast<uint16_t>((state->resume_a & 0xFF) * 8);
+  uint16_t held = static_cast<uint16_t>(state->kept_first.fields.kept_bytes * 8);
   uint16_t offset = state->bit_count;
   uint16_t used = *taken;
 
@@ -47,9 +47,9 @@ HuffTableOutcome read_fields(StatePtr<HuffWindowState> state, dos::FarPtr<const 
     }
     if (held - offset < width) {
       state->bit_buffer = static_cast<uint16_t>(bits);
-      state->resume_a = static_cast<uint16_t>((width << 8) | (held / 8));
+      state->kept_first.fields.kept_bytes = static_cast<uint8_t>(held / 8);
       state->bit_count = static_cast<uint8_t>(offset);
-      state->resume_b = fields_left;
+      state->kept_second.fields_left = fields_left;
       *taken = used;
       return HUFF_TABLE_STOPPED;
     }
@@ -72,8 +72,8 @@ HuffTableOutcome read_fields(StatePtr<HuffWindowState> state, dos::FarPtr<const 
     state->bit_count = 8;
     *taken = used + 1;
   }
-  state->state_code = HUFF_AFTER_LITERAL;
-  state->resume_b = 0;  // no padding bits held yet
+  state->resume_point = HUFF_AFTER_LITERAL;
+  state->kept_second.padding = 0;  // no padding bits held yet
   return HUFF_TABLE_COMPLETE;
 }
 
@@ -82,22 +82,22 @@ HuffTableOutcome read_fields(StatePtr<HuffWindowState> state, dos::FarPtr<const 
 HuffTableOutcome huff_window_read_table(StatePtr<HuffWindowState> state, dos::FarPtr<const uint8_t> input,
                                         uint16_t available, uint16_t* taken) {
   uint16_t used = 0;
-  switch (state->state_code) {
+  switch (state->resume_point) {
     case HUFF_AT_COUNT_LOW:
       if (used == available) break;
-      state->resume_b = input[used++];
-      state->state_code = HUFF_AT_COUNT_HIGH;
+      state->kept_second.count_low = input[used++];
+      state->resume_point = HUFF_AT_COUNT_HIGH;
       [[fallthrough]];
     case HUFF_AT_COUNT_HIGH: {
       if (used == available) break;
-      uint16_t words = static_cast<uint16_t>((state->resume_b & 0xFF) | (input[used++] << 8));
+      uint16_t words = static_cast<uint16_t>(state->kept_second.count_low | (input[used++] << 8));
       state->table_words = words;
       if (words > HUFF_MAX_TABLE_WORDS || words < 2) {
         *taken = used;
         return HUFF_TABLE_ENDS_ENTRY;
       }
-      state->resume_b = words;
-      state->state_code = HUFF_AT_WIDTH;
+      state->kept_second.fields_left = words;
+      state->resume_point = HUFF_AT_WIDTH;
       [[fallthrough]];
     }
     case HUFF_AT_WIDTH: {
@@ -107,10 +107,11 @@ HuffTableOutcome huff_window_read_table(StatePtr<HuffWindowState> state, dos::Fa
         *taken = used;
         return HUFF_TABLE_ENDS_ENTRY;
       }
-      state->resume_a = static_cast<uint16_t>(width << 8);  // no byte kept yet
+      state->kept_first.fields.kept_bytes = 0;  // no byte kept yet
+      state->kept_first.fields.width = width;
       state->bit_buffer = 0;
       state->bit_count = 0;
-      state->state_code = HUFF_AT_FIELDS;
+      state->resume_point = HUFF_AT_FIELDS;
       [[fallthrough]];
     }
     default:

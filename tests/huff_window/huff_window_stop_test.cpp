@@ -47,7 +47,7 @@ TEST(HuffWindowStop, LiteralFillingTheOfferStopsAtPoint5) {
   StepResult first = step_once(state.get(), c.stream, 1, 61);
   EXPECT_EQ(first.result, codecs::STEP_MORE);
   EXPECT_EQ(first.output, counting(61));
-  EXPECT_EQ(state->state_code, codecs::HUFF_AFTER_LITERAL);
+  EXPECT_EQ(state->resume_point, codecs::HUFF_AFTER_LITERAL);
   EXPECT_EQ(state->position, 60 + 61);
   Bytes rest(c.stream.begin() + first.consumed, c.stream.end());
   StepResult second = step_once(state.get(), rest, 1, 61);
@@ -69,8 +69,8 @@ TEST(HuffWindowStop, MatchIsTakenOnlyWithMoreSpaceThanItsLength) {
       EXPECT_EQ(first.output.size(), 61u);  // the match and then '!' filled the offer
     } else {
       EXPECT_EQ(first.output.size(), c.literals_before);
-      EXPECT_EQ(state->state_code, codecs::HUFF_AT_MATCH_SPACE);
-      EXPECT_EQ(state->resume_a, 3);
+      EXPECT_EQ(state->resume_point, codecs::HUFF_AT_MATCH_SPACE);
+      EXPECT_EQ(state->kept_first.length, 3);
       EXPECT_GE(state->bit_count, 8);  // the distance is still unread
     }
     Bytes rest(crafted.stream.begin() + first.consumed, crafted.stream.end());
@@ -111,7 +111,7 @@ TEST(HuffWindowStop, InputEndingInsideAWalkContinuesFromTheNodeReached) {
     auto state = fresh_state();
     StepResult first = step_once(state.get(), Bytes(c.stream.begin(), c.stream.begin() + cut), 0);
     EXPECT_EQ(first.consumed, cut);
-    if (state->state_code == codecs::HUFF_IN_WALK) {
+    if (state->resume_point == codecs::HUFF_IN_WALK) {
       EXPECT_EQ(state->bit_count, 0);
     }
     StepResult second = step_once(state.get(), Bytes(c.stream.begin() + cut, c.stream.end()), 1);
@@ -134,7 +134,7 @@ TEST(HuffWindowStop, InputEndingInsideAMatchStopsAtPoints7And8) {
     // The whole stream reaches the end symbol in the first step, after which
     // no step is called.
     if (first.result != codecs::STEP_DONE) {
-      seen[state->state_code] = true;
+      seen[state->resume_point] = true;
       StepResult second = step_once(state.get(), Bytes(c.stream.begin() + cut, c.stream.end()), 1);
       all.insert(all.end(), second.output.begin(), second.output.end());
     }

@@ -43,7 +43,7 @@ TEST(HuffWindowTable, CountAbove629EndsTheEntryAfterTwoBytes) {
   EXPECT_EQ(step.result, codecs::STEP_MORE);
   EXPECT_EQ(step.consumed, 3);
   EXPECT_EQ(state->table_words, 629);
-  EXPECT_EQ(state->state_code, codecs::HUFF_AT_FIELDS);
+  EXPECT_EQ(state->resume_point, codecs::HUFF_AT_FIELDS);
 }
 
 TEST(HuffWindowTable, DamagedTablesEndTheEntryWithNothingProduced) {
@@ -83,7 +83,7 @@ TEST(HuffWindowTable, InputEndingInsideTheTableStopsOrEnds) {
     StepResult step = step_once(state.get(), head, 0);
     EXPECT_EQ(step.result, codecs::STEP_MORE) << cut;
     EXPECT_EQ(step.consumed, cut);
-    EXPECT_EQ(state->state_code, expected_points[cut]) << cut;
+    EXPECT_EQ(state->resume_point, expected_points[cut]) << cut;
 
     state = fresh_state();
     step = step_once(state.get(), head, 1);
@@ -104,8 +104,9 @@ TEST(HuffWindowTable, FieldsResumeFromHeldBytes) {
   StepResult first = step_once(state.get(), Bytes(bytes.begin(), bytes.begin() + 6), 0);
   EXPECT_EQ(first.result, codecs::STEP_MORE);
   EXPECT_EQ(first.consumed, 6);
-  EXPECT_EQ(state->resume_b, 3);                      // fields left
-  EXPECT_EQ(state->resume_a, (16 << 8) | 1);          // one byte held, W = 16
+  EXPECT_EQ(state->kept_second.fields_left, 3);
+  EXPECT_EQ(state->kept_first.fields.kept_bytes, 1);
+  EXPECT_EQ(state->kept_first.fields.width, 16);
   EXPECT_EQ(state->bit_buffer & 0xFF, 260 & 0xFF);    // the held byte
   StepResult rest = step_once(state.get(), Bytes(bytes.begin() + 6, bytes.end()), 1);
   EXPECT_EQ(rest.result, codecs::STEP_DONE);
@@ -120,8 +121,8 @@ TEST(HuffWindowTable, TableEndingAtABlockEndStopsAtTheRoot) {
   EXPECT_EQ(first.result, codecs::STEP_MORE);
   EXPECT_EQ(first.consumed, 8);
   EXPECT_TRUE(first.output.empty());
-  EXPECT_EQ(state->state_code, codecs::HUFF_IN_WALK);
-  EXPECT_EQ(state->resume_a, 2);  // the root
+  EXPECT_EQ(state->resume_point, codecs::HUFF_IN_WALK);
+  EXPECT_EQ(state->kept_first.node, 2);  // the root
   EXPECT_EQ(state->bit_count, 0);
 
   BitStream symbols;
