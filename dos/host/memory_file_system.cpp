@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "dos/host/fatal.h"
 
@@ -26,10 +27,10 @@ uint64_t clusters_below(const MemoryFileSystem::Node& directory, const MemoryFil
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+char upper_case_byte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
 std::string upper_case(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  }
+  for (char& c : name) c = upper_case_byte(c);
   return name;
 }
 
@@ -63,40 +64,64 @@ MemoryFileSystem::MemoryFileSystem() : root_(std::make_shared<Node>()), current_
   root_->directory = true;
 }
 
+// It runs at every DOS call that names a path: the components are taken in
+// place, and the walk and the key go into buffers kept between calls.
 MemoryFileSystem::Located MemoryFileSystem::locate(const std::string& path) {
-  const std::vector<std::string> parts = components(path);
   const bool from_root = !path.empty() && is_separator(path[0]);
-  if (parts.empty() && !from_root) return {ERROR_FILE_NOT_FOUND, nullptr, {}, nullptr};
-  std::vector<Node*> trail = from_root ? std::vector<Node*>{root_.get()} : current_;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    const std::string& part = parts[i];
+  std::vector<Node*>& trail = walk_;
+  if (from_root) {
+    trail.assign(1, root_.get());
+  } else {
+    trail.assign(current_.begin(), current_.end());
+  }
+  // The last component: from last_start to the end, separators after it left out.
+  size_t end = path.size();
+  while (end > 0 && is_separator(path[end - 1])) --end;
+  size_t last_start = end;
+  while (last_start > 0 && !is_separator(path[last_start - 1])) --last_start;
+  if (end == 0 && !from_root) return {ERROR_FILE_NOT_FOUND, nullptr, {}, nullptr};
+  for (size_t start = 0; start < last_start;) {
+    size_t stop = start;
+    while (stop < last_start && !is_separator(path[stop])) ++stop;
+    const std::string_view part(path.data() + start, stop - start);
+    start = stop + 1;
+    if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (trail.size() > 1) trail.pop_back();
       continue;
     }
-    if (part == ".") continue;
-    const auto child = trail.back()->children.find(upper_case(part));
+    key_.assign(part);
+    for (char& c : key_) c = upper_case_byte(c);
+    const auto child = trail.back()->children.find(key_);
     if (child == trail.back()->children.end() || !child->second->directory) {
       return {ERROR_PATH_NOT_FOUND, nullptr, {}, nullptr};
     }
     trail.push_back(child->second.get());
   }
-  if (parts.empty()) return {0, nullptr, {}, trail.back()};
-  const std::string& last = parts.back();
+  if (end == 0) return {0, nullptr, {}, trail.back()};
+  const std::string last = path.substr(last_start, end - last_start);
   if (last == "." || last == "..") {
     if (last == ".." && trail.size() > 1) trail.pop_back();
     return {0, nullptr, last, trail.back()};
   }
   Node* holder = trail.back();
   if (const std::shared_ptr<Node> device = device_named(last)) return {0, holder, last, device.get()};
-  const auto child = holder->children.find(upper_case(last));
+  key_.assign(last);
+  for (char& c : key_) c = upper_case_byte(c);
+  const auto child = holder->children.find(key_);
   return {0, holder, last, child == holder->children.end() ? nullptr : child->second.get()};
 }
 
+// Without a copy of the name: it runs at every lookup.
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::device_named(const std::string& component) const {
-  if (devices_.empty()) return nullptr;
-  const auto device = devices_.find(upper_case(component.substr(0, component.find('.'))));
-  return device == devices_.end() ? nullptr : device->second;
+  const size_t base = std::min(component.find('.'), component.size());
+  for (const auto& [name, device] : devices_) {
+    if (name.size() != base) continue;
+    size_t i = 0;
+    while (i < base && name[i] == upper_case_byte(component[i])) ++i;
+    if (i == base) return device;
+  }
+  return nullptr;
 }
 
 MemoryFileSystem::Node& MemoryFileSystem::add_child(Node& holder, const std::string& name, bool directory) {

@@ -107,6 +107,8 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::optional<OpenNode>> open_;
   std::optional<uint64_t> cluster_limit_;
   std::map<std::string, std::shared_ptr<Node>> devices_;  // by upper-case name
+  std::vector<Node*> walk_;  // locate()'s buffers
+  std::string key_;
 };
 
 }  // namespace dos::host
