@@ -81,13 +81,13 @@ void make_parent_directories(char* path) {
 
 }  // namespace
 
-uint16_t create_output_file(char* path, const char* shown) {
+uint16_t create_output_file(char* path) {
   dos::Result created = dos::create_file(path, dos::ATTR_NORMAL);
   if (created.failed && created.value == dos::ERROR_PATH_NOT_FOUND) {
     make_parent_directories(path);
     created = dos::create_file(path, dos::ATTR_NORMAL);
   }
-  return check_open_result(created.failed, created.value, shown);
+  return check_open_result(created.failed, created.value, path);
 }
 
 void extract_entry(dos::FarPtr<const char> destination) {
@@ -124,7 +124,7 @@ void extract_entry(dos::FarPtr<const char> destination) {
     target = temporary;
     ctx.output_handle = create_temporary(output_path, temporary);
   } else {
-    ctx.output_handle = create_output_file(output_path, output_path);
+    ctx.output_handle = create_output_file(output_path);
   }
   if (ctx.output_handle == OPEN_FAILED) return;
   if (is_device(ctx.output_handle)) {

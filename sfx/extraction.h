@@ -15,7 +15,7 @@ constexpr uint16_t OUTPUT_PATH_SIZE = 160;
 
 // Creates the file, making missing directories when DOS reports the path
 // missing (the path is cut at each backslash for a moment). The handle, or
-// OPEN_FAILED, reported under the name `shown`.
-uint16_t create_output_file(char* path, const char* shown);
+// OPEN_FAILED (reported).
+uint16_t create_output_file(char* path);
 
 }  // namespace sfx

@@ -58,6 +58,35 @@ TEST_P(Files, CreateTruncatesAnExistingFile) {
   EXPECT_EQ(disk().read("OLD.TXT"), "new");
 }
 
+// A file that takes a name that nothing holds, and what stands in the way.
+TEST_P(Files, RenameAndCreateNewTakeOnlyAFreeName) {
+  disk().write("OLD.TXT", "old");
+  disk().write("TAKEN.TXT", "taken");
+  disk().make_directories("DIR");
+  struct Case {
+    const char* from;
+    const char* to;
+    uint16_t error;
+  };
+  for (const Case& c : {Case{"OLD.TXT", "TAKEN.TXT", dos::ERROR_ACCESS_DENIED}, Case{"GONE.TXT", "X.TXT", dos::ERROR_FILE_NOT_FOUND},
+                        Case{"DIR", "X.TXT", dos::ERROR_ACCESS_DENIED}, Case{"OLD.TXT", "NODIR\\X.TXT", dos::ERROR_PATH_NOT_FOUND},
+                        Case{"old.txt", "dir\\new.txt", 0}}) {
+    const dos::Result renamed = dos::rename_file(c.from, c.to);
+    EXPECT_EQ(renamed.failed ? renamed.value : 0, c.error) << c.from << " to " << c.to;
+  }
+  EXPECT_EQ(disk().read("DIR/NEW.TXT"), "old");
+  EXPECT_FALSE(disk().exists("OLD.TXT"));
+  EXPECT_EQ(disk().read("TAKEN.TXT"), "taken");
+
+  EXPECT_EQ(dos::create_new_file("TAKEN.TXT", dos::ATTR_NORMAL).value, dos::ERROR_FILE_EXISTS);
+  EXPECT_EQ(disk().read("TAKEN.TXT"), "taken");
+  const dos::Result created = dos::create_new_file("FRESH.TXT", dos::ATTR_NORMAL);
+  ASSERT_FALSE(created.failed);
+  write_text(created.value, "fresh");
+  dos::close_file(created.value);
+  EXPECT_EQ(disk().read("FRESH.TXT"), "fresh");
+}
+
 TEST_P(Files, WriteOfNothingCutsTheFileAtItsPosition) {
   const uint16_t handle = create("CUT.TXT");
   write_text(handle, "keep-drop");
