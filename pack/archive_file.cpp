@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pack/host_system.h"
 #include "pack/archive_location.h"
 #include "pack/dos_names.h"
 #include "pack/file_io.h"
@@ -40,7 +41,7 @@ std::vector<uint8_t> read_standard_input(std::string& error) {
 
 ArchiveFile open_archive(const std::string& path) {
   ArchiveFile archive;
-  archive.bytes = path == "-" ? read_standard_input(archive.error) : read_whole_file(path, archive.error);
+  archive.bytes = path == "-" ? read_standard_input(archive.error) : read_whole_file(host_path(path), archive.error);
   if (!archive.error.empty()) return archive;
   if (archive.bytes.size() > UINT32_MAX) {
     archive.error = path + ": too large for an archive";

@@ -18,6 +18,7 @@
 #include "pack/create_options.h"
 #include "pack/dos_names.h"
 #include "pack/file_io.h"
+#include "pack/host_system.h"
 #include "pack/input_files.h"
 #include "pack/parallel_pack.h"
 #include "pack/progress.h"
@@ -44,7 +45,7 @@ std::string archive_name_key(const std::string& name) {
 // Empty, or a warning when DOS could not run a DOS kit by the name it is
 // written under: DOS starts a program only by an 8 + 3 name ending in .EXE.
 std::string dos_kit_name_warning(const std::string& out) {
-  const std::string name = dos_upper(std::filesystem::path(out).filename().string());
+  const std::string name = dos_upper(path_text(host_path(out).filename()));
   if (dos_name_problem(name).empty() && name.ends_with(".EXE")) return {};
   return out + ": DOS runs a program only by a name such as SETUP.EXE (at most 8 characters, then .EXE); "
                "rename the kit before it goes to DOS";
@@ -56,7 +57,7 @@ std::string read_comment(const std::string& file, CommentEncoding encoding, std:
   std::string error;
   // More than a DOS screen can page through is no comment.
   constexpr uint64_t COMMENT_LIMIT = 64 * 1024;
-  const std::vector<uint8_t> bytes = read_whole_file(file, error, COMMENT_LIMIT);
+  const std::vector<uint8_t> bytes = read_whole_file(host_path(file), error, COMMENT_LIMIT);
   if (!error.empty()) {
     problems.push_back(error);
     return {};
@@ -226,7 +227,7 @@ std::string pack_entries(const CreateOptions& options, const InputSet& inputs, c
       warnings.push_back(std::move(warning));
     }
     for (const std::string& warning : warnings) {
-      std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", input.source.string().c_str(), warning.c_str());
+      std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", path_text(input.source).c_str(), warning.c_str());
     }
     KitEntry entry{{file.packed.method, input.name, input.stored_path, entry_stamp(options.dates, file.modified),
                     file.crc, file.original_size, {}},
@@ -262,7 +263,7 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
                   const std::string& summary) {
   std::vector<uint64_t> costs;
   for (const KitEntry& entry : entries) costs.push_back(entry_cost(entry));
-  const std::string stem = dos_upper(std::filesystem::path(options.out).stem().string());
+  const std::string stem = dos_upper(path_text(host_path(options.out).stem()));
   // Every disk carries a copy of the batch file, which DOS reads line by
   // line from the disk in the drive; its size grows with the volumes.
   VolumePlan plan;
@@ -273,7 +274,7 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
     plan = plan_volumes(costs, room > comment ? room - comment : 0, room);
     if (plan.too_large != NO_ENTRY) {
       const InputFile& input = inputs.files[plan.too_large];
-      return fail("cannot create " + options.out + ": " + input.source.string() + " (" + input.stored_path +
+      return fail("cannot create " + options.out + ": " + path_text(input.source) + " (" + input.stored_path +
                   input.name + ") takes " + size_text(costs[plan.too_large]) + " packed, more than a volume of " +
                   size_text(options.volume_size) + " holds beside its program (" + size_text(fixed) +
                   " with the batch file's copy)");
@@ -282,7 +283,7 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
     guess = plan.volumes.size();
   }
   const size_t count = plan.volumes.size();
-  const VolumeNames names = volume_names(options.out, count);
+  const VolumeNames names = volume_names(host_path(options.out), count);
   if (!names.problem.empty()) return fail("cannot create " + options.out + ": " + names.problem);
   for (const std::filesystem::path& path : names.volumes) {
     if (std::string problem = output_target_problem(path); !problem.empty()) return fail(problem);
@@ -307,24 +308,24 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
     std::printf("%s; %zu volumes of at most %llu bytes, each %s:\n", summary.c_str(), count,
                 static_cast<unsigned long long>(options.volume_size), kind);
     for (size_t volume = 0; volume < count; ++volume) {
-      std::printf("  %s, %s, %s\n", names.volumes[volume].string().c_str(),
+      std::printf("  %s, %s, %s\n", path_text(names.volumes[volume]).c_str(),
                   count_text(plan.volumes[volume].size(), "file", "files").c_str(), size_text(kits[volume]->size()).c_str());
     }
     std::printf("%s runs them in turn: copy it onto every disk beside its volume, and have users type %s\n",
-                names.batch.string().c_str(), stem.c_str());
+                path_text(names.batch).c_str(), stem.c_str());
   }
   return EXIT_OK;
 }
 
 int create_archive(const CreateOptions& options) {
-  if (std::string problem = output_target_problem(options.out); !problem.empty()) {
+  if (std::string problem = output_target_problem(host_path(options.out)); !problem.empty()) {
     std::error_code error;
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(options.out, error))) {
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(host_path(options.out), error))) {
       problem += " (the kit to write comes first: create OUT INPUT...)";
     }
     return fail(problem);
   }
-  InputSet inputs = collect_inputs(options.inputs, options.out, options.excludes);
+  InputSet inputs = collect_inputs(options.inputs, host_path(options.out), options.excludes);
   if (const std::string warning = options.stub_kind == StubKind::DOS ? dos_kit_name_warning(options.out) : "";
       !warning.empty()) {
     std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
@@ -362,7 +363,7 @@ int create_archive(const CreateOptions& options) {
   std::vector<KitEntry> held;
   std::unique_ptr<KitOutput> kit;
   if (options.volume_size == 0) {
-    kit = std::make_unique<KitOutput>(options.out, executable, program.bytes, comment);
+    kit = std::make_unique<KitOutput>(host_path(options.out), executable, program.bytes, comment);
     if (!kit->error().empty()) return fail(kit->error());
   }
   const std::string error = pack_entries(options, inputs, text, [&](KitEntry&& entry) {
@@ -389,13 +390,13 @@ int create_archive(const CreateOptions& options) {
                              "current folder (the floppy, when run from it) unless the user names one\n");
       }
       std::error_code exists_error;
-      if (std::filesystem::exists(options.out, exists_error)) {
+      if (std::filesystem::exists(host_path(options.out), exists_error)) {
         std::fprintf(stderr, "meldor-pack: warning: %s, from an earlier run, is left as it was: keep it off the disks, "
                              "since DOS runs it before the batch file of the same name\n", options.out.c_str());
       }
       return write_volumes(options, inputs, text, program.bytes, held, kind, summary);
     }
-    kit = std::make_unique<KitOutput>(options.out, executable, program.bytes, comment);
+    kit = std::make_unique<KitOutput>(host_path(options.out), executable, program.bytes, comment);
     if (!kit->error().empty()) return fail(kit->error());
     for (const KitEntry& entry : held) kit->add(entry);
   }

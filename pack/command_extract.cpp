@@ -43,7 +43,7 @@ int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
     std::string value;
     const OptionMatch folder = take_option_value(args, at, "-d", value);
     if (folder == OptionMatch::TAKEN) {
-      options.folder = value;
+      options.folder = host_path(value);
       continue;
     }
     if (folder == OptionMatch::MISSING_VALUE) return usage_error("-d wants a folder");
@@ -86,7 +86,7 @@ int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
 // them (path "SUB" and name X.TXT give SUBX.TXT), under `folder`, each
 // component named as DOS names it (lower case in capitals, a long name cut
 // to 8 + 3).
-fs::path host_path(const fs::path& folder, const InspectedEntry& entry) {
+fs::path entry_host_path(const fs::path& folder, const InspectedEntry& entry) {
   fs::path path = folder;
   for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) path /= component;
   return path;
@@ -96,7 +96,7 @@ fs::path host_path(const fs::path& folder, const InspectedEntry& entry) {
 // (also Enter, and the end of the input), A yes to all, N no to all.
 bool may_overwrite(const fs::path& path, Overwrite& overwrite) {
   while (overwrite == Overwrite::ASK) {
-    std::fprintf(stderr, "%s exists.  Overwrite it? [y]es, [n]o, [A]ll, [N]one: ", printable(path.string()).c_str());
+    std::fprintf(stderr, "%s exists.  Overwrite it? [y]es, [n]o, [A]ll, [N]one: ", printable(path_text(path)).c_str());
     std::string answer;
     if (!std::getline(std::cin, answer)) {
       std::fprintf(stderr, "\n");
@@ -166,19 +166,19 @@ void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
     ++tally_.written;
     return;
   }
-  const fs::path path = host_path(folder_, entry);
+  const fs::path path = entry_host_path(folder_, entry);
   std::error_code error;
   if (fs::exists(path, error) && !may_overwrite(path, options_.overwrite)) {
     ++tally_.kept;
-    return note("kept", path.string());
+    return note("kept", path_text(path));
   }
   if (!write_file(entry, checked.bytes)) {
     ++tally_.failed;
     return;
   }
-  if (damaged) return problem("damaged", printable(path.string()) + ": " + checked.problem + ", written as expanded");
+  if (damaged) return problem("damaged", printable(path_text(path)) + ": " + checked.problem + ", written as expanded");
   ++tally_.written;
-  note("written", path.string());
+  note("written", path_text(path));
 }
 
 // Below the folder by the host extractor's rule: no link on the way is
@@ -201,7 +201,7 @@ bool ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive)
   if (!options_.quiet && !options_.to_output) {
     std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable(path).c_str(),
                  count_text(tally_.written, "file", "files").c_str(), tally_.kept, tally_.failed,
-                 printable(folder_.string()).c_str());
+                 printable(path_text(folder_)).c_str());
   }
   return tally_.failed == 0 && archive.scan.damage.empty();
 }
@@ -210,7 +210,7 @@ bool ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive)
 // archive's name without its extension.
 fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
   if (!options.each) return options.folder;
-  return options.folder / fs::path(archive).stem();
+  return options.folder / host_path(archive).stem();
 }
 
 }  // namespace
@@ -220,14 +220,14 @@ int run_extract(const Arguments& args) {
   if (const int usage = parse_extract_options(args, options)) return usage;
   std::error_code error;
   if (!options.to_output && fs::exists(options.folder, error) && !fs::is_directory(options.folder, error)) {
-    return fail(options.folder.string() + " is not a folder; -d names the folder to extract into");
+    return fail(path_text(options.folder) + " is not a folder; -d names the folder to extract into");
   }
   int worst = EXIT_OK;
   std::map<fs::path, std::string> folders;  // folder -> the archive extracted into it
   for (const std::string& path : options.archives) {
     const fs::path folder = folder_for(options, path);
     if (const auto [taken, inserted] = folders.emplace(folder, path); !inserted) {
-      worst = std::max(worst, fail(path + ": not extracted, since " + folder.string() + " is " + taken->second +
+      worst = std::max(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " + taken->second +
                                    "'s folder; extract it alone"));
       continue;
     }

@@ -1,4 +1,5 @@
 // meldor-pack join: a stub program and an archive become a self-extractor.
+#include "pack/host_system.h"
 #include "pack/archive_location.h"
 #include "pack/commands.h"
 #include "pack/file_io.h"
@@ -22,19 +23,19 @@ int run_join(const Arguments& all_args) {
   }
   positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
   if (positional.size() != 2 || out.empty()) return usage_error("join wants STUB ARCHIVE -o OUT");
-  if (const std::string problem = output_target_problem(out); !problem.empty()) return fail(problem);
+  if (const std::string problem = output_target_problem(host_path(out)); !problem.empty()) return fail(problem);
 
   std::string error;
-  const std::vector<uint8_t> stub = read_whole_file(positional[0], error);
+  const std::vector<uint8_t> stub = read_whole_file(host_path(positional[0]), error);
   if (!error.empty()) return fail(error);
-  const std::vector<uint8_t> archive = read_whole_file(positional[1], error);
+  const std::vector<uint8_t> archive = read_whole_file(host_path(positional[1]), error);
   if (!error.empty()) return fail(error);
   const ArchiveLocation location = locate_archive(archive);
   if (!location.error.empty()) return fail(positional[1] + ": " + location.error);
 
   const JoinedProgram program = patched_stub(stub, {});
   if (!program.error.empty()) return fail(positional[0] + ": " + program.error);
-  NewFile file(out, true);
+  NewFile file(host_path(out), true);
   file.write(program.bytes);
   file.write(std::span(archive).subspan(location.offset));
   if (const std::string written = file.commit(); !written.empty()) return fail(written);

@@ -15,14 +15,14 @@ namespace {
 std::string unreadable_kind(const fs::path& file, uint64_t limit) {
   std::error_code status_error;
   const fs::file_status status = fs::status(file, status_error);
-  if (status.type() == fs::file_type::directory) return file.string() + ": is a folder, not a file";
+  if (status.type() == fs::file_type::directory) return path_text(file) + ": is a folder, not a file";
   if (status.type() != fs::file_type::regular && status.type() != fs::file_type::not_found) {
-    return file.string() + ": is not a regular file (a device, a FIFO or a socket); not read";
+    return path_text(file) + ": is not a regular file (a device, a FIFO or a socket); not read";
   }
   if (status.type() == fs::file_type::not_found) return {};  // the open says why
   const uintmax_t size = fs::file_size(file, status_error);
   if (!status_error && size > limit) {
-    return file.string() + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+    return path_text(file) + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
            " it may hold";
   }
   return {};
@@ -35,7 +35,7 @@ std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, u
   if (!error.empty()) return {};
   std::FILE* in = open_host_file(file, "rb");
   if (in == nullptr) {
-    error = "cannot read " + file.string() + ": " + std::strerror(errno);
+    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
     return {};
   }
   std::vector<uint8_t> bytes;
@@ -46,11 +46,11 @@ std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, u
     const size_t got = std::fread(bytes.data() + had, 1, PIECE, in);
     bytes.resize(had + got);
     if (bytes.size() > limit) {
-      error = file.string() + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
+      error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
       break;
     }
     if (got < PIECE) {
-      if (std::ferror(in)) error = "cannot read " + file.string() + ": " + std::strerror(errno);
+      if (std::ferror(in)) error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
       break;
     }
   }
@@ -68,12 +68,12 @@ std::string output_target_problem(const fs::path& file) {
     case fs::file_type::regular:
       return {};
     case fs::file_type::symlink:
-      return file.string() + " is a symbolic link; not replaced";
+      return path_text(file) + " is a symbolic link; not replaced";
     case fs::file_type::directory:
-      return file.string() + " is a folder; not replaced";
+      return path_text(file) + " is a folder; not replaced";
     default:
-      if (error) return "cannot look at " + file.string() + ": " + error.message();
-      return file.string() + " exists and is not a regular file (a device or a FIFO); not replaced";
+      if (error) return "cannot look at " + path_text(file) + ": " + error.message();
+      return path_text(file) + " exists and is not a regular file (a device or a FIFO); not replaced";
   }
 }
 
@@ -97,7 +97,7 @@ bool NewFile::write(std::span<const uint8_t> bytes) {
   // An empty span may have no data pointer, which fwrite must not be given.
   if (bytes.empty()) return true;
   if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
-    error_ = "cannot write " + temporary_.string() + ": " + std::strerror(errno);
+    error_ = "cannot write " + path_text(temporary_) + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -108,7 +108,7 @@ std::string NewFile::commit() {
   const bool closed = std::fclose(out_) == 0;
   out_ = nullptr;
   if (!closed) {
-    error_ = "cannot write " + temporary_.string() + ": " + std::strerror(errno);
+    error_ = "cannot write " + path_text(temporary_) + ": " + std::strerror(errno);
   } else if (replace_with_file(temporary_, file_, error_)) {
     return error_;
   }

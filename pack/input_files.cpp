@@ -38,7 +38,7 @@ class InputCollector {
   bool member_excluded(const fs::path& archive, const std::string& member_path);
   void add_zip_tar(const fs::path& archive, const std::string& stored_path);
   bool add_name(const std::string& stored_path, const std::string& name, const fs::path& source);
-  void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(file.string() + ": " + text); }
+  void problem(const fs::path& file, const std::string& text) { set_.problems.push_back(path_text(file) + ": " + text); }
 
   InputSet& set_;
   const fs::path output_given_;
@@ -71,11 +71,11 @@ bool InputCollector::holds_output(const fs::path& directory) const {
 }
 
 bool InputCollector::excluded(const fs::path& path, const std::string& below_input) {
-  const std::string name = path.filename().string();
+  const std::string name = path_text(path.filename());
   for (const std::string& pattern : excludes_) {
     const bool whole_path = pattern.find('/') != std::string::npos;
     if (matches_glob(pattern, whole_path ? below_input : name, whole_path)) {
-      set_.excluded.push_back(path.string() + " (--exclude " + pattern + ")");
+      set_.excluded.push_back(path_text(path) + " (--exclude " + pattern + ")");
       return true;
     }
   }
@@ -85,10 +85,10 @@ bool InputCollector::excluded(const fs::path& path, const std::string& below_inp
 void InputCollector::add_input(const std::string& input, bool alone) {
   const size_t equals = input.find('=');
   const bool placed = equals != std::string::npos;
-  const fs::path host = placed ? input.substr(equals + 1) : input;
+  const fs::path host = host_path(placed ? input.substr(equals + 1) : input);
   DosPathText place = dos_path_from_text(placed ? input.substr(0, equals) : "", false);
   std::error_code error;
-  if (placed && fs::exists(input, error) && (!place.problem.empty() || !fs::exists(host, error))) {
+  if (placed && fs::exists(host_path(input), error) && (!place.problem.empty() || !fs::exists(host, error))) {
     return problem(input, "a name with '=', which splits DOSPATH=HOSTPATH: give it a DOS name first, as NAME=" + input);
   }
   if (!place.problem.empty()) return problem(input, "DOSPATH " + input.substr(0, equals) + ": " + place.problem);
@@ -97,20 +97,20 @@ void InputCollector::add_input(const std::string& input, bool alone) {
   if (error) return problem(host, error.message());
   if (fs::is_directory(status)) {
     if (holds_output(host)) {
-      return problem(host, "holds the kit to write, " + output_given_.string() + "; write it outside the folders it packs");
+      return problem(host, "holds the kit to write, " + path_text(output_given_) + "; write it outside the folders it packs");
     }
     if (!placed && !alone) {
       // Among several inputs a folder keeps its own name, as zip and tar do.
       const fs::path normal = fs::absolute(host, error).lexically_normal();
-      const std::string own = dos_upper((normal.has_filename() ? normal : normal.parent_path()).filename().string());
+      const std::string own = dos_upper(path_text((normal.has_filename() ? normal : normal.parent_path()).filename()));
       if (const std::string why = dos_name_problem(own); !why.empty()) {
-        return problem(host, "folder name is not a DOS name (" + why + "); give it one as NAME=" + host.string());
+        return problem(host, "folder name is not a DOS name (" + why + "); give it one as NAME=" + path_text(host));
       }
       place.path = own;
     }
     return add_directory(host, place.path.empty() ? "" : place.path + "\\", "");
   }
-  if (excluded(host, host.filename().string())) return;
+  if (excluded(host, path_text(host.filename()))) return;
   if (is_output(host)) return problem(host, "is the output file");
   // "DOCS\=FILE" and "=FILE" keep the file's own name.
   const bool into_folder = !placed || equals == 0 || input[equals - 1] == '\\' || input[equals - 1] == '/';
@@ -119,8 +119,8 @@ void InputCollector::add_input(const std::string& input, bool alone) {
   if (into_folder && !folder.empty()) folder += '\\';
   // A zip or tar goes in as the files it holds, unless DOSPATH names a file
   // for it ("GAME.ZIP=game.zip").
-  if (into_folder && fs::is_regular_file(status) && zip_tar_format_of(host.string())) return add_zip_tar(host, folder);
-  add_file(host, folder, into_folder ? dos_upper(host.filename().string()) : place.path.substr(split));
+  if (into_folder && fs::is_regular_file(status) && zip_tar_format_of(path_text(host))) return add_zip_tar(host, folder);
+  add_file(host, folder, into_folder ? dos_upper(path_text(host.filename())) : place.path.substr(split));
 }
 
 // A member is left out when its name, or the name of a folder it is in,
@@ -180,7 +180,7 @@ bool InputCollector::add_name(const std::string& stored_path, const std::string&
   if (fs::equivalent(first->second, source, error)) {
     problem(source, "given more than once");
   } else {
-    problem(source, "same name in the archive as " + first->second.string());
+    problem(source, "same name in the archive as " + path_text(first->second));
   }
   return false;
 }
@@ -193,31 +193,31 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   bool empty = true;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
     empty = false;
-    if (excluded(it->path(), below_input + it->path().filename().string())) continue;
+    if (excluded(it->path(), below_input + path_text(it->path().filename()))) continue;
     if (!it->is_directory(error)) {
       files.push_back(it->path());
     } else if (it->is_symlink(error)) {
-      set_.warnings.push_back(it->path().string() + ": symbolic link to a directory, not followed");
+      set_.warnings.push_back(path_text(it->path()) + ": symbolic link to a directory, not followed");
     } else {
       subdirectories.push_back(it->path());
     }
   }
   if (error) return problem(directory, "cannot be read: " + error.message());
   // Entries are files only, so an empty folder cannot reach the kit.
-  if (empty) set_.warnings.push_back(directory.string() + ": empty folder, not in the kit (put a file in it to keep it)");
+  if (empty) set_.warnings.push_back(path_text(directory) + ": empty folder, not in the kit (put a file in it to keep it)");
   std::sort(files.begin(), files.end());
   std::sort(subdirectories.begin(), subdirectories.end());
   for (const fs::path& file : files) {
-    if (!is_output(file)) add_file(file, stored_path, dos_upper(file.filename().string()));
+    if (!is_output(file)) add_file(file, stored_path, dos_upper(path_text(file.filename())));
   }
   for (const fs::path& subdirectory : subdirectories) {
-    const std::string name = dos_upper(subdirectory.filename().string());
+    const std::string name = dos_upper(path_text(subdirectory.filename()));
     const std::string why = dos_name_problem(name);
     if (!why.empty()) {
       problem(subdirectory, "directory name is not a DOS name (" + why + ")");
       continue;
     }
-    add_directory(subdirectory, stored_path + name + "\\", below_input + subdirectory.filename().string() + "/");
+    add_directory(subdirectory, stored_path + name + "\\", below_input + path_text(subdirectory.filename()) + "/");
   }
 }
 

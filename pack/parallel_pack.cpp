@@ -32,14 +32,14 @@ PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effor
     data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
     if (!file.error.empty()) return file;
     if (!file_modified_seconds(input.source, file.modified)) {
-      file.error = "cannot read the date of " + input.source.string();
+      file.error = "cannot read the date of " + path_text(input.source);
       return file;
     }
   }
   file.original_size = static_cast<uint32_t>(data.size());
   file.crc = sfx::crc16_of(data.data(), data.size());
   file.packed = pack_data(std::move(data), method, effort);
-  if (!file.packed.error.empty()) file.error = input.source.string() + ": " + file.packed.error;
+  if (!file.packed.error.empty()) file.error = path_text(input.source) + ": " + file.packed.error;
   return file;
 }
 

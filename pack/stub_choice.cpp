@@ -15,7 +15,7 @@ StubProgram read_stub(const fs::path& file) {
   StubProgram stub;
   stub.bytes = read_whole_file(file, stub.error);
   if (stub.error.empty()) stub.error = patched_stub(stub.bytes, {}).error;
-  if (!stub.error.empty()) stub.error = "program " + file.string() + ": " + stub.error;
+  if (!stub.error.empty()) stub.error = "program " + path_text(file) + ": " + stub.error;
   return stub;
 }
 
@@ -26,8 +26,8 @@ StubProgram host_stub() {
     std::error_code error;
     if (fs::is_regular_file(candidate, error)) return read_stub(candidate);
   }
-  return {{}, "--host: the host meldor is neither beside meldor-pack (" + beside.string() + ") nor installed (" +
-                  installed.string() + "); give --stub FILE"};
+  return {{}, "--host: the host meldor is neither beside meldor-pack (" + path_text(beside) + ") nor installed (" +
+                  path_text(installed) + "); give --stub FILE"};
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ StubProgram load_stub(StubKind kind, const std::string& file) {
     case StubKind::NONE:
       return {};
     case StubKind::FILE:
-      return read_stub(file);
+      return read_stub(host_path(file));
     case StubKind::HOST:
       return host_stub();
     case StubKind::DOS:

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "pack/dos_names.h"
+#include "pack/host_system.h"
 
 namespace pack {
 
@@ -38,14 +39,14 @@ VolumePlan plan_volumes(const std::vector<uint64_t>& costs, uint64_t first_room,
 
 VolumeNames volume_names(const std::filesystem::path& out, size_t count) {
   VolumeNames names;
-  const std::string stem = out.stem().string();
-  const std::string extension = out.extension().string();
+  const std::string stem = path_text(out.stem());
+  const std::string extension = path_text(out.extension());
   for (size_t number = 1; number <= count; ++number) {
-    names.volumes.push_back(out.parent_path() / (stem + std::to_string(number) + extension));
+    names.volumes.push_back(out.parent_path() / host_path(stem + std::to_string(number) + extension));
   }
   const bool lower = std::any_of(extension.begin(), extension.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  names.batch = out.parent_path() / (stem + (lower ? ".bat" : ".BAT"));
-  const std::string last = dos_upper(names.volumes.back().filename().string());
+  names.batch = out.parent_path() / host_path(stem + (lower ? ".bat" : ".BAT"));
+  const std::string last = dos_upper(path_text(names.volumes.back().filename()));
   if (const std::string why = dos_name_problem(last); !why.empty()) {
     names.problem = "the last of " + std::to_string(count) + " volumes would be " + last + ", not a DOS name (" + why +
                     "): give OUT a shorter name";
