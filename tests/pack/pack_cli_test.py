@@ -287,18 +287,16 @@ class RoundTrip(Workspace):
         self.assertEqual(sorted(tree(self.root)), ["EVIL.ARC", "X/Y/GOOD.TXT"])
 
     def test_extract_judges_names_as_dos_reads_them(self):
-        refused = [b"A?.TXT", b"CON ", b" AUX.TXT", b"A.B.C", b"   "]
+        refused = [b"A?.TXT", b"CON ", b" AUX.TXT", b"A.B.C", b"   ", b"read me.txt"]
         archive = (b"".join(stored_entry(name) for name in refused) + stored_entry(b"UP.TXT") +
-                   stored_entry(b"read me.txt") + stored_entry(b"long.text") + b"\x1a\x00" +
+                   stored_entry(b"long.text") + b"\x1a\x00" +
                    path_record(len(refused) + 1, b".. \\") + b"\xfe\x00")
         write(self.path("odd.arc"), archive)
         run = pack("extract", self.path("odd.arc"), "-d", self.path("x"))
         self.assertNotEqual(run.returncode, 0)
         for name in refused + [b".. \\UP.TXT"]:
             self.assertIn(b"refused  " + name + b":", run.stdout)
-        self.assertEqual(sorted(os.listdir(self.path("x"))), ["LONG.TEX", "README.TXT"])
-        self.assertEqual(sorted(tree(self.root)), ["ODD.ARC", "X/LONG.TEX", "X/README.TXT"])
-
+        self.assertEqual(sorted(tree(self.root)), ["ODD.ARC", "X/LONG.TEX"])
 
     def test_extract_joins_stored_path_and_name_as_they_stand(self):
         archive = (stored_entry(b"X.TXT", b"one") + stored_entry(b"Y.TXT", b"two") + stored_entry(b"Z.TXT", b"three") +
