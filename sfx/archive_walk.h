@@ -32,6 +32,7 @@
 #include "sfx/console.h"
 #include "sfx/context.h"
 #include "sfx/entry_header_reader.h"
+#include "sfx/exit_level.h"
 #include "sfx/extended_records.h"
 
 namespace sfx {

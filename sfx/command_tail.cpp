@@ -1,5 +1,6 @@
 #include "dos/services.h"
 #include "sfx/console.h"
+#include "sfx/exit_level.h"
 #include "sfx/start_up.h"
 
 namespace sfx {

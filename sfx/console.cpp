@@ -2,6 +2,7 @@
 
 #include "dos/services.h"
 #include "sfx/context.h"
+#include "sfx/exit_level.h"
 
 namespace sfx {
 
@@ -53,7 +54,7 @@ void console_write_decimal(uint32_t value) {
 }
 
 void report_dos_error(uint16_t code) {
-  ctx.exit_level = EXIT_DOS_ERROR;
+  raise_exit_level(EXIT_DOS_ERROR);
   const char* row = dos_error_table;
   const uint8_t wanted = static_cast<uint8_t>(code);
   while (static_cast<uint8_t>(row[0]) != wanted && row[0] != 0) {
@@ -64,10 +65,6 @@ void report_dos_error(uint16_t code) {
   console_write_line(row + 1);
 }
 
-void raise_exit_level(uint8_t level) {
-  if (ctx.exit_level < level) ctx.exit_level = level;
-}
-
 void report_out_of_memory() {
   console_write_line("Insufficient Memory");
   raise_exit_level(EXIT_OUT_OF_MEMORY);
@@ -75,7 +72,7 @@ void report_out_of_memory() {
 
 void report_bad_header() {
   console_write_line("Warning!  Encountered bad archive header!");
-  raise_exit_level(EXIT_CRC_MISMATCH);
+  raise_exit_level(EXIT_ENTRY_FAILED);
 }
 
 uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> name) {
@@ -84,7 +81,7 @@ uint16_t check_open_result(bool failed, uint16_t value, dos::FarPtr<const char> 
     console_write("Could not open ");
     console_write_far(name);
     console_write(LINE_END);
-    raise_exit_level(EXIT_CRC_MISMATCH);
+    raise_exit_level(EXIT_ENTRY_FAILED);
   } else {
     report_dos_error(value);
   }

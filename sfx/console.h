@@ -26,8 +26,6 @@ void format_decimal(uint32_t value, char* buffer);
 void console_write_decimal(uint32_t value);
 void report_dos_error(uint16_t code);
 void report_out_of_memory();
-// Raises the exit level to `level` unless it already stands higher.
-void raise_exit_level(uint8_t level);
 // The damaged-header warning; a damaged header may hide an entry, so the
 // exit level becomes at least 1.
 void report_bad_header();

@@ -1,4 +1,4 @@
-// The extractor's single global record, its option flags and the exit level.
+// The extractor's single global record and its option flags.
 #pragma once
 
 #include <stdint.h>
@@ -9,12 +9,6 @@ namespace sfx {
 
 constexpr uint16_t STORED_PATH_SIZE = 80;
 constexpr uint16_t DESTINATION_SIZE = 80;
-
-// Exit levels.
-constexpr uint8_t EXIT_CLEAN = 0;
-constexpr uint8_t EXIT_CRC_MISMATCH = 1;
-constexpr uint8_t EXIT_OUT_OF_MEMORY = 2;
-constexpr uint8_t EXIT_DOS_ERROR = 7;
 
 struct SfxContext {
   uint32_t resume_pos;      // one past the first byte of the header last read
@@ -29,7 +23,7 @@ struct SfxContext {
   uint16_t state_seg;       // the decoder state block
   EntryHeader header;
   ExtRecordHeader record;
-  uint8_t exit_level;
+  uint8_t exit_level;       // see sfx/exit_level.h
   uint8_t quiet;            // 1 during the pre-pass: the header reader stays silent
   char stored_path[STORED_PATH_SIZE];
 };

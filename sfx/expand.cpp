@@ -6,6 +6,7 @@
 #include "sfx/console.h"
 #include "sfx/context.h"
 #include "sfx/crc16.h"
+#include "sfx/exit_level.h"
 
 namespace sfx {
 
@@ -138,7 +139,7 @@ void draw_progress(uint16_t& cells_drawn, uint16_t cells, uint32_t total, uint32
   write_repeated(BAR_BACK, cells_drawn);
   if (crc != le16(ctx.header.crc)) {
     console_write_line("CRC mismatch, file damaged.");
-    raise_exit_level(EXIT_CRC_MISMATCH);
+    raise_exit_level(EXIT_ENTRY_FAILED);
     return 0;
   }
   if (!write_out(output_source, pending)) return 0;

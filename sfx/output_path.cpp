@@ -3,6 +3,7 @@
 #include "sfx/archive_path_rule.h"
 #include "sfx/console.h"
 #include "sfx/context.h"
+#include "sfx/exit_level.h"
 #include "sfx/extraction.h"
 
 namespace sfx {
@@ -31,7 +32,7 @@ bool append(char* path, uint16_t& length, dos::FarPtr<const char> text, uint16_t
 void refuse_entry(const char* reason, const char* part) {
   console_write(reason);
   console_write_line(part);
-  raise_exit_level(EXIT_CRC_MISMATCH);
+  raise_exit_level(EXIT_ENTRY_FAILED);
 }
 
 const char* build_output_path(dos::FarPtr<const char> destination, char* path) {

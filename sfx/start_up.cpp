@@ -5,6 +5,7 @@
 #include "dos/services.h"
 #include "sfx/archive_walk.h"
 #include "sfx/console.h"
+#include "sfx/exit_level.h"
 #include "sfx/extraction.h"
 
 namespace sfx {
@@ -44,7 +45,7 @@ struct ExtractingObserver {
 
 uint16_t open_own_file(dos::FarPtr<const char> name) {
   const uint16_t handle = open_for_reading(name);
-  if (handle == OPEN_FAILED) ctx.exit_level = EXIT_DOS_ERROR;
+  if (handle == OPEN_FAILED) raise_exit_level(EXIT_DOS_ERROR);
   return handle;
 }
 
