@@ -1,6 +1,6 @@
 #include "pack/archive_inputs.h"
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 #include "pack/dos_names.h"
 
 namespace pack {

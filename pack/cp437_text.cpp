@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "dos/host/cp437.h"
+#include "dos/cp437.h"
 #include "pack/report_format.h"
 
 namespace pack {
@@ -51,7 +51,7 @@ const std::array<uint32_t, 128>& high_code_points() {
   static const std::array<uint32_t, 128> table = [] {
     std::array<uint32_t, 128> points{};
     for (unsigned byte = FIRST_HIGH; byte <= 0xFF; ++byte) {
-      const std::string_view glyph = dos::host::cp437_glyph(static_cast<uint8_t>(byte));
+      const std::string_view glyph = dos::cp437_glyph(static_cast<uint8_t>(byte));
       points[byte - FIRST_HIGH] = decode_utf8(glyph, 0).code_point;
     }
     return points;
@@ -121,7 +121,7 @@ std::string utf8_for_terminal(std::string_view cp437) {
   for (const char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte >= FIRST_HIGH) {
-      shown += dos::host::cp437_glyph(byte);
+      shown += dos::cp437_glyph(byte);
     } else if ((byte >= 0x20 && byte < 0x7F) || c == '\r' || c == '\n' || c == '\t') {
       shown += c;
     } else {
@@ -137,7 +137,7 @@ std::string utf8_of_cp437(std::string_view cp437) {
   for (const char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte >= FIRST_HIGH) {
-      utf8 += dos::host::cp437_glyph(byte);
+      utf8 += dos::cp437_glyph(byte);
     } else {
       utf8 += c;
     }
@@ -150,7 +150,7 @@ std::string json_string(std::string_view cp437) {
   for (const char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
     if (byte >= FIRST_HIGH) {
-      json += dos::host::cp437_glyph(byte);
+      json += dos::cp437_glyph(byte);
     } else if (c == '"' || c == '\\') {
       json += '\\';
       json += c;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "dos/dos_time.h"
 #include "pack/dos_names.h"
-#include "pack/host_system.h"
 #include "pack/option_values.h"
 #include "sfx/archive_format.h"
 
@@ -203,7 +203,7 @@ DosStamp entry_stamp(const DateRule& rule, int64_t modified) {
 
 std::string entry_date_warning(const DateRule& rule, int64_t modified) {
   if (rule.kind == DateRule::FIXED || (rule.kind == DateRule::NOT_AFTER && modified > rule.latest)) return {};
-  const CivilTime civil = rule.kind == DateRule::NOT_AFTER ? utc_civil_time(modified) : local_civil_time(modified);
+  const CivilTime civil = rule.kind == DateRule::NOT_AFTER ? dos::utc_civil_time(modified) : dos::local_civil_time(modified);
   if (civil.year >= dos::DOS_FIRST_YEAR && civil.year <= dos::DOS_LAST_YEAR) return {};
   const DosStamp stamp = entry_stamp(rule, modified);
   return "modified in " + std::to_string(civil.year) + ", which DOS cannot date (1980 to 2107); dated " +

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 #include "sfx/archive_path_rule.h"
 
 namespace pack {

@@ -2,19 +2,19 @@
 
 #include <cstdio>
 
-#include "pack/host_system.h"
+#include "dos/dos_time.h"
 
 namespace pack {
 
 DosStamp dos_stamp_of_seconds(int64_t unix_seconds) {
-  return dos_stamp(local_civil_time(unix_seconds + (unix_seconds & 1)));
+  return dos_stamp(dos::local_civil_time(unix_seconds + (unix_seconds & 1)));
 }
 
 DosStamp dos_stamp_of_utc_seconds(int64_t unix_seconds) {
-  return dos_stamp(utc_civil_time(unix_seconds + (unix_seconds & 1)));
+  return dos_stamp(dos::utc_civil_time(unix_seconds + (unix_seconds & 1)));
 }
 
-int64_t seconds_of_dos_stamp(DosStamp stamp) { return local_seconds(civil_time(stamp)); }
+int64_t seconds_of_dos_stamp(DosStamp stamp) { return dos::local_seconds(civil_time(stamp)); }
 
 bool parse_dos_stamp(const std::string& text, DosStamp& stamp) {
   CivilTime civil{0, 0, 0, 0, 0, 0};

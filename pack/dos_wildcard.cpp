@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 #include "pack/dos_names.h"
 
 namespace pack {

@@ -1,6 +1,6 @@
 // The host services that the standard library does not offer, or offers
 // differently on POSIX and on Windows: the process's start (arguments,
-// standard streams, interrupts), terminal tests, local time, file times,
+// standard streams, interrupts), terminal tests, file times,
 // the folder of the running program, new files beside a file and their
 // renaming over it. Everything system-specific in the kit builder lives
 // behind this header, in host_system_posix.cpp and host_system_windows.cpp.
@@ -13,8 +13,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "pack/dos_time.h"
 
 namespace pack {
 
@@ -31,10 +29,6 @@ std::filesystem::path host_path(const std::string& text);
 std::string path_text(const std::filesystem::path& path);
 
 bool stderr_is_terminal();
-
-CivilTime local_civil_time(int64_t unix_seconds);
-CivilTime utc_civil_time(int64_t unix_seconds);
-int64_t local_seconds(const CivilTime& civil);
 
 // Modification time in seconds since 1970, a fraction of a second rounded up
 // to the next whole one; false when it cannot be read.

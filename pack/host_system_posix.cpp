@@ -19,10 +19,6 @@ namespace pack {
 
 namespace {
 
-CivilTime civil_of(const struct tm& time) {
-  return {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
-}
-
 // The temporaries an interrupt removes: names the signal handler may read
 // at any moment, so each slot is taken and given back atomically, and the
 // handler calls only unlink. More at once than the slots hold stay unguarded.
@@ -66,32 +62,6 @@ std::filesystem::path host_path(const std::string& text) { return text; }
 std::string path_text(const std::filesystem::path& path) { return path.string(); }
 
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
-
-CivilTime local_civil_time(int64_t unix_seconds) {
-  const time_t t = static_cast<time_t>(unix_seconds);
-  struct tm local {};
-  localtime_r(&t, &local);
-  return civil_of(local);
-}
-
-CivilTime utc_civil_time(int64_t unix_seconds) {
-  const time_t t = static_cast<time_t>(unix_seconds);
-  struct tm utc {};
-  gmtime_r(&t, &utc);
-  return civil_of(utc);
-}
-
-int64_t local_seconds(const CivilTime& civil) {
-  struct tm local {};
-  local.tm_year = civil.year - 1900;
-  local.tm_mon = civil.month - 1;
-  local.tm_mday = civil.day;
-  local.tm_hour = civil.hour;
-  local.tm_min = civil.minute;
-  local.tm_sec = civil.second;
-  local.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&local));
-}
 
 bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds) {
   struct stat info {};

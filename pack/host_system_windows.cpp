@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
-#include <time.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -44,10 +43,6 @@ std::string system_message(DWORD code) {
     message.pop_back();
   }
   return message;
-}
-
-CivilTime civil_of(const struct tm& time) {
-  return {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
 }
 
 // The temporaries an interrupt removes. The console's interrupt handler runs
@@ -101,32 +96,6 @@ fs::path host_path(const std::string& text) {
 std::string path_text(const fs::path& path) { return utf8_of(path.c_str(), path.native().size()); }
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
-
-CivilTime local_civil_time(int64_t unix_seconds) {
-  const time_t t = static_cast<time_t>(unix_seconds);
-  struct tm local {};
-  localtime_s(&local, &t);
-  return civil_of(local);
-}
-
-CivilTime utc_civil_time(int64_t unix_seconds) {
-  const time_t t = static_cast<time_t>(unix_seconds);
-  struct tm utc {};
-  gmtime_s(&utc, &t);
-  return civil_of(utc);
-}
-
-int64_t local_seconds(const CivilTime& civil) {
-  struct tm local {};
-  local.tm_year = civil.year - 1900;
-  local.tm_mon = civil.month - 1;
-  local.tm_mday = civil.day;
-  local.tm_hour = civil.hour;
-  local.tm_min = civil.minute;
-  local.tm_sec = civil.second;
-  local.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&local));
-}
 
 bool file_modified_seconds(const fs::path& file, int64_t& seconds) {
   WIN32_FILE_ATTRIBUTE_DATA info{};

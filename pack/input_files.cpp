@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 #include "pack/archive_inputs.h"
 #include "pack/dos_names.h"
 #include "pack/host_system.h"

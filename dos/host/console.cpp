@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dos/host/cp437.h"
+#include "dos/cp437.h"
 #include "dos/host/machine.h"
 #include "dos/host/terminal.h"
 
@@ -123,7 +123,7 @@ void write_screen_char(uint8_t c) {
   host::flush_standard_output();
   const int screen = host::screen_fd();
   if (screen < 0) return;
-  const char* glyph = host::cp437_glyph(c);
+  const char* glyph = dos::cp437_glyph(c);
   if (c == host::LINE_FEED) {
     host::write_all(screen, host::TERMINAL_INDEX, 2);
   } else if (c == host::BELL || c == host::BACKSPACE || c == host::CARRIAGE_RETURN ||

@@ -4,7 +4,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 
 namespace dos::host {
 

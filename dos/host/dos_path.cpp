@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 
 namespace dos::host {
 

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "dos/host/dos_time.h"
+#include "dos/dos_stamp.h"
 #include "dos/services.h"
 
 namespace dos::host {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dos/dos_time.h"
 #include "dos/host/folder_walk.h"
 #include "dos/host/host_descriptors.h"
 #include "dos/host/host_paths.h"
@@ -45,7 +46,7 @@ class HostFileSystem : public FileSystem {
     // and a link in the file's place, is a file DOS may not write.
     const bool writable_kind = (S_ISREG(info.st_mode) && !target.last_is_link) || S_ISDIR(info.st_mode);
     return {0, {last_component(target.path), S_ISDIR(info.st_mode), is_read_only(info) || !writable_kind, false, size,
-                dos_stamp(info.st_mtime)}};
+                dos_stamp(local_civil_time(info.st_mtime))}};
   }
 
   // A file is written through a symbolic link never: the link counts as a
@@ -136,7 +137,7 @@ class HostFileSystem : public FileSystem {
   }
 
   uint16_t set_stamp(int file, DosStamp stamp) override {
-    const timespec when = {host_time(stamp), 0};
+    const timespec when = {static_cast<time_t>(local_seconds(civil_time(stamp))), 0};
     const timespec times[2] = {when, when};
     return futimens(file, times) == 0 ? 0 : dos_error(errno, {});
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/dos_time.h"
 #include "dos/host/fatal.h"
 
 namespace dos::host {
@@ -46,7 +47,7 @@ std::vector<std::string> components(const std::string& path) {
   return parts;
 }
 
-DosStamp now() { return dos_stamp(time(nullptr)); }
+DosStamp now() { return dos_stamp(local_civil_time(time(nullptr))); }
 
 void list_below(const MemoryFileSystem::Node& directory, const std::string& prefix,
                 std::vector<std::pair<std::string, const MemoryFileSystem::Node*>>& out) {

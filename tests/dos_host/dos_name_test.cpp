@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 #include "dos/host/dos_path.h"
 #include "dos/services.h"
 

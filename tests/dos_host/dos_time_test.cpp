@@ -1,10 +1,10 @@
-// DOS stamps as host times in a zone with summer time, converted in an order
-// that repeats stamps and changes the zone between them.
+// DOS's calendar times as host moments in a zone with summer time, converted
+// in an order that repeats times and changes the zone between them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
-#include "dos/host/dos_time.h"
+#include "dos/dos_time.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(HostTime, EachStampIsConvertedUnderTheZoneInForceWithItsSummerTime) {
     use_zone(c.zone);
     const dos::CivilTime& t = c.local;
     const time_t expected = utc(t.year, t.month, t.day, t.hour, t.minute, t.second) - c.offset_hours * HOUR;
-    EXPECT_EQ(dos::host::host_time(dos::dos_stamp(t)), expected)
+    EXPECT_EQ(dos::local_seconds(t), expected)
         << c.zone << " " << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute;
   }
 }
@@ -63,10 +63,33 @@ TEST_F(HostTime, AHostTimeComesBackAsTheStampItCameFrom) {
   use_zone(CENTRAL_EUROPE);
   for (const dos::CivilTime t : {dos::CivilTime{1994, 3, 9, 8, 15, 20}, dos::CivilTime{2007, 8, 31, 23, 59, 58}}) {
     const dos::DosStamp stamp = dos::dos_stamp(t);
-    const dos::DosStamp again = dos::host::dos_stamp(dos::host::host_time(stamp));
+    const dos::DosStamp again = dos::dos_stamp(dos::local_civil_time(dos::local_seconds(dos::civil_time(stamp))));
     EXPECT_EQ(again.date, stamp.date) << t.year;
     EXPECT_EQ(again.time, stamp.time) << t.year;
   }
+}
+
+TEST_F(HostTime, AMomentReadsInTheZoneInForceOrInUtc) {
+  use_zone(CENTRAL_EUROPE);
+  struct Case {
+    dos::CivilTime utc;
+    int local_hour;
+  };
+  const Case cases[] = {{{2020, 1, 15, 12, 0, 0}, 13}, {{2020, 7, 15, 12, 0, 0}, 14}, {{2020, 12, 31, 23, 30, 0}, 0}};
+  for (const Case& c : cases) {
+    const dos::CivilTime& t = c.utc;
+    const time_t moment = utc(t.year, t.month, t.day, t.hour, t.minute, t.second);
+    const dos::CivilTime in_utc = dos::utc_civil_time(moment);
+    const dos::CivilTime local = dos::local_civil_time(moment);
+    EXPECT_EQ(in_utc.year, t.year);
+    EXPECT_EQ(in_utc.day, t.day);
+    EXPECT_EQ(in_utc.hour, t.hour);
+    EXPECT_EQ(local.hour, c.local_hour) << t.month;
+    EXPECT_EQ(local.minute, t.minute);
+  }
+  const dos::CivilTime new_year = dos::local_civil_time(utc(2020, 12, 31, 23, 30, 0));
+  EXPECT_EQ(new_year.year, 2021);
+  EXPECT_EQ(new_year.day, 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "codecs/encoders/encoders.h"
-#include "dos/host/dos_time.h"
+#include "dos/dos_time.h"
 #include "sfx/archive_format.h"
 #include "sfx_run.h"
 
@@ -46,7 +46,7 @@ Bytes pattern(size_t size, uint8_t seed = 1) {
 std::pair<uint16_t, uint16_t> dos_stamp(const fs::path& path) {
   const auto when = std::chrono::file_clock::to_sys(fs::last_write_time(path));
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  const dos::DosStamp stamp = dos::host::dos_stamp(seconds);
+  const dos::DosStamp stamp = dos::dos_stamp(dos::local_civil_time(seconds));
   return {stamp.date, stamp.time};
 }
 

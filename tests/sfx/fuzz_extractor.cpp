@@ -142,7 +142,7 @@ class WatchedFiles : public MemoryFileSystem {
 struct Item {
   bool directory;
   bool read_only;
-  dos::host::DosStamp stamp;
+  dos::DosStamp stamp;
   std::vector<uint8_t> data;
 
   bool operator==(const Item& other) const {

@@ -3,7 +3,7 @@
 namespace test_support {
 
 namespace {
-constexpr dos::host::DosStamp OWN_FILE_STAMP = {(14 << 9) | (3 << 5) | 9, (8 << 11) | (15 << 5) | 10};
+constexpr dos::DosStamp OWN_FILE_STAMP = {(14 << 9) | (3 << 5) | 9, (8 << 11) | (15 << 5) | 10};
 }  // namespace
 
 MemorySfxRun::MemorySfxRun(const Bytes& archive, std::shared_ptr<dos::host::MemoryFileSystem> files)

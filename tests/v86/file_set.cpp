@@ -1,7 +1,7 @@
 #include "tests/v86/file_set.h"
 
 #include "dos/dos_errors.h"
-#include "dos/host/dos_name.h"
+#include "dos/dos_name.h"
 #include "tests/v86/bed.h"
 #include "tests/v86/run_image.h"
 

@@ -1,7 +1,9 @@
 // How DOS takes one component of a path name, the text between two
 // separators: blanks are dropped, letters put in capitals, the name cut to
-// 8 characters and the extension to 3. Pure and freestanding, so that the
-// extractor, the kit builder and the host's DOS layer share it.
+// 8 characters and the extension to 3. Pure and freestanding: the host's
+// DOS layer forms names with it, the kit builder judges its inputs' names by
+// it, and the V86 test bed forms names as both do. The extractor does not
+// call it: the DOS it runs on forms the names it opens.
 #pragma once
 
 #include <stdint.h>

@@ -1,6 +1,6 @@
-#include "dos/host/cp437.h"
+#include "dos/cp437.h"
 
-namespace dos::host {
+namespace dos {
 
 namespace {
 
@@ -42,4 +42,4 @@ const char* cp437_glyph(uint8_t c) {
   return c == 0x7F ? DELETE_GLYPH : nullptr;
 }
 
-}  // namespace dos::host
+}  // namespace dos
