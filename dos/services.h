@@ -133,5 +133,7 @@ void write_screen_char(uint8_t c);
 constexpr uint16_t PSP_ENVIRONMENT_SEGMENT = 0x2C;
 constexpr uint16_t PSP_COMMAND_TAIL_LENGTH = 0x80;
 constexpr uint16_t PSP_COMMAND_TAIL = 0x81;
+// The disk transfer area a program starts with, over the command tail.
+constexpr uint16_t PSP_DEFAULT_DTA = 0x80;
 
 }  // namespace dos

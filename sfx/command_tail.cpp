@@ -18,8 +18,9 @@ bool is_blank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
 }  // namespace
 
 bool parse_command_tail(char* destination) {
-  dos::FarPtr<const char> tail =
-      dos::far_cast<const char>(dos::far_pointer(dos::get_psp(), dos::PSP_COMMAND_TAIL));
+  // Read through GS: no DOS call comes before the parse ends.
+  const dos::SegPtr<const char, dos::GS> tail =
+      dos::bind<dos::GS>(dos::far_cast<const char>(dos::far_pointer(dos::get_psp(), dos::PSP_COMMAND_TAIL)));
   // The kit's own switches count as if typed before the command line's:
   // one bit each, in the order of the flags.
   uint8_t defaults = default_switches();

@@ -27,15 +27,11 @@ bool method_is_supported(uint8_t method) {
 }
 
 // The attribute byte of the file (not directory) of this name, or
-// NOTHING_THERE; searched with a disk transfer area of its own so the
-// caller's one is left as it was.
+// NOTHING_THERE. The search fills the default disk transfer area in the
+// PSP, over the command tail, which was read at the start.
 uint8_t existing_attribute(const char* path) {
-  uint8_t search_dta[dos::FIND_DTA_SIZE];
-  dos::FarPtr<uint8_t> previous_dta = dos::get_dta();
-  dos::set_dta(search_dta);
-  const dos::Result found = dos::find_first(path, FILE_ATTRIBUTES);
-  dos::set_dta(previous_dta);
-  return found.failed ? NOTHING_THERE : search_dta[dos::DTA_ATTRIBUTE];
+  if (dos::find_first(path, FILE_ATTRIBUTES).failed) return NOTHING_THERE;
+  return dos::far_pointer(dos::get_psp(), dos::PSP_DEFAULT_DTA)[dos::DTA_ATTRIBUTE];
 }
 
 bool is_device(uint16_t handle) {
@@ -90,7 +86,7 @@ uint16_t create_output_file(char* path) {
   return check_open_result(created.failed, created.value, path);
 }
 
-void extract_entry(dos::FarPtr<const char> destination) {
+void extract_entry(const char* destination) {
   if (!method_is_supported(ctx.header.method)) {
     console_write("compression type ");
     console_write_decimal(ctx.header.method);

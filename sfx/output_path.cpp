@@ -18,7 +18,7 @@ constexpr uint16_t NAME_LIMIT = ENTRY_NAME_SIZE - 1;
 
 // Appends `text` (up to `limit` bytes or its zero) at path[length]; false when
 // the path would not fit.
-bool append(char* path, uint16_t& length, dos::FarPtr<const char> text, uint16_t limit) {
+bool append(char* path, uint16_t& length, const char* text, uint16_t limit) {
   for (uint16_t i = 0; i < limit && text[i] != 0; ++i) {
     if (length >= OUTPUT_PATH_SIZE - 1) return false;
     path[length++] = text[i];
@@ -35,7 +35,7 @@ void refuse_entry(const char* reason, const char* part) {
   raise_exit_level(EXIT_ENTRY_FAILED);
 }
 
-const char* build_output_path(dos::FarPtr<const char> destination, char* path) {
+const char* build_output_path(const char* destination, char* path) {
   uint16_t length = 0;
   append(path, length, destination, DESTINATION_SIZE);
   const uint16_t part_start = length;

@@ -23,7 +23,7 @@ uint16_t paragraphs_for(uint16_t bytes) { return static_cast<uint16_t>((bytes + 
 // extracts each entry. A record area that merely lacks its closing record is
 // a valid archive to it.
 struct ExtractingObserver {
-  dos::FarPtr<const char> destination;
+  const char* destination;
 
   void damaged(WalkDamage kind, uint32_t) {
     if (kind != WalkDamage::NO_CLOSING_RECORD) report_bad_header();
@@ -78,7 +78,7 @@ bool allocate_run_memory() {
   return true;
 }
 
-void run_archive(dos::FarPtr<const char> destination) {
+void run_archive(const char* destination) {
   if (!allocate_run_memory()) return;
   ExtractingObserver observer{destination};
   walk_archive(observer, own_file_name());

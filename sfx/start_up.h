@@ -26,7 +26,7 @@ struct BufferBlock {
 // false, after saying why, when the destination does not fit its buffer.
 bool parse_command_tail(char* destination);
 
-void run_archive(dos::FarPtr<const char> destination);
+void run_archive(const char* destination);
 // The decoder state block, the input buffer and the output buffer, in this
 // order; false when memory runs short (reported).
 bool allocate_run_memory();
