@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Inputs of the extractor's fuzzer (an options byte, then the archive; see
-tests/support/fuzz_input.h) run through the host build, on the disk in
+tests/fuzz/fuzz_input.h) run through the host build, on the disk in
 memory that the fuzzer uses (replay_in_memory), and through MELDOR.EXE in
 the V86 test bed: both must print the same bytes, end with the same exit
 level and leave the same files and directories, with the same dates, times
@@ -27,7 +27,7 @@ import v86_meldor  # noqa: E402
 import v86_run  # noqa: E402
 from v86_run import dos_upper  # noqa: E402
 
-# As tests/support/fuzz_input.h has them. The host reads N once its keys
+# As tests/fuzz/fuzz_input.h has them. The host reads N once its keys
 # are used up; the bed ends a run that waits for a key, so it gets enough.
 KEYS = b"yYnN" + b"N" * 2000
 DISK_BYTES = 256 * 1024

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Runs every fuzzer at once, each on one core for the same time, starting
-from its kept corpus (tests/fuzz/corpus/NAME) and from what earlier runs in
-the same build folder found (BUILD/fuzz-corpus/NAME). Prints, per fuzzer,
-the runs, the runs a second and libFuzzer's coverage (cov: edges, ft:
-features); fails when a fuzzer finds a fault (the input is kept as
-BUILD/fuzz-artifacts/NAME-crash-...) or does not end in time.
+"""Runs every fuzzer of tests/fuzz at once, each on one core for the same
+time, starting from its kept corpus (tests/fuzz/corpus/NAME) and from what
+earlier runs in the same build folder found (BUILD/fuzz-corpus/NAME).
+Prints, per fuzzer, the runs, the runs a second and libFuzzer's coverage
+(cov: edges, ft: features); fails when a fuzzer finds a fault (the input is
+kept as BUILD/fuzz-artifacts/NAME-crash-...) or does not end in time.
 
 --keep merges the kept corpus and the new finds back into
 tests/fuzz/corpus/NAME, minimised by libFuzzer to inputs that together reach
@@ -26,15 +26,26 @@ KEPT = os.path.join(HERE, "corpus")
 # The largest input each fuzzer is given. The extractor's inputs of a few
 # kilobytes hold many entries and records and still run at thousands a
 # second; the resynchronisation fuzzer needs a few of its buffers.
-FUZZERS = {"fuzz_lzw_rle": 4096, "fuzz_huff_window": 4096, "fuzz_extractor": 4096, "fuzz_resync": 6000,
-           "fuzz_inspection": 4096}
+MAX_LEN = 4096
+LONGER_MAX_LEN = {"fuzz_resync": 6000}
 # A run that reports no progress for this long beyond its time has hung.
 GRACE_SECONDS = 120
 
 
+def fuzzer_names():
+    """Every fuzzer of this folder: each fuzz_NAME.cpp that defines libFuzzer's entry."""
+    names = []
+    for file in sorted(os.listdir(HERE)):
+        if file.startswith("fuzz_") and file.endswith(".cpp"):
+            with open(os.path.join(HERE, file)) as source:
+                if "LLVMFuzzerTestOneInput" in source.read():
+                    names.append(file[:-len(".cpp")])
+    return names
+
+
 def fuzzer_command(build, name, *arguments):
-    return [os.path.join(build, name), "-max_len=%d" % FUZZERS[name], "-timeout=10", "-rss_limit_mb=2048"] + \
-        list(arguments)
+    return [os.path.join(build, name), "-max_len=%d" % LONGER_MAX_LEN.get(name, MAX_LEN), "-timeout=10",
+            "-rss_limit_mb=2048"] + list(arguments)
 
 
 def start(build, name, seconds):
@@ -81,7 +92,8 @@ def main():
     parser.add_argument("build")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    runs = {name: start(build, name, args.seconds) for name in FUZZERS}
+    names = fuzzer_names()
+    runs = {name: start(build, name, args.seconds) for name in names}
     failed = False
     for name, (process, log) in runs.items():
         try:
@@ -100,7 +112,7 @@ def main():
     if failed:
         return 1
     if args.keep:
-        for name in FUZZERS:
+        for name in names:
             keep(build, name)
     return 0
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "codecs/encoders/encoders.h"
-#include "lzw_rle_split_plans.h"
+#include "codecs/host/step_driver.h"
 
 namespace {
 
