@@ -2,15 +2,14 @@
 // comments, in a zip, a tar or a compressed tar, through libarchive.
 #include <cstdio>
 
-#include "pack/archive_file.h"
 #include "pack/commands.h"
-#include "pack/cp437_text.h"
+#include "pack/dates.h"
 #include "pack/dos_names.h"
-#include "pack/dos_time.h"
-#include "pack/entry_check.h"
 #include "pack/file_io.h"
-#include "pack/option_values.h"
-#include "pack/report_format.h"
+#include "pack/kit_reading.h"
+#include "pack/options.h"
+#include "pack/reports.h"
+#include "pack/texts.h"
 #include "pack/zip_tar_writer.h"
 
 namespace pack {

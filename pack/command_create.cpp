@@ -11,21 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "pack/archive_writer.h"
-#include "pack/comment_text.h"
 #include "pack/commands.h"
-#include "pack/cp437_text.h"
-#include "pack/create_options.h"
 #include "pack/dos_names.h"
 #include "pack/file_io.h"
 #include "pack/host_system.h"
-#include "pack/input_files.h"
-#include "pack/parallel_pack.h"
-#include "pack/progress.h"
-#include "pack/report_format.h"
-#include "pack/stub_choice.h"
-#include "pack/stub_join.h"
-#include "pack/volumes.h"
+#include "pack/inputs.h"
+#include "pack/kit_program.h"
+#include "pack/kit_writing.h"
+#include "pack/options.h"
+#include "pack/reports.h"
+#include "pack/texts.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
@@ -195,6 +190,37 @@ class KitOutput {
   NewFile file_;
   uint64_t size_ = 0;
   ArchiveWriter writer_;
+};
+
+// A one-line progress display on standard error, drawn only when standard
+// error is a terminal, so that logs and pipes stay clean.
+class Progress {
+ public:
+  // Draws nothing unless `wanted` and standard error is a terminal.
+  Progress(uint64_t total, bool wanted) : enabled_(wanted && stderr_is_terminal()), total_(total) {}
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // `done` bytes of the total are finished; `label` names the current item.
+  void show(uint64_t done, const std::string& label) {
+    if (!enabled_) return;
+    const unsigned percent = total_ == 0 ? 100u : static_cast<unsigned>(done * 100 / total_);
+    std::fprintf(stderr, "\r\033[K%3u%% %s", percent, label.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  // Erases the line, so that other output starts at the left edge.
+  void clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  const bool enabled_;
+  const uint64_t total_;
+  bool drawn_ = false;
 };
 
 struct PackTotals {

@@ -7,16 +7,14 @@
 #include <iostream>
 #include <map>
 
-#include "pack/archive_file.h"
 #include "pack/commands.h"
+#include "pack/dates.h"
 #include "pack/dos_names.h"
-#include "pack/dos_time.h"
-#include "pack/dos_wildcard.h"
-#include "pack/entry_check.h"
 #include "pack/file_io.h"
 #include "pack/host_system.h"
-#include "pack/option_values.h"
-#include "pack/report_format.h"
+#include "pack/kit_reading.h"
+#include "pack/options.h"
+#include "pack/reports.h"
 
 namespace pack {
 namespace fs = std::filesystem;

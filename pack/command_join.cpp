@@ -1,11 +1,11 @@
 // meldor-pack join: a stub program and an archive become a self-extractor.
-#include "pack/host_system.h"
-#include "pack/archive_location.h"
 #include "pack/commands.h"
 #include "pack/file_io.h"
-#include "pack/option_values.h"
-#include "pack/report_format.h"
-#include "pack/stub_join.h"
+#include "pack/host_system.h"
+#include "pack/kit_program.h"
+#include "pack/kit_reading.h"
+#include "pack/options.h"
+#include "pack/reports.h"
 
 namespace pack {
 

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pack/archive_file.h"
 #include "pack/commands.h"
-#include "pack/cp437_text.h"
-#include "pack/entry_check.h"
-#include "pack/json_report.h"
-#include "pack/option_values.h"
-#include "pack/report_format.h"
+#include "pack/kit_reading.h"
+#include "pack/options.h"
+#include "pack/reports.h"
+#include "pack/texts.h"
 
 namespace pack {
 namespace {

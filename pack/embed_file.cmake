@@ -7,7 +7,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
 file(WRITE ${OUTPUT}.new
 "// Generated from ${INPUT} by pack/embed_file.cmake.
-#include \"pack/embedded_stub.h\"
+#include \"pack/kit_program.h\"
 
 namespace pack {
 namespace {

@@ -1,5 +1,5 @@
 // A build without the DOS compiler carries no DOS program.
-#include "pack/embedded_stub.h"
+#include "pack/kit_program.h"
 
 namespace pack {
 

@@ -6,8 +6,8 @@
 
 #include "pack/commands.h"
 #include "pack/host_system.h"
-#include "pack/option_values.h"
-#include "pack/report_format.h"
+#include "pack/options.h"
+#include "pack/reports.h"
 #include "pack/usage_text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Where the zip and tar library is not built (Windows): convert and zip or
 // tar INPUTs of create are refused with the reason, and --help tells it.
 #include "pack/commands.h"
-#include "pack/report_format.h"
+#include "pack/reports.h"
 #include "pack/zip_tar_format.h"
 #include "pack/zip_tar_reader.h"
 

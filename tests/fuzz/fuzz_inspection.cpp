@@ -13,9 +13,7 @@
 
 #include "dos/host/memory_file_system.h"
 #include "memory_sfx_run.h"
-#include "pack/archive_inspection.h"
-#include "pack/archive_location.h"
-#include "pack/entry_check.h"
+#include "pack/kit_reading.h"
 
 namespace {
 

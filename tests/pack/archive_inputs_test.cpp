@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pack/archive_inputs.h"
+#include "pack/inputs.h"
 
 namespace pack {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "pack/archive_inspection.h"
+#include "pack/kit_reading.h"
 #include "sfx/archive_format.h"
 #include "test_data.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "pack/archive_inspection.h"
-#include "pack/archive_writer.h"
-#include "pack/comment_text.h"
+#include "pack/kit_reading.h"
+#include "pack/kit_writing.h"
+#include "pack/texts.h"
 #include "test_data.h"
 
 namespace pack {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pack/comment_text.h"
+#include "pack/texts.h"
 
 namespace pack {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/cp437_text.h"
+#include "pack/texts.h"
 
 namespace pack {
 namespace {

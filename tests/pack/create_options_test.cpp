@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pack/create_options.h"
+#include "pack/options.h"
 #include "sfx/archive_format.h"
 
 namespace pack {

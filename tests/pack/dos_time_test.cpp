@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "pack/dos_time.h"
+#include "pack/dates.h"
 
 namespace pack {
 namespace {

@@ -11,11 +11,9 @@
 
 #include "dos/host/memory_file_system.h"
 #include "memory_sfx_run.h"
-#include "pack/archive_inspection.h"
-#include "pack/archive_writer.h"
-#include "pack/entry_check.h"
-#include "pack/entry_expansion.h"
-#include "pack/method_choice.h"
+#include "pack/kit_reading.h"
+#include "pack/kit_writing.h"
+#include "pack/methods.h"
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
 

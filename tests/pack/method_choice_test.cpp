@@ -2,8 +2,7 @@
 
 #include <random>
 
-#include "pack/entry_expansion.h"
-#include "pack/method_choice.h"
+#include "pack/methods.h"
 #include "sfx/archive_format.h"
 
 namespace pack {

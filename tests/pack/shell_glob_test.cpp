@@ -1,4 +1,4 @@
-#include "pack/shell_glob.h"
+#include "pack/inputs.h"
 
 #include <fnmatch.h>
 

@@ -3,7 +3,7 @@
 #include <numeric>
 #include <vector>
 
-#include "pack/volumes.h"
+#include "pack/kit_writing.h"
 
 namespace pack {
 namespace {

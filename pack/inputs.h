@@ -1,8 +1,6 @@
-// The files that `create` packs, each a record of where it goes in the
-// package (stored path and DOS name) and where its bytes come from, checked
-// against the format's limits before anything is written. An INPUT is a
-// host file or folder, or DOSPATH=HOSTPATH to place it elsewhere in the
-// package. The output file is never one of them.
+// What `create` packs: its INPUTs (host files and folders, the members of
+// zips and tars) as entries with DOS names, and the shell wildcards of
+// --exclude that leave some out.
 #pragma once
 
 #include <stdint.h>
@@ -10,11 +8,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pack/zip_tar_reader.h"
 
 namespace pack {
+
+// The files that `create` packs, each a record of where it goes in the
+// package (stored path and DOS name) and where its bytes come from, checked
+// against the format's limits before anything is written. An INPUT is a
+// host file or folder, or DOSPATH=HOSTPATH to place it elsewhere in the
+// package. The output file is never one of them.
 
 struct InputFile {
   // The host file; for a member of a zip or tar INPUT, the archive's path
@@ -51,5 +56,29 @@ struct InputSet {
 // ("DOCS/*.BAK"), letters in either case.
 InputSet collect_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& output,
                         const std::vector<std::string>& excludes = {});
+
+// A zip or tar given to `create` as an INPUT: its files, named as DOS names
+// by the same rules as files on disk, with their dates.
+
+struct MemberPlace {
+  std::string stored_path;  // "" or "SUB\" or "A\B\"
+  std::string name;         // DOS name in capitals
+  std::string problem;      // empty when the member can go into a kit
+};
+
+// Where a member stored as `member_path` ('/' or '\' between folders, as
+// zips made on DOS have them) goes below `stored_path`: every folder and
+// the name put in capitals and checked as a DOS name. A path from the root
+// or one that climbs out with ".." is a problem; "." components are dropped.
+MemberPlace member_place(const std::string& member_path, const std::string& stored_path);
+
+// The shell wildcards of --exclude, matched the same way on every host.
+
+// Shell wildcard match, letters in either case: '*' any run of characters,
+// '?' one, "[...]" one of a set ("[a-z]", "[!0-9]" or "[^0-9]" for one not
+// in it; a ']' first is one of the set), '\' takes the next character as it
+// is. With `whole_path`, no wildcard or set matches a '/'. A '[' without its
+// ']' is a plain character.
+bool matches_glob(std::string_view pattern, std::string_view text, bool whole_path);
 
 }  // namespace pack

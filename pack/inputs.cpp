@@ -1,19 +1,19 @@
-#include "pack/input_files.h"
+#include "pack/inputs.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "dos/dos_name.h"
-#include "pack/archive_inputs.h"
 #include "pack/dos_names.h"
 #include "pack/host_system.h"
-#include "pack/shell_glob.h"
 #include "pack/zip_tar_format.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
 namespace fs = std::filesystem;
+
 namespace {
 
 constexpr size_t MAX_STORED_PATH = 79;
@@ -255,6 +255,123 @@ InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& 
                            " entries an archive can hold");
   }
   return set;
+}
+
+MemberPlace member_place(const std::string& member_path, const std::string& stored_path) {
+  MemberPlace place{stored_path, "", ""};
+  if (member_path.empty() || dos::is_path_separator(member_path.front())) {
+    place.problem = "a path from the root";
+    return place;
+  }
+  std::vector<std::string> components(1);
+  for (const char c : member_path) {
+    if (dos::is_path_separator(c)) {
+      components.emplace_back();
+    } else {
+      components.back() += c;
+    }
+  }
+  for (size_t at = 0; at < components.size(); ++at) {
+    const std::string& component = components[at];
+    const bool last = at + 1 == components.size();
+    if (component == "." || (component.empty() && !last)) continue;
+    if (component == "..") {
+      place.problem = "a path that climbs out of the archive with ..";
+      return place;
+    }
+    const std::string name = dos_upper(component);
+    if (const std::string why = dos_name_problem(name); !why.empty()) {
+      place.problem = (last ? "not a DOS name (" : "folder " + component + " is not a DOS name (") + why + ")";
+      return place;
+    }
+    if (last) {
+      place.name = name;
+    } else {
+      place.stored_path += name + "\\";
+    }
+  }
+  return place;
+}
+
+namespace {
+
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the set that starts at pattern[at] (just after its '[') takes `c`;
+// `at` moves past the closing ']'. None when the set has no ']'.
+std::optional<bool> set_takes(std::string_view pattern, size_t& at, char c) {
+  size_t next = at;
+  const bool negated = next < pattern.size() && (pattern[next] == '!' || pattern[next] == '^');
+  if (negated) ++next;
+  bool taken = false;
+  bool first = true;
+  while (next < pattern.size() && (first || pattern[next] != ']')) {
+    first = false;
+    char low = pattern[next];
+    if (low == '\\' && next + 1 < pattern.size()) low = pattern[++next];
+    ++next;
+    char high = low;
+    if (next + 1 < pattern.size() && pattern[next] == '-' && pattern[next + 1] != ']') {
+      high = pattern[next + 1];
+      if (high == '\\' && next + 2 < pattern.size()) high = pattern[++next + 1];
+      next += 2;
+    }
+    if (folded(low) <= folded(c) && folded(c) <= folded(high)) taken = true;
+  }
+  if (next >= pattern.size()) return std::nullopt;
+  at = next + 1;
+  return taken != negated;
+}
+
+}  // namespace
+
+bool matches_glob(std::string_view pattern, std::string_view text, bool whole_path) {
+  // Backtracking to the last '*' only: the usual linear-time form, since a
+  // later '*' covers whatever an earlier one could have taken.
+  size_t p = 0;
+  size_t t = 0;
+  std::optional<size_t> star_p;
+  size_t star_t = 0;
+  while (t < text.size()) {
+    const char c = text[t];
+    bool step = false;
+    if (p < pattern.size()) {
+      const char wanted = pattern[p];
+      if (wanted == '*') {
+        star_p = ++p;
+        star_t = t;
+        continue;
+      }
+      size_t after = p + 1;
+      if (wanted == '?') {
+        step = !(whole_path && c == '/');
+      } else if (wanted == '[') {
+        const std::optional<bool> taken = set_takes(pattern, after, c);
+        if (taken) {
+          step = *taken && !(whole_path && c == '/');
+        } else {
+          after = p + 1;
+          step = c == '[';
+        }
+      } else if (wanted == '\\' && p + 1 < pattern.size()) {
+        after = p + 2;
+        step = folded(pattern[p + 1]) == folded(c);
+      } else {
+        step = folded(wanted) == folded(c);
+      }
+      if (step) {
+        p = after;
+        ++t;
+        continue;
+      }
+    }
+    // A '*' takes one more character, but never a '/' for a whole path.
+    if (!star_p || (whole_path && text[star_t] == '/')) return false;
+    p = *star_p;
+    t = ++star_t;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace pack

@@ -1,11 +1,16 @@
-// Texts shared by the reports of create, list, test and extract.
+// What the commands print: the texts shared by the reports of create, list,
+// test and extract, the pieces of their JSON documents, and the exit codes.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
+#include "pack/kit_reading.h"
+
 namespace pack {
+
+// Texts shared by the reports of create, list, test and extract.
 
 // "stored", "10", "11", or "type N" for a method the extractor passes over.
 std::string method_text(uint8_t method);
@@ -40,5 +45,25 @@ constexpr int EXIT_NOT_A_KIT = 3;  // no archive found, or the file cannot be re
 
 // As fail(), for a file that is no kit or cannot be read.
 int not_a_kit(const std::string& text);
+
+// Pieces of the JSON documents that list and test print, one document per
+// archive on a line of its own (JSON Lines).
+
+// Goes up by one whenever a field changes its meaning or goes away; fields
+// are only ever added within a version.
+constexpr int JSON_FORMAT_VERSION = 1;
+
+// Host text (a file name as given) as a JSON string, quotes included.
+std::string json_host_string(const std::string& text);
+
+// A method's name for scripts: "stored", "lzw_rle" (10), "huff_window"
+// (11), or "unsupported" for one the extractor passes over.
+const char* json_method_name(uint8_t method);
+
+// The "damage" list of a walk.
+std::string json_damage_list(const ArchiveInspection& scan);
+
+// The document printed for an archive that could not be read or is no kit.
+std::string json_error_document(const std::string& path, const std::string& error);
 
 }  // namespace pack

@@ -1,5 +1,5 @@
-// Text between the encoding of a modern machine (UTF-8) and code page 437,
-// the character set of a DOS screen, in which comments are stored.
+// Texts a kit stores: code page 437 from and to UTF-8 for terminals, JSON
+// and other archive formats, and comments in the form the extractor shows.
 #pragma once
 
 #include <string>
@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace pack {
+
+// Text between the encoding of a modern machine (UTF-8) and code page 437,
+// the character set of a DOS screen, in which comments are stored.
 
 struct Cp437Text {
   std::string bytes;
@@ -32,5 +35,15 @@ std::string utf8_of_cp437(std::string_view cp437);
 // Stored text as a JSON string, quotes included: bytes from 0x80 as the
 // characters a DOS screen shows, control bytes as \u escapes.
 std::string json_string(std::string_view cp437);
+
+// Comment files as the extractor shows them: lines ended by CR LF.
+
+// Every line end (LF, CR LF or a lone CR) becomes CR LF; one line end at the
+// very end is dropped, since the extractor writes a line end after a comment.
+std::string dos_comment_text(std::string_view text);
+
+// The rows such a text fills on an 80-column DOS screen, a longer line
+// wrapping onto the next.
+size_t screen_rows(std::string_view dos_text);
 
 }  // namespace pack

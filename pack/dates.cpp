@@ -1,4 +1,4 @@
-#include "pack/dos_time.h"
+#include "pack/dates.h"
 
 #include <cstdio>
 

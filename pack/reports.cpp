@@ -1,11 +1,62 @@
-#include "pack/json_report.h"
+#include "pack/reports.h"
 
 #include <cstdio>
 
-#include "pack/cp437_text.h"
+#include "pack/texts.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
+
+std::string method_text(uint8_t method) {
+  if (method == sfx::METHOD_STORED) return "stored";
+  if (method == sfx::METHOD_LZW_RLE || method == sfx::METHOD_HUFF_WINDOW) return std::to_string(method);
+  return "type " + std::to_string(method);
+}
+
+void append_escaped_byte(std::string& text, uint8_t byte) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  text += "\\x";
+  text += HEX[byte >> 4];
+  text += HEX[byte & 0x0F];
+}
+
+std::string printable(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      append_escaped_byte(shown, byte);
+    }
+  }
+  return shown;
+}
+
+std::string table_row(const std::string& name, size_t name_width, const std::string& figures) {
+  if (name.size() > name_width) return name + "\n" + std::string(name_width + 1, ' ') + figures + "\n";
+  return name + std::string(name_width + 1 - name.size(), ' ') + figures + "\n";
+}
+
+std::string count_text(uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string ratio_text(uint64_t compressed, uint64_t original) {
+  if (original == 0) return "100%";
+  return std::to_string((compressed * 100 + original / 2) / original) + "%";
+}
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "meldor-pack: %s\n", text.c_str());
+  return EXIT_FAILED;
+}
+
+int not_a_kit(const std::string& text) {
+  fail(text);
+  return EXIT_NOT_A_KIT;
+}
 
 std::string json_host_string(const std::string& text) {
   std::string json = "\"";

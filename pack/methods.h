@@ -1,0 +1,65 @@
+// The compression methods as meldor-pack uses them: an entry's data
+// expanded by the extractor's own decoders, and a file's data packed with
+// the method asked for or the smallest, checked by expanding it again.
+#pragma once
+
+#include <stdint.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "codecs/encoders/encoders.h"
+
+namespace pack {
+
+// Expands an entry's data in memory with the extractor's own decoders, fed
+// the way the extractor feeds them, and computes the CRC of the result; or
+// checks that the data expands to given bytes.
+
+enum class ExpansionStatus {
+  EXPANDED,     // `bytes` holds the output; compare `crc` with the header's
+  UNSUPPORTED,  // a method other than stored, 10 or 11
+  DECODER_FAULT,  // the decoder stalled
+  TOO_LONG,       // the data expands to more than the size limit
+};
+
+struct Expansion {
+  ExpansionStatus status;
+  std::vector<uint8_t> bytes;
+  uint16_t crc;
+};
+
+// Stops as soon as the output passes `size_limit` bytes, so that no data
+// can make it hold more.
+Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed, uint32_t size_limit);
+
+// True when `compressed` expands with `method` to exactly `expected`. The
+// output is compared piece by piece as the decoder writes it, so no copy of
+// it is made, and the decoder is stopped as soon as it writes more.
+bool expands_to(uint8_t method, std::span<const uint8_t> compressed, std::span<const uint8_t> expected);
+
+// Compresses one file's data with the method asked for, or with whichever of
+// stored, method 10 and method 11 gives the smallest result.
+
+enum class MethodRequest { AUTO, STORED, LZW_RLE, HUFF_WINDOW };
+
+// "auto", "stored", "10" or "11"; false for anything else.
+bool parse_method_request(const std::string& text, MethodRequest& request);
+
+struct PackedData {
+  uint8_t method;
+  std::vector<uint8_t> bytes;
+  std::string error;  // set when the method asked for does not expand back to the data
+  std::vector<std::string> warnings;  // candidates of AUTO left out for the same reason
+};
+
+// Every compressed candidate is expanded again with the extractor's decoder
+// and kept only when it gives back the data exactly: a method asked for by
+// name fails, AUTO leaves the candidate out with a warning.
+// `effort` is handed to the method 11 encoder. `data` becomes the bytes of
+// a stored result rather than being copied.
+PackedData pack_data(std::vector<uint8_t> data, MethodRequest request,
+                     codecs::Effort effort = codecs::Effort::NORMAL);
+
+}  // namespace pack
