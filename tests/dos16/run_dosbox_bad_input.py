@@ -35,8 +35,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
 sys.path.insert(0, HERE)
 
 import dosbox_session  # noqa: E402
-from kit_bytes import (BAR, CUT_LENGTHS, END_OF_ARCHIVE, MISSING_OWN_FILE, OUT_OF_MEMORY, SMALL_KIT,  # noqa: E402
-                       full_disk_failures, full_disk_kit, run_host, stored_entry, without_dates, write_joined)
+from kit_bytes import (BAR, COMMENT_RECORD, CUT_LENGTHS, END_OF_ARCHIVE, MISSING_OWN_FILE, OUT_OF_MEMORY,  # noqa: E402
+                       RECORDS_END, SMALL_KIT, full_disk_failures, full_disk_kit, record, run_host, stored_entry,
+                       without_dates, write_joined)
 from run_vector import survey  # noqa: E402
 from safe_write_cases import device_cases, outcome_failures, overwrite_cases  # noqa: E402
 
@@ -144,7 +145,7 @@ def full_disk(build):
 def usage(build):
     run = Run(build)
     try:
-        archive = stored_entry("A.TXT", b"abc") + b"\x1A\x00" + b"\xFE\x01\x00\x00\x05\x00\x00\x00Hello\xFE\x00"
+        archive = stored_entry("A.TXT", b"abc") + END_OF_ARCHIVE + record(COMMENT_RECORD, 0, b"Hello") + RECORDS_END
         host_work = os.path.join(run.root, "host")
         os.mkdir(host_work)
         want = run.host(archive, "/?", host_work)
@@ -176,7 +177,7 @@ def directory_in_the_way(build):
 def keys_from_nul(build):
     run = Run(build)
     try:
-        archive = stored_entry("A.TXT", b"abc") + END_OF_ARCHIVE + b"\xFE\x01\x00\x00\x05\x00\x00\x00Hello\xFE\x00"
+        archive = stored_entry("A.TXT", b"abc") + END_OF_ARCHIVE + record(COMMENT_RECORD, 0, b"Hello") + RECORDS_END
         host_work = os.path.join(run.root, "host")
         os.mkdir(host_work)
         want = run.host(archive, "", host_work)

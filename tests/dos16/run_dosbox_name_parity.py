@@ -17,7 +17,6 @@ usage: run_dosbox_name_parity.py BUILD_DIR HOST_PROBE"""
 import hashlib
 import os
 import shutil
-import struct
 import subprocess
 import sys
 
@@ -26,27 +25,16 @@ sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
 sys.path.insert(0, HERE)
 
 import dosbox_session  # noqa: E402
-from kit_bytes import END_OF_ARCHIVE, crc16, run_host, write_joined  # noqa: E402
+from kit_bytes import archive_of, run_host, stored_entry, write_joined  # noqa: E402
 
-RECORDS_END = b"\xFE\x00"
 FIRST_CASE_DRIVE = "E"
 DEEP = b"D1234567\\D2234567\\D3234567\\D4234567\\D5234567\\D6234567\\D7234567\\D8234567\\"  # 72 bytes
 
 
-def entry(name, data=None):
-    """A stored entry; its data is its name unless given."""
-    data = name if data is None else data
-    return struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x1C69, 0x41EA, crc16(data), len(data)) + data
-
-
-def path_record(number, text):
-    return b"\xFE\x02" + struct.pack("<HI", number, len(text)) + text
-
-
 def kit(names, paths=None):
-    """Stored entries of `names`, with the stored paths {entry number: text}."""
-    records = b"".join(path_record(number, text) for number, text in sorted((paths or {}).items()))
-    return b"".join(entry(name) for name in names) + END_OF_ARCHIVE + records + RECORDS_END
+    """Stored entries of `names`, each holding its name, with the stored
+    paths {entry number: text}."""
+    return archive_of([stored_entry(name, name) for name in names], paths)
 
 
 # (what, kit, command tail, keys, files laid out before: {host path: bytes})

@@ -15,10 +15,10 @@ import tarfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors"))
 import pack_cli_test as cli  # noqa: E402
-from pack_cli_test import pack, write, tree, stored_entry  # noqa: E402
-
-END_OF_ARCHIVE = b"\x1a\x00" + b"\xfe\x00"
+from pack_cli_test import pack, write, tree  # noqa: E402
+from kit_bytes import archive_of, stored_entry  # noqa: E402
 
 
 def tool(*command, cwd=None):
@@ -79,8 +79,8 @@ class Convert(cli.Workspace):
         self.assertEqual(sorted(listing), ["DATA/DEEP/ODD.TXT", "DATA/EMPTY.DAT", "DATA/LEVEL.BIN", "OLD.TXT"])
 
     def test_unsafe_names_are_refused_and_a_wrong_suffix_writes_nothing(self):
-        write(self.path("odd.arc"), stored_entry(b"GOOD.TXT", b"good") + stored_entry(b"CON", b"device")
-              + stored_entry(b"..", b"up") + END_OF_ARCHIVE)
+        write(self.path("odd.arc"), archive_of([stored_entry(b"GOOD.TXT", b"good"), stored_entry(b"CON", b"device"),
+                                                stored_entry(b"..", b"up")]))
         converted = pack("convert", self.path("odd.arc"), self.path("odd.tar"))
         self.assertEqual(converted.returncode, 1)
         self.assertIn(b"refused  CON: DOS device name", converted.stdout)

@@ -20,7 +20,7 @@ import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors"))
-from kit_bytes import crc16  # noqa: E402
+from kit_bytes import archive_of, stored_entry  # noqa: E402
 
 BUILD = None
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
@@ -72,15 +72,6 @@ def screen_lines(shown):
             column += 1
         at += 1
     return [b"".join(line) for line in lines if line]
-
-
-def stored_entry(name, data=b"x"):
-    """An entry header of method stored with its data."""
-    return struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x21, 0, crc16(data), len(data)) + data
-
-
-def path_record(number, text):
-    return struct.pack("<BBHI", 0xFE, 2, number, len(text)) + text
 
 
 def write(path, data, mtime=None):
@@ -275,10 +266,8 @@ class RoundTrip(Workspace):
         self.assertNotEqual(pack("extract", archive, "-d", self.path("z"), "NOSUCH.TXT").returncode, 0)
 
     def test_extract_refuses_unsafe_paths(self):
-        archive = (stored_entry(b"GOOD.TXT") + stored_entry(b"EVIL.TXT") + stored_entry(b"CON") + stored_entry(b"ABS.TXT") +
-                   b"\x1a\x00" +
-                   path_record(2, b"..\\..\\") + path_record(4, b"\\TMP\\") + b"\xfe\x00")
-        write(self.path("evil.arc"), archive)
+        names = (b"GOOD.TXT", b"EVIL.TXT", b"CON", b"ABS.TXT")
+        write(self.path("evil.arc"), archive_of([stored_entry(name) for name in names], {2: b"..\\..\\", 4: b"\\TMP\\"}))
         run = pack("extract", self.path("evil.arc"), "-d", self.path("x", "y"))
         self.assertNotEqual(run.returncode, 0)
         out = run.stdout.decode()
@@ -288,10 +277,8 @@ class RoundTrip(Workspace):
 
     def test_extract_judges_names_as_dos_reads_them(self):
         refused = [b"A?.TXT", b"CON ", b" AUX.TXT", b"A.B.C", b"   ", b"read me.txt"]
-        archive = (b"".join(stored_entry(name) for name in refused) + stored_entry(b"UP.TXT") +
-                   stored_entry(b"long.text") + b"\x1a\x00" +
-                   path_record(len(refused) + 1, b".. \\") + b"\xfe\x00")
-        write(self.path("odd.arc"), archive)
+        write(self.path("odd.arc"), archive_of([stored_entry(name) for name in refused + [b"UP.TXT", b"long.text"]],
+                                            {len(refused) + 1: b".. \\"}))
         run = pack("extract", self.path("odd.arc"), "-d", self.path("x"))
         self.assertNotEqual(run.returncode, 0)
         for name in refused + [b".. \\UP.TXT"]:
@@ -299,9 +286,8 @@ class RoundTrip(Workspace):
         self.assertEqual(sorted(tree(self.root)), ["ODD.ARC", "X/LONG.TEX"])
 
     def test_extract_joins_stored_path_and_name_as_they_stand(self):
-        archive = (stored_entry(b"X.TXT", b"one") + stored_entry(b"Y.TXT", b"two") + stored_entry(b"Z.TXT", b"three") +
-                   b"\x1a\x00" + path_record(1, b"SUB") + path_record(2, b"A\\B") + path_record(3, b"A\\C\\") + b"\xfe\x00")
-        write(self.path("joined.arc"), archive)
+        entries = [stored_entry(b"X.TXT", b"one"), stored_entry(b"Y.TXT", b"two"), stored_entry(b"Z.TXT", b"three")]
+        write(self.path("joined.arc"), archive_of(entries, {1: b"SUB", 2: b"A\\B", 3: b"A\\C\\"}))
         listing = pack("list", self.path("joined.arc"))
         self.assertOk(listing)
         for name in (b"SUBX.TXT", b"A\\BY.TXT", b"A\\C\\Z.TXT"):
@@ -311,9 +297,8 @@ class RoundTrip(Workspace):
                          {"SUBX.TXT": b"one", "A/BY.TXT": b"two", "A/C/Z.TXT": b"three"})
 
     def test_control_characters_in_names_are_shown_escaped(self):
-        archive = (stored_entry(b"A\x1b[31mB.TXT") + stored_entry(b"PLAIN.TXT") + b"\x1a\x00" +
-                   path_record(2, b"P\x07\\") + b"\xfe\x00")
-        write(self.path("esc.arc"), archive)
+        write(self.path("esc.arc"),
+              archive_of([stored_entry(b"A\x1b[31mB.TXT"), stored_entry(b"PLAIN.TXT")], {2: b"P\x07\\"}))
         listing = pack("list", self.path("esc.arc"))
         tested = pack("test", self.path("esc.arc"))
         extracted = pack("extract", self.path("esc.arc"), "-d", self.path("x"))
@@ -336,7 +321,7 @@ class ExtractWrites(Workspace):
     into place: nothing else in the folder is touched or followed."""
 
     def extract(self, *entries):
-        write(self.path("k.arc"), b"".join(stored_entry(name, data) for name, data in entries) + b"\x1a\x00\xfe\x00")
+        write(self.path("k.arc"), archive_of([stored_entry(name, data) for name, data in entries]))
         return pack("extract", self.path("k.arc"), "-d", self.path("x"))
 
     def test_existing_part_file_is_left_alone(self):
@@ -371,9 +356,8 @@ class ExtractWrites(Workspace):
         os.makedirs(self.path("x"))
         os.symlink(self.path("outside"), self.path("x", "SUB"))
         os.mkfifo(self.path("x", "PIPE"))
-        archive = (stored_entry(b"X.TXT", b"in sub") + stored_entry(b"PIPE", b"data") + stored_entry(b"LAST", b"last")
-                   + b"\x1a\x00" + path_record(1, b"SUB\\") + b"\xfe\x00")
-        write(self.path("k.arc"), archive)
+        write(self.path("k.arc"), archive_of([stored_entry(b"X.TXT", b"in sub"), stored_entry(b"PIPE", b"data"),
+                                           stored_entry(b"LAST", b"last")], {1: b"SUB\\"}))
         run = pack("extract", "-o", self.path("k.arc"), "-d", self.path("x"))
         self.assertNotEqual(run.returncode, 0)
         self.assertIn(b"a symbolic link or a file is in the way", run.stderr)

@@ -1,8 +1,8 @@
-"""Self-extractors made from bytes, for the bad-input harnesses of the DOS
-programs: stored entries with their CRC, any archive joined to a stub
-(meldor-pack join refuses archives that are cut short, the very input those
-harnesses want), a run of the host program on such a kit, and what the
-runs that must stop early show."""
+"""Kits made from bytes, for the tests that want archives no meldor-pack
+would write: stored entries, records and whole archives, any archive joined
+to a stub (meldor-pack join refuses archives that are cut short, the very
+input the bad-input harnesses want), a run of the host program on such a
+kit, and what the runs that must stop early show."""
 
 import os
 import struct
@@ -25,9 +25,36 @@ def crc16(data):
     return crc
 
 
-def stored_entry(name, data):
-    header = struct.pack("<BB13sIHHHI", 0x1A, 2, name.encode(), len(data), 0x1C69, 0x41EA, crc16(data), len(data))
+def stored_entry(name, data=b"x", crc=None):
+    """An entry of method stored, header and data: `name` in bytes or in
+    ASCII text, the same date and time fields in every entry, the CRC of its
+    data unless `crc` is given."""
+    if isinstance(name, str):
+        name = name.encode("ascii")
+    header = struct.pack("<BB13sIHHHI", 0x1A, 2, name, len(data), 0x1C69, 0x41EA,
+                         crc16(data) if crc is None else crc, len(data))
     return header + data
+
+
+COMMENT_RECORD = 1
+PATH_RECORD = 2
+
+
+def record(kind, number, text):
+    """An extended record: its kind, the entry number it belongs to (0: the
+    archive) and its text."""
+    return struct.pack("<BBHI", 0xFE, kind, number, len(text)) + text
+
+
+def path_record(number, text):
+    return record(PATH_RECORD, number, text)
+
+
+def archive_of(entries, paths=None):
+    """The entries, the end of the archive, the stored paths {entry number:
+    text} and the end of the records."""
+    records = b"".join(path_record(number, text) for number, text in sorted((paths or {}).items()))
+    return b"".join(entries) + END_OF_ARCHIVE + records + RECORDS_END
 
 
 def full_disk_data():
@@ -36,6 +63,7 @@ def full_disk_data():
 
 
 END_OF_ARCHIVE = b"\x1A\x00"
+RECORDS_END = b"\xFE\x00"
 # One small entry: for the runs that must stop before they extract anything.
 SMALL_KIT = stored_entry("A.TXT", b"abc") + END_OF_ARCHIVE
 # (standard output, exit code) of those runs.

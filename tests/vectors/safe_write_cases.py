@@ -9,8 +9,6 @@ Each case: (name, devices it needs, files before {NAME: bytes}, archive,
 command tail, expected standard output, expected exit code, files after
 {NAME: bytes})."""
 
-import struct
-
 from kit_bytes import BAR, END_OF_ARCHIVE, crc16, stored_entry
 
 FINISHED = b"\xdb" * 10 + b"\x08" * 10 + b"Finished. \r\n"
@@ -19,8 +17,7 @@ CRC_MISMATCH = b"\xdb" * 10 + b"\x08" * 10 + b"CRC mismatch, file damaged.\r\n"
 
 def damaged_entry(name, data):
     """A stored entry whose CRC does not match its data."""
-    header = struct.pack("<BB13sIHHHI", 0x1A, 2, name.encode(), len(data), 0x1C69, 0x41EA, crc16(data) ^ 1, len(data))
-    return header + data
+    return stored_entry(name, data, crc=crc16(data) ^ 1)
 
 
 def expanding(name, verdict=FINISHED):
