@@ -29,11 +29,11 @@
 #include <stdint.h>
 
 #include "dos/services.h"
-#include "sfx/console.h"
 #include "sfx/context.h"
 #include "sfx/entry_header_reader.h"
 #include "sfx/exit_level.h"
 #include "sfx/extended_records.h"
+#include "sfx/file_access.h"
 
 namespace sfx {
 

@@ -1,8 +1,8 @@
 #include "sfx/entry_header_reader.h"
 
 #include "dos/services.h"
-#include "sfx/console.h"
 #include "sfx/context.h"
+#include "sfx/file_access.h"
 
 namespace sfx {
 

@@ -7,6 +7,7 @@
 #include "sfx/context.h"
 #include "sfx/crc16.h"
 #include "sfx/exit_level.h"
+#include "sfx/file_access.h"
 
 namespace sfx {
 

@@ -1,7 +1,7 @@
 #include "sfx/extended_records.h"
 
 #include "dos/services.h"
-#include "sfx/console.h"
+#include "sfx/file_access.h"
 
 namespace sfx {
 

@@ -6,8 +6,8 @@
 #include <stdint.h>
 
 #include "dos/far_pointer.h"
-#include "sfx/console.h"
 #include "sfx/context.h"
+#include "sfx/file_access.h"
 #include "sfx/walk_damage.h"
 
 namespace sfx {

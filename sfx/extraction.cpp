@@ -4,6 +4,7 @@
 #include "sfx/console.h"
 #include "sfx/context.h"
 #include "sfx/expand.h"
+#include "sfx/file_access.h"
 #include "sfx/output_path.h"
 
 namespace sfx {

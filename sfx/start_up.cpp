@@ -7,6 +7,7 @@
 #include "sfx/console.h"
 #include "sfx/exit_level.h"
 #include "sfx/extraction.h"
+#include "sfx/file_access.h"
 
 namespace sfx {
 

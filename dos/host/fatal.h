@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dos/host/console.h"
+#include "dos/host/character_io.h"
 
 namespace dos::host {
 

@@ -2,7 +2,7 @@
 // information and the date and time of an open file.
 #include <algorithm>
 
-#include "dos/host/console.h"
+#include "dos/host/character_io.h"
 #include "dos/host/dos_path.h"
 #include "dos/host/host_file_system.h"
 #include "dos/host/machine.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/host/console.h"
+#include "dos/host/character_io.h"
 #include "dos/host/fatal.h"
 #include "dos/host/host_dos.h"
 #include "dos/host/host_file_system.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive_builder.h"
@@ -54,6 +55,9 @@ SfxOutcome run_extractor(dos::host::MachineConfig machine);
 // Sets up the machine for a direct call of a core routine with captured
 // console and an exit that throws.
 void reset_for_unit_test(dos::host::MachineConfig config = {});
+
+// The exit level before and after a report that raises it to 1 at least.
+inline constexpr std::pair<uint8_t, uint8_t> RAISED_TO_ONE[] = {{0, 1}, {1, 1}, {2, 2}, {7, 7}};
 
 struct ExitCalled {
   int code;

@@ -1,4 +1,4 @@
-#include "dos/host/console.h"
+#include "dos/host/character_io.h"
 
 #include <errno.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
-// The console side of the standard streams.
+// The DOS character services on the host (keys, standard output, the
+// screen) and the standard streams behind them.
 #pragma once
 
 #include <stddef.h>
