@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace dos {
 
@@ -24,10 +25,10 @@ CivilTime civil_of(const tm* fields) {
           fields->tm_hour, fields->tm_min,                     fields->tm_sec};
 }
 
-CivilTime civil_time_of(int64_t seconds, bool in_utc) {
-  const time_t moment = static_cast<time_t>(seconds);
-  const std::lock_guard<std::mutex> held(conversion_lock);
-  return civil_of(in_utc ? std::gmtime(&moment) : std::localtime(&moment));
+// TZ, with a mark for none.
+std::string zone_setting() {
+  const char* setting = getenv("TZ");
+  return setting == nullptr ? std::string(1, '\0') : std::string(setting);
 }
 
 bool same_civil(const CivilTime& a, const CivilTime& b) {
@@ -37,9 +38,30 @@ bool same_civil(const CivilTime& a, const CivilTime& b) {
 
 }  // namespace
 
-CivilTime local_civil_time(int64_t seconds) { return civil_time_of(seconds, false); }
+// localtime() looks at the zone's file again on every call, and a program
+// dates many files within one second: the last moment converted is kept,
+// with the TZ setting it was converted under.
+CivilTime local_civil_time(int64_t seconds) {
+  struct Converted {
+    int64_t seconds;
+    std::string zone;
+    CivilTime civil;
+  };
+  static std::optional<Converted> last;
+  const std::lock_guard<std::mutex> held(conversion_lock);
+  std::string zone = zone_setting();
+  if (!last || last->seconds != seconds || last->zone != zone) {
+    const time_t moment = static_cast<time_t>(seconds);
+    last = Converted{seconds, std::move(zone), civil_of(std::localtime(&moment))};
+  }
+  return last->civil;
+}
 
-CivilTime utc_civil_time(int64_t seconds) { return civil_time_of(seconds, true); }
+CivilTime utc_civil_time(int64_t seconds) {
+  const time_t moment = static_cast<time_t>(seconds);
+  const std::lock_guard<std::mutex> held(conversion_lock);
+  return civil_of(std::gmtime(&moment));
+}
 
 // mktime() looks at the zone's file again on every call. The files of a
 // package often share one stamp: the last time converted is kept, with the
@@ -49,13 +71,12 @@ CivilTime utc_civil_time(int64_t seconds) { return civil_time_of(seconds, true);
 int64_t local_seconds(const CivilTime& civil) {
   struct Converted {
     CivilTime civil;
-    std::string zone;  // TZ, with a mark for none
+    std::string zone;
     int64_t seconds;
   };
   static std::optional<Converted> last;
   const std::lock_guard<std::mutex> held(conversion_lock);
-  const char* zone_setting = getenv("TZ");
-  const std::string zone = zone_setting == nullptr ? std::string(1, '\0') : std::string(zone_setting);
+  const std::string zone = zone_setting();
   if (!last || !same_civil(last->civil, civil) || last->zone != zone) {
     tm local{};
     local.tm_year = civil.year - TM_EPOCH_YEAR;

@@ -92,4 +92,18 @@ TEST_F(HostTime, AMomentReadsInTheZoneInForceOrInUtc) {
   EXPECT_EQ(new_year.day, 1);
 }
 
+// The same moment read again, and read again after the zone changed.
+TEST_F(HostTime, AMomentReadAgainFollowsTheZoneInForce) {
+  struct Case {
+    const char* zone;
+    int local_hour;
+  };
+  const Case cases[] = {{CENTRAL_EUROPE, 13}, {CENTRAL_EUROPE, 13}, {"UTC", 12}, {"UTC", 12}, {CENTRAL_EUROPE, 13}};
+  const time_t moment = utc(2020, 1, 15, 12, 0, 0);
+  for (const Case& c : cases) {
+    use_zone(c.zone);
+    EXPECT_EQ(dos::local_civil_time(moment).hour, c.local_hour) << c.zone;
+  }
+}
+
 }  // namespace
