@@ -25,22 +25,25 @@ inline uint16_t low_bits(uint32_t value, uint16_t count) {
   return static_cast<uint16_t>(value & ((1u << count) - 1));
 }
 
-// Takes the next input byte into the buffer, above the bits it holds (at
-// most 8, so that all fit in its 16).
-inline void pull_byte(uint16_t& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in) {
-  bits = static_cast<uint16_t>(bits | *in++ << bit_count);
+// Takes the next input byte into the buffer, above the bits it holds; bits
+// beyond the buffer's width are lost.
+template <typename Bits>
+inline void pull_byte(Bits& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in) {
+  bits = static_cast<Bits>(bits | static_cast<Bits>(*in++) << bit_count);
   bit_count = static_cast<uint16_t>(bit_count + 8);
 }
 
 // Takes the next input byte into the buffer when it holds fewer than `wanted`
-// bits (at most 8) and a byte is left, counting it off `in_left`. True when
-// the buffer then holds `wanted` bits.
-inline bool need_bits(uint16_t& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in, uint16_t& in_left,
+// bits, counting it off `in_left`; false when a byte was wanted and none was
+// left. One byte is taken at most: a caller that wants more than 8 bits
+// beyond those held asks again.
+template <typename Bits>
+inline bool need_bits(Bits& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in, uint16_t& in_left,
                       uint16_t wanted) {
   if (bit_count >= wanted) return true;
   if (in_left == 0) return false;
-  pull_byte(bits, bit_count, in);
   --in_left;
+  pull_byte(bits, bit_count, in);
   return true;
 }
 
@@ -56,10 +59,12 @@ inline uint32_t peek_in_place(dos::FarPtr<const uint8_t> in, uint16_t bit_pos) {
   return (input_word(in) | static_cast<uint32_t>(in[2]) << 16) >> bit_pos;
 }
 
-// Moves the in-place position on by `used` bits.
-inline void skip_in_place(dos::FarPtr<const uint8_t>& in, uint16_t& bit_pos, uint16_t used) {
+// Moves the in-place position on by `used` bits, counting the bytes passed
+// off `in_left`.
+inline void skip_in_place(dos::FarPtr<const uint8_t>& in, uint16_t& in_left, uint16_t& bit_pos, uint16_t used) {
   used = static_cast<uint16_t>(bit_pos + used);
   in += used >> 3;
+  in_left = static_cast<uint16_t>(in_left - (used >> 3));
   bit_pos = used & 7;
 }
 

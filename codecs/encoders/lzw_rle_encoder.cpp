@@ -11,6 +11,7 @@
 #include "codecs/lzw_rle/lzw_rle.h"
 #include "codecs/lzw_rle/dictionary.h"
 #include "codecs/lzw_rle/state.h"
+#include "codecs/lzw_rle/step_vars.h"
 
 namespace codecs {
 namespace {
@@ -34,7 +35,9 @@ class Dictionary {
  public:
   Dictionary() : state_(std::make_unique<LzwRleState>()) {
     lzw_rle_init(state_.get());
-    lzw_load_coding(coding_, state_.get());
+    LzwStepVars start;
+    lzw_load_vars(start, state_.get());
+    coding_ = start.coding;
   }
 
   const LzwCoding& coding() const { return coding_; }

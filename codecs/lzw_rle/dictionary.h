@@ -14,7 +14,8 @@
 
 namespace codecs {
 
-// The counters that decide layout, width and slots, as working variables.
+// The counters that decide layout, width and slots, as working variables
+// (the decoder loads them with its others: codecs/lzw_rle/step_vars.h).
 struct LzwCoding {
   uint16_t code_width;
   uint16_t width_limit;
@@ -24,26 +25,6 @@ struct LzwCoding {
   int16_t phrase_count;
   int16_t history_pos;
 };
-
-inline void lzw_load_coding(LzwCoding& c, StatePtr<const LzwRleState> s) {
-  c.code_width = s->code_width;
-  c.width_limit = s->width_limit;
-  c.selector_mode = s->selector_mode;
-  c.last_index = s->last_index;
-  c.scan_pos = s->scan_pos;
-  c.phrase_count = s->phrase_count;
-  c.history_pos = s->history_pos;
-}
-
-inline void lzw_store_coding(const LzwCoding& c, StatePtr<LzwRleState> s) {
-  s->code_width = static_cast<uint8_t>(c.code_width);
-  s->width_limit = c.width_limit;
-  s->selector_mode = static_cast<uint8_t>(c.selector_mode);
-  s->last_index = c.last_index;
-  s->scan_pos = c.scan_pos;
-  s->phrase_count = c.phrase_count;
-  s->history_pos = c.history_pos;
-}
 
 // last_index at which code_width grows: 2^width, less 256 in the offset layout.
 inline uint16_t lzw_width_limit(uint16_t code_width, uint16_t selector_mode) {

@@ -10,6 +10,7 @@
 
 #include "codecs/bit_input.h"
 #include "codecs/lzw_rle/chain.h"
+#include "codecs/lzw_rle/code_layout.h"
 #include "codecs/lzw_rle/runs.h"
 #include "dos/little_endian.h"
 
@@ -54,42 +55,33 @@ LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cu
   // The string ends at string_end; a chunk read from its first byte stays in the buffer.
   uint8_t buffer[LZW_STACK_SIZE + LZW_FAST_CHUNK];
   uint8_t* const string_end = buffer + LZW_STACK_SIZE;
-  LzwCoding coding = v.coding;
-  int16_t prev_code = v.prev_code;
-  uint16_t bit_pos = v.bit_pos;
-  uint16_t escape_pending = v.escape_pending;
-  uint16_t last_byte = v.last_byte;
+  // A copy of the variables, which the compiler keeps in registers: the
+  // stores through the state and the output could reach the caller's.
+  LzwStepVars w = v;
   const uint8_t* in = cursor.in;
+  const uint8_t* const in_end = cursor.in + cursor.in_left;
   OutputPtr<uint8_t> out = cursor.out;
   LzwFastEnd end = LZW_FAST_AT_CODE;
 
-  while (cursor.in_end - in >= LZW_FAST_MIN_INPUT && cursor.out_end - out >= LZW_FAST_CHUNK) {
-    uint64_t window = dos::le64(in) >> bit_pos;
-    uint16_t bits = coding.code_width;
-    bool selector = true;
-    if (coding.selector_mode) {
-      selector = window & 1;
-      window >>= 1;
-      if (!selector) bits = 8;
-    }
-    const uint16_t value = low_bits(static_cast<uint32_t>(window), bits);
-    const uint16_t used = static_cast<uint16_t>(bit_pos + bits + coding.selector_mode);
+  while (in_end - in >= LZW_FAST_MIN_INPUT && cursor.out_end - out >= LZW_FAST_CHUNK) {
+    const uint32_t bits = static_cast<uint32_t>(dos::le64(in) >> w.bit_pos);
+    const int16_t code = lzw_code_value(bits, w.coding);
+    const uint16_t used = static_cast<uint16_t>(w.bit_pos + lzw_code_length(bits, w.coding));
     in += used >> 3;
-    bit_pos = used & 7;
+    w.bit_pos = used & 7;
 
-    const int16_t code = static_cast<int16_t>(coding.selector_mode ? (selector ? value : ~value) : value - 256);
     if (code == 0) {
       end = LZW_FAST_COMPLETE;
       break;
     }
     DownwardFill fill{string_end, string_end - (LZW_STACK_SIZE - 1), 0, false};
-    if (!lzw_expand_chain(s, code, coding.last_index, fill)) {
+    if (!lzw_expand_chain(s, code, w.coding.last_index, fill)) {
       end = LZW_FAST_COMPLETE;
       break;
     }
     const uint16_t length = static_cast<uint16_t>(string_end - fill.first);
     const uint8_t first_byte = static_cast<uint8_t>(fill.head);
-    const bool plain = !fill.escape && !escape_pending;
+    const bool plain = !fill.escape && !w.escape_pending;
     if (plain && chunked(length) <= cursor.out_end - out) {
       if (length <= sizeof fill.head) {
         dos::put_le64(out, fill.head);
@@ -97,35 +89,28 @@ LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cu
         copy_chunks(out, fill.first, length);
       }
       out += length;
-      last_byte = string_end[-1];
+      w.last_byte = string_end[-1];
     } else if (!plain && static_cast<uint32_t>(cursor.out_end - out) >= RUN_SPACE * length) {
       // Through the run-length stage: no byte gives more than a run, so the
       // space cannot run out.
-      v.escape_pending = escape_pending;
-      v.last_byte = last_byte;
       for (const uint8_t* byte = fill.first; byte != string_end; ++byte) {
-        lzw_put_string_byte(v, *byte, out, cursor.out_end);
+        lzw_put_string_byte(w, *byte, out, cursor.out_end);
       }
-      escape_pending = v.escape_pending;
-      last_byte = v.last_byte;
     } else {
       // out_stack holds the string from its last byte up.
       for (uint16_t i = 0; i < length; ++i) s->out_stack[i] = string_end[-1 - i];
-      v.stack_depth = length;
-      v.first_byte = first_byte;
-      v.code = static_cast<uint16_t>(code);
+      w.stack_depth = length;
+      w.first_byte = first_byte;
+      w.code = code;
       end = LZW_FAST_IN_STRING;
       break;
     }
-    const uint16_t slot = lzw_take_slot(coding, s, code);
-    lzw_store_entry(s, slot, prev_code, first_byte);
-    prev_code = code;
+    const uint16_t slot = lzw_take_slot(w.coding, s, code);
+    lzw_store_entry(s, slot, w.prev_code, first_byte);
+    w.prev_code = code;
   }
-  v.escape_pending = escape_pending;
-  v.last_byte = last_byte;
-  v.coding = coding;
-  v.prev_code = prev_code;
-  v.bit_pos = bit_pos;
+  v = w;
+  cursor.in_left = static_cast<uint16_t>(cursor.in_left - (in - cursor.in));
   cursor.in = in;
   cursor.out = out;
   return end;

@@ -31,13 +31,13 @@ enum LzwFastEnd : uint16_t {
 // A step's position in its input and output.
 struct LzwCursor {
   dos::FarPtr<const uint8_t> in;
-  dos::FarPtr<const uint8_t> in_end;
+  uint16_t in_left;
   OutputPtr<uint8_t> out;
   OutputPtr<uint8_t> out_end;
 };
 
-// Decodes codes from the resume point LZW_AT_CODE; the variables and the
-// cursor as the careful path takes them on.
+// Decodes codes from a code to read, none of its bits held; the variables
+// and the cursor as the careful path takes them on.
 LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cursor);
 
 }  // namespace codecs

@@ -10,26 +10,20 @@
 
 namespace codecs {
 
-// Where the last step stopped, and the step's way through them:
-//   0: a new code; on the host the fast loop (codecs/lzw_rle/fast_loop.h) takes
-//      codes while it can and comes back at 0 or, a string waiting, at 3;
-//      with three input bytes at hand it is read at once -> 7,
-//      else bit by bit: 1 (selector layout) or 2
-//   1: the selector bit -> 2: the value; within its byte -> 7, else on to
-//      the next bytes: 5 (a whole byte wanted) -> 6 (its last bits) -> 7
-//   7: the code expanded onto out_stack (never a stop) -> 3
-//   3: the string written; an escape with a count -> 4: the run -> 3;
-//      the string done, the dictionary entry added -> 0
+// Where the last step stopped. A step goes through the codes a turn each: a
+// code read, its string expanded onto out_stack and written through the
+// run-length stage, the dictionary entry added:
+//   LZW_IN_CODE: a code to read, bits_held of its bits taken (the input ran
+//     out within it, or none: the entry's start, or a code to read where
+//     fewer than three input bytes were left);
+//   LZW_IN_STRING: bytes wait on out_stack, the space having run out;
+//   LZW_IN_RUN: run_left copies still owed, the space having run out; then
+//     the rest of the string.
 // Code 0, or the data's end where a code needs bits, ends the entry.
 enum LzwResumePoint : uint16_t {
-  LZW_AT_CODE = 0,       // between codes
-  LZW_AT_SELECTOR = 1,   // before the selector bit (no input left)
-  LZW_AT_VALUE = 2,      // before the first bits of the code value (no input left)
-  LZW_IN_STRING = 3,     // bytes wait on out_stack (no space left)
-  LZW_IN_RUN = 4,        // run_left copies still owed (no space left)
-  LZW_AT_MIDDLE = 5,     // a code value spans bytes: a whole middle byte is wanted
-  LZW_AT_LAST = 6,       // a code value spans bytes: the low bits of its last byte are wanted
-  LZW_HAVE_CODE = 7,     // a whole code read: the step goes on to expand it
+  LZW_IN_CODE = 0,
+  LZW_IN_STRING = 1,
+  LZW_IN_RUN = 2,
 };
 
 #pragma pack(push, 1)
@@ -40,7 +34,10 @@ struct LzwRleState {
   uint16_t last_index;       // highest dictionary index assigned
   uint16_t first_byte;       // low 8 bits: first byte of the latest code's string
   int16_t prev_code;         // previous code value; 0 before the first code
-  int16_t code;              // the code being read (bits gathered so far), then its value
+  union {
+    int16_t code;            // LZW_IN_STRING, LZW_IN_RUN: the code whose string is written
+    uint16_t held_bits;      // LZW_IN_CODE: the code's bits taken, from bit 0 of its first byte
+  };
   uint16_t scan_pos;         // where the last replacement scan stopped
   uint16_t stack_depth;      // bytes waiting on out_stack
   int16_t phrase_count;      // 1 flags in history
@@ -48,9 +45,9 @@ struct LzwRleState {
   uint16_t escape_pending;   // 1 after an escape byte until its literal or run is written
   uint16_t run_left;         // copies of last_byte still owed
   uint16_t last_byte;        // low 8 bits: last byte written other than by an escape
-  uint16_t bit_pos;          // bits of the current input byte used; in a spanning value: bits still wanted
-  uint16_t selector;         // selector bit of the code being read
-  uint16_t code_bits;        // bits of the value to read; in a spanning value: bits already gathered
+  uint16_t bit_pos;          // bits of the current input byte used; LZW_IN_CODE: of the code's first byte
+  uint16_t unused;           // keeps the record's layout
+  uint16_t bits_held;        // LZW_IN_CODE: how many held_bits were taken (whole bytes)
   uint16_t resume_point;     // an LzwResumePoint
   uint8_t out_stack[LZW_STACK_SIZE];
   int16_t prefix[LZW_LAST_INDEX + 1];
@@ -60,7 +57,7 @@ struct LzwRleState {
 };
 #pragma pack(pop)
 
-// The scalar fields from code_width to code_bits: sixteen 16-bit words.
+// The scalar fields from code_width to bits_held: sixteen 16-bit words.
 constexpr size_t LZW_SCALAR_BYTES = 32;
 
 static_assert(offsetof(LzwRleState, resume_point) == LZW_SCALAR_BYTES, "the scalars are sixteen words");

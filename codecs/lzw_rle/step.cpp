@@ -1,11 +1,12 @@
-// Method 10 decoder: a resumable step that reads LZW codes bit by bit,
-// expands each through out_stack and passes the bytes through the 0x90
-// run-length stage into the caller's output space. On the host the fast loop
+// Method 10 decoder: a resumable step that reads LZW codes, expands each
+// through out_stack and passes the bytes through the 0x90 run-length stage
+// into the caller's output space. On the host the fast loop
 // (codecs/lzw_rle/fast_loop.h) takes the codes away from the ends of the buffers.
 #include "codecs/lzw_rle/lzw_rle.h"
 
 #include "codecs/bit_input.h"
 #include "codecs/lzw_rle/chain.h"
+#include "codecs/lzw_rle/code_layout.h"
 #include "codecs/lzw_rle/dictionary.h"
 #include "codecs/lzw_rle/fast_loop.h"
 #include "codecs/lzw_rle/runs.h"
@@ -44,13 +45,15 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
   state->selector_mode = 1;
   state->last_index = 0;
   state->prev_code = 0;
+  state->held_bits = 0;
   state->scan_pos = 1;
   state->stack_depth = 0;
   state->phrase_count = 0;
   state->history_pos = 0;
   state->escape_pending = 0;
   state->bit_pos = 0;
-  state->resume_point = LZW_AT_CODE;
+  state->bits_held = 0;
+  state->resume_point = LZW_IN_CODE;
   for (uint16_t i = 0; i < LZW_HISTORY_SIZE; ++i) state->history[i] = 0;
 }
 
@@ -65,150 +68,129 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
   LzwStepVars v;
   lzw_load_vars(v, state);
   dos::FarPtr<const uint8_t> in = input;
-  const dos::FarPtr<const uint8_t> in_end = input + *input_count;
+  uint16_t in_left = *input_count;
   OutputPtr<uint8_t> out = output;
   const OutputPtr<uint8_t> out_end = output + *output_count;
   const StatePtr<const uint8_t> stack = state->out_stack;
-  uint16_t mode = state->resume_point;
+  uint16_t point = state->resume_point;
+  // The code read, its first bit in bit 0, and how many bits from the start
+  // of its first byte `in` has passed already (read a byte at a time: the
+  // bytes taken; read in place: none).
+  uint32_t bits = 0;
+  uint16_t taken = 0;
 
   for (;;) {
-    switch (mode) {
-      default:  // LZW_AT_CODE
-        // The cases of a code's expansion and string lie inside this loop, so
-        // that code follows code without a return to the switch; the loop is
-        // left only for the bit-by-bit reading of a code.
+    // A code or a run that a step stopped in is taken up here; each then
+    // goes on into the code loop.
+    switch (point) {
+      case LZW_IN_CODE: {
+        // A byte at a time, resumable at every byte: the bits from bit 0 of
+        // the code's first byte, bit_pos of them used before it, until they
+        // show the code's length and then hold the whole code.
+        uint32_t held = v.held_bits;
         for (;;) {
-          mode = LZW_AT_CODE;
-          if constexpr (LZW_FAST_LOOP) {
-            LzwCursor cursor{in, in_end, out, out_end};
-            const LzwFastEnd end = lzw_fast_codes(v, state, cursor);
-            in = cursor.in;
-            out = cursor.out;
-            if (end == LZW_FAST_COMPLETE) {
-              in = in_end;
-              goto complete;
-            }
-            if (end == LZW_FAST_IN_STRING) {
-              mode = LZW_IN_STRING;
-              goto string_waits;
-            }
+          const uint16_t wanted = static_cast<uint16_t>(
+              v.bit_pos + (v.bits_held == 0 ? 1 : lzw_code_length(held >> v.bit_pos, v.coding)));
+          if (v.bits_held >= wanted) break;
+          if (!need_bits(held, v.bits_held, in, in_left, wanted)) {
+            v.held_bits = static_cast<uint16_t>(held);
+            goto out_of_input;
           }
-          if (out == out_end) [[unlikely]] {
-            if (in == in_end && final) goto complete;
-            goto stop;
-          }
-          v.code_bits = v.coding.code_width;
-          // Near the end of the offered input, bit by bit, resumable at every byte.
-          if (in_end - in < 3) [[unlikely]] {
-            mode = v.coding.selector_mode ? LZW_AT_SELECTOR : LZW_AT_VALUE;
-            break;
-          }
-          // With three bytes at hand the whole code lies in them (at most
-          // 7 used + 1 + 13 bits): read it in one go.
-          {
-            uint32_t window = peek_in_place(in, v.bit_pos);
-            if (v.coding.selector_mode) {
-              v.selector = window & 1;
-              window >>= 1;
-              if (!v.selector) v.code_bits = 8;
-            }
-            v.code = low_bits(window, v.code_bits);
-            skip_in_place(in, v.bit_pos, static_cast<uint16_t>(v.code_bits + v.coding.selector_mode));
-          }
-          [[fallthrough]];
-
-        case LZW_HAVE_CODE: {
-          const int16_t code = static_cast<int16_t>(
-              v.coding.selector_mode ? (v.selector ? v.code : ~v.code) : v.code - 256);
-          if (code == 0) {
-            in = in_end;
-            goto complete;
-          }
-          if (v.prev_code == 0) v.last_byte = 0;  // a run before any byte repeats 0
-          v.stack_depth = expand_code(state, code, v.coding.last_index);
-          if (v.stack_depth == 0) {
-            in = in_end;  // a chain longer than the stack ends the entry
-            goto complete;
-          }
-          v.first_byte = stack[v.stack_depth - 1];
-          v.code = static_cast<uint16_t>(code);
-          mode = LZW_IN_STRING;
         }
-          [[fallthrough]];
-
-        case LZW_IN_STRING:
-        string_waits:
-          // With room for the whole string, plain bytes go out without a check
-          // of the space each; an escape and what follows it take the loop below.
-          if (!v.escape_pending && static_cast<uint16_t>(out_end - out) >= v.stack_depth) {
-            StatePtr<const uint8_t> top = stack + v.stack_depth;
-            const OutputPtr<uint8_t> string_start = out;
-            while (top != stack) {
-              const uint8_t byte = top[-1];
-              if (byte == LZW_ESCAPE) break;
-              --top;
-              *out++ = byte;
-            }
-            if (out != string_start) v.last_byte = out[-1];
-            v.stack_depth = static_cast<uint16_t>(top - stack);
-          }
-          while (v.stack_depth != 0) {
-            if (out == out_end) goto stop;
-            if (!lzw_put_string_byte(v, stack[--v.stack_depth], out, out_end)) {
-              mode = LZW_IN_RUN;
-              goto stop;
-            }
-          }
-          if (v.prev_code != 0) {
-            uint16_t slot = lzw_take_slot(v.coding, state, static_cast<int16_t>(v.code));
-            lzw_store_entry(state, slot, v.prev_code, static_cast<uint8_t>(v.first_byte));
-          }
-          v.prev_code = static_cast<int16_t>(v.code);
-        }
+        bits = held >> v.bit_pos;
+        taken = v.bits_held;
         break;
-
+      }
       case LZW_IN_RUN:
         if (!lzw_write_run(v, out, out_end)) goto stop;
-        mode = LZW_IN_STRING;
+        point = LZW_IN_STRING;
         break;
+      default:  // LZW_IN_STRING
+        break;
+    }
 
-      case LZW_AT_SELECTOR:
-        if (in == in_end) goto out_of_input;
-        v.selector = (*in >> v.bit_pos) & 1;
-        skip_in_place(in, v.bit_pos, 1);
-        if (!v.selector) v.code_bits = 8;
-        mode = LZW_AT_VALUE;
-        [[fallthrough]];
-
-      case LZW_AT_VALUE:
-        if (in == in_end) goto out_of_input;
-        if (v.code_bits < 8 - v.bit_pos) {
-          v.code = low_bits(*in >> v.bit_pos, v.code_bits);
-          v.bit_pos = static_cast<uint16_t>(v.bit_pos + v.code_bits);
-          mode = LZW_HAVE_CODE;
-          break;
+    // The code loop, a code a turn: its string onto out_stack, written out,
+    // the dictionary entry added and the next code read. A turn starts at
+    // the top, with a code read (LZW_IN_CODE) or the rest of a string.
+    for (;;) {
+      if (point == LZW_IN_CODE) {
+        const int16_t code = lzw_code_value(bits, v.coding);
+        // The input moves on to the byte the code ends in, back to it when
+        // bytes after it were taken.
+        const int16_t ahead = static_cast<int16_t>(v.bit_pos + lzw_code_length(bits, v.coding) - taken);
+        in += ahead >> 3;
+        in_left = static_cast<uint16_t>(in_left - (ahead >> 3));
+        v.bit_pos = ahead & 7;
+        if (code == 0) {
+          in_left = 0;
+          goto complete;
         }
-        // The value spans bytes: from here bit_pos counts the bits still
-        // wanted and code_bits those gathered.
-        v.code = static_cast<uint16_t>(*in++ >> v.bit_pos);
-        v.bit_pos = static_cast<uint16_t>(v.code_bits - (8 - v.bit_pos));
-        v.code_bits = static_cast<uint16_t>(v.code_bits - v.bit_pos);
-        mode = v.bit_pos == 0 ? LZW_HAVE_CODE : v.bit_pos < 8 ? LZW_AT_LAST : LZW_AT_MIDDLE;
-        break;
+        if (v.prev_code == 0) v.last_byte = 0;  // a run before any byte repeats 0
+        v.stack_depth = expand_code(state, code, v.coding.last_index);
+        if (v.stack_depth == 0) {
+          in_left = 0;  // a chain longer than the stack ends the entry
+          goto complete;
+        }
+        v.first_byte = stack[v.stack_depth - 1];
+        v.code = code;
+      }
 
-      case LZW_AT_MIDDLE:
-        if (in == in_end) goto out_of_input;
-        pull_byte(v.code, v.code_bits, in);
-        v.bit_pos = static_cast<uint16_t>(v.bit_pos - 8);
-        mode = v.bit_pos == 0 ? LZW_HAVE_CODE : LZW_AT_LAST;
-        break;
+      // With room for the whole string, plain bytes go out without a check
+      // of the space each; an escape and what follows it take the loop below.
+      if (!v.escape_pending && static_cast<uint16_t>(out_end - out) >= v.stack_depth) {
+        StatePtr<const uint8_t> top = stack + v.stack_depth;
+        const OutputPtr<uint8_t> string_start = out;
+        while (top != stack) {
+          const uint8_t byte = top[-1];
+          if (byte == LZW_ESCAPE) break;
+          --top;
+          *out++ = byte;
+        }
+        if (out != string_start) v.last_byte = out[-1];
+        v.stack_depth = static_cast<uint16_t>(top - stack);
+      }
+      while (v.stack_depth != 0) {
+        if (out == out_end) {
+          point = LZW_IN_STRING;
+          goto stop;
+        }
+        if (!lzw_put_string_byte(v, stack[--v.stack_depth], out, out_end)) {
+          point = LZW_IN_RUN;
+          goto stop;
+        }
+      }
+      if (v.prev_code != 0) {
+        uint16_t slot = lzw_take_slot(v.coding, state, v.code);
+        lzw_store_entry(state, slot, v.prev_code, static_cast<uint8_t>(v.first_byte));
+      }
+      v.prev_code = v.code;
+      point = LZW_IN_CODE;
 
-      case LZW_AT_LAST:
-        if (in == in_end) goto out_of_input;
-        // The byte stays current with bit_pos (the bits taken) used.
-        v.code = static_cast<uint16_t>(v.code | low_bits(*in, v.bit_pos) << v.code_bits);
-        mode = LZW_HAVE_CODE;
+      if constexpr (LZW_FAST_LOOP) {
+        LzwCursor cursor{in, in_left, out, out_end};
+        const LzwFastEnd end = lzw_fast_codes(v, state, cursor);
+        in = cursor.in;
+        in_left = cursor.in_left;
+        out = cursor.out;
+        if (end == LZW_FAST_COMPLETE) {
+          in_left = 0;
+          goto complete;
+        }
+        if (end == LZW_FAST_IN_STRING) {
+          point = LZW_IN_STRING;
+          continue;
+        }
+      }
+      // Near the end of the offered input the code is read a byte at a time.
+      if (in_left < 3) [[unlikely]] {
+        v.held_bits = 0;
+        v.bits_held = 0;
         break;
+      }
+      // With three bytes at hand the whole code lies in them (at most
+      // 7 used + 1 + 13 bits): read it in one go.
+      bits = peek_in_place(in, v.bit_pos);
+      taken = 0;
     }
   }
 
@@ -216,13 +198,13 @@ out_of_input:
   if (final) goto complete;
 stop:
   lzw_store_vars(v, state);
-  state->resume_point = mode;
-  *input_count = static_cast<uint16_t>(in - input);
+  state->resume_point = point;
+  *input_count = static_cast<uint16_t>(*input_count - in_left);
   *output_count = static_cast<uint16_t>(out - output);
   return STEP_MORE;
 
 complete:
-  *input_count = static_cast<uint16_t>(in - input);
+  *input_count = static_cast<uint16_t>(*input_count - in_left);
   *output_count = static_cast<uint16_t>(out - output);
   return STEP_DONE;
 }

@@ -67,13 +67,49 @@ TEST(BitInput, InPlaceReadsGiveTheFieldsInOrder) {
     SCOPED_TRACE(c.what);
     const Bytes data = random_bytes(c.widths.size() * 2 + 4);
     const uint8_t* in = data.data();
+    uint16_t in_left = static_cast<uint16_t>(data.size());
     uint16_t bit_pos = 0;
     size_t bit = 0;
     for (uint16_t width : c.widths) {
       EXPECT_EQ(codecs::low_bits(codecs::peek_in_place(in, bit_pos), width), field_bit_by_bit(data, bit, width));
-      codecs::skip_in_place(in, bit_pos, width);
+      codecs::skip_in_place(in, in_left, bit_pos, width);
       ASSERT_EQ(static_cast<size_t>(in - data.data()) * 8 + bit_pos, bit);
+      ASSERT_EQ(in + in_left, data.data() + data.size());
     }
+  }
+}
+
+// need_bits takes one byte when the buffer holds fewer bits than wanted,
+// none when it holds enough, and fails only where a byte is wanted and the
+// input has ended; the byte taken is counted off the input.
+TEST(BitInput, NeedBitsTakesAByteWhenTheBufferIsShort) {
+  const uint8_t bytes[] = {0xA5, 0x3C, 0x81};
+  struct NeedCase {
+    uint16_t held;     // bits in the buffer before
+    uint16_t offered;  // input bytes
+    uint16_t wanted;
+    bool enough;
+    uint16_t taken;
+  };
+  const NeedCase needs[] = {
+      {0, 3, 0, true, 0}, {8, 3, 8, true, 0},  {8, 0, 8, true, 0},   {0, 3, 1, true, 1},
+      {7, 1, 8, true, 1}, {4, 3, 13, true, 1}, {12, 2, 20, true, 1}, {0, 0, 1, false, 0},
+      {7, 0, 8, false, 0},
+  };
+  for (const NeedCase& n : needs) {
+    SCOPED_TRACE(testing::Message() << "held " << n.held << ", offered " << n.offered << ", wanted " << n.wanted);
+    const uint8_t* in = bytes;
+    uint16_t in_left = n.offered;
+    const uint32_t before = (1u << n.held) - 1;  // ones below the bits taken
+    uint32_t bits = before;
+    uint16_t bit_count = n.held;
+    EXPECT_EQ(codecs::need_bits(bits, bit_count, in, in_left, n.wanted), n.enough);
+    EXPECT_EQ(in - bytes, n.taken);
+    EXPECT_EQ(in_left, n.offered - n.taken);
+    EXPECT_EQ(bit_count, n.held + 8 * n.taken);
+    uint32_t expected = before;
+    for (uint16_t i = 0; i < n.taken; ++i) expected |= static_cast<uint32_t>(bytes[i]) << (n.held + 8 * i);
+    EXPECT_EQ(bits, expected);
   }
 }
 

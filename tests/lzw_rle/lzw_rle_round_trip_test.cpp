@@ -110,9 +110,11 @@ struct PathsSeen {
   bool scan_moved = false;
   bool escape_between_strings = false;
   bool run_cut = false;
+  std::set<uint16_t> code_bits_held;  // bits of a code cut by the end of a step's input
 
   void observe(const codecs::LzwRleState& s) {
     resume_points.insert(s.resume_point);
+    if (s.resume_point == codecs::LZW_IN_CODE) code_bits_held.insert(s.bits_held);
     if (s.selector_mode == 0) offset_layout = true;
     if (s.selector_mode == 1 && offset_layout) selector_after_offset = true;
     if (s.last_index == codecs::LZW_LAST_INDEX) dictionary_full = true;
@@ -129,7 +131,8 @@ TEST(LzwRleRoundTrip, MixedInputTakesEveryPath) {
   codecs::StepRun decoded = codecs::run_lzw_rle(stream, codecs::random_plan(3, 2, 6), [&](const codecs::LzwRleState& s) { seen.observe(s); });
   ASSERT_TRUE(decoded.done);
   EXPECT_EQ(decoded.output, data);
-  EXPECT_EQ(seen.resume_points, (std::set<uint16_t>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(seen.resume_points, (std::set<uint16_t>{codecs::LZW_IN_CODE, codecs::LZW_IN_STRING, codecs::LZW_IN_RUN}));
+  EXPECT_EQ(seen.code_bits_held, (std::set<uint16_t>{0, 8, 16}));
   EXPECT_TRUE(seen.offset_layout);
   EXPECT_TRUE(seen.selector_after_offset);
   EXPECT_TRUE(seen.dictionary_full);
