@@ -9,6 +9,9 @@ const char LINE_END[] = "\r\n";
 
 namespace {
 
+// Clears the bit that tells a small ASCII letter from its capital.
+constexpr uint8_t CAPITAL_MASK = 0xDF;
+
 // Rows of one code byte and a zero-terminated text; code 0 ends the table.
 const char dos_error_table[] =
     "\x0F" "Invalid drive\0"
@@ -32,20 +35,19 @@ void console_write_line(const char* text) {
   console_write(LINE_END);
 }
 
-void format_decimal(uint32_t value, char* buffer) {
-  uint16_t last = 0;  // index of the last digit
-  for (uint32_t rest = value; rest >= 10; rest /= 10) ++last;
-  buffer[last + 1] = 0;
+const char* format_decimal(uint32_t value, char* buffer) {
+  char* digit = buffer + DECIMAL_BUFFER_SIZE - 1;
+  *digit = 0;
   do {
-    buffer[last] = static_cast<char>('0' + value % 10);
+    *--digit = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (last-- != 0);
+  } while (value != 0);
+  return digit;
 }
 
 void console_write_decimal(uint32_t value) {
   char digits[DECIMAL_BUFFER_SIZE];
-  format_decimal(value, digits);
-  console_write(digits);
+  console_write(format_decimal(value, digits));
 }
 
 void report_dos_error(uint16_t code) {
@@ -78,20 +80,12 @@ void report_skipped(uint32_t bytes) {
 
 uint8_t ask_yes_no() {
   console_write(" [Y/N]:");
-  uint8_t answer;
-  for (;;) {
-    const uint8_t key = dos::read_char_echo();
-    if (key == 'Y' || key == 'y') {
-      answer = 1;
-      break;
-    }
-    if (key == 'N' || key == 'n') {
-      answer = 0;
-      break;
-    }
-  }
+  uint8_t key;
+  do {
+    key = dos::read_char_echo() & CAPITAL_MASK;  // y and n count as Y and N
+  } while (key != 'Y' && key != 'N');
   console_write(LINE_END);
-  return answer;
+  return key == 'Y';
 }
 
 }  // namespace sfx

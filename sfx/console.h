@@ -20,7 +20,9 @@ void console_write_far(dos::FarPtr<const char> text);
 // pointer here rather than one at every call).
 void console_write(const char* text);
 void console_write_line(const char* text);
-void format_decimal(uint32_t value, char* buffer);
+// The digits of `value`, zero-terminated, at the end of `buffer`
+// (DECIMAL_BUFFER_SIZE bytes); returns the first digit.
+const char* format_decimal(uint32_t value, char* buffer);
 void console_write_decimal(uint32_t value);
 void report_dos_error(uint16_t code);
 void report_out_of_memory();

@@ -110,12 +110,13 @@ BufferBlock allocate_buffer(uint16_t divisor) {
 
 dos::FarPtr<const char> own_file_name() {
   if (dos::get_version().major < 3) return fallback_name();
-  dos::FarPtr<const uint8_t> psp = dos::far_pointer(dos::get_psp());
+  // The PSP and then the environment are read through GS (no DOS call while
+  // it is bound).
+  const dos::SegPtr<const uint8_t, dos::GS> psp = dos::bind<dos::GS>(dos::far_pointer(dos::get_psp()));
   const uint16_t environment_seg = dos::le16(psp + dos::PSP_ENVIRONMENT_SEGMENT);
   dos::FarPtr<const uint8_t> environment = dos::far_pointer(environment_seg);
   // The strings end with an empty one: two zero bytes in a row. A block
-  // without strings starts with that empty string. Scanned through GS (no
-  // DOS call while it is bound).
+  // without strings starts with that empty string.
   const dos::SegPtr<const uint8_t, dos::GS> strings = dos::bind<dos::GS>(environment);
   uint16_t end = 0;
   if (strings[0] != 0) {

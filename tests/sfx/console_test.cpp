@@ -17,9 +17,10 @@ namespace {
 std::string decimal(uint32_t value) {
   char buffer[sfx::DECIMAL_BUFFER_SIZE + 1];
   std::memset(buffer, 'x', sizeof buffer);
-  sfx::format_decimal(value, buffer);
+  const char* digits = sfx::format_decimal(value, buffer);
   EXPECT_EQ(buffer[sfx::DECIMAL_BUFFER_SIZE], 'x') << "wrote past the 11-byte buffer";
-  return buffer;
+  EXPECT_TRUE(digits >= buffer && digits < buffer + sfx::DECIMAL_BUFFER_SIZE);
+  return digits;
 }
 
 TEST(FormatDecimal, DigitsWithoutPaddingOrSign) {
@@ -108,6 +109,7 @@ TEST(AskYesNo, IgnoresOtherKeysAndEchoesThem) {
       {"n", 0, " [Y/N]:n\r\n"},
       {"\rN", 0, " [Y/N]:\rN\r\n"},
       {"\0Hn"s, 0, " [Y/N]:\0Hn\r\n"s},  // an extended key: a zero, then its scan code
+      {"\xCE\xD9\x19Y", 1, " [Y/N]:\xCE\xD9\x19Y\r\n"},  // N, Y and y with their high or low bits changed
   };
   for (const auto& c : cases) {
     dos::host::MachineConfig config;
