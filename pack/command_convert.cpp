@@ -10,7 +10,7 @@
 #include "pack/options.h"
 #include "pack/reports.h"
 #include "pack/texts.h"
-#include "pack/zip_tar_writer.h"
+#include "pack/zip_tar.h"
 
 namespace pack {
 namespace {

@@ -8,7 +8,7 @@
 #include "dos/dos_name.h"
 #include "pack/dos_names.h"
 #include "pack/host_system.h"
-#include "pack/zip_tar_format.h"
+#include "pack/zip_tar.h"
 #include "sfx/archive_format.h"
 
 namespace pack {

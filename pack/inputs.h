@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pack/zip_tar_reader.h"
+#include "pack/zip_tar.h"
 
 namespace pack {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pack/zip_tar_format.h"
+#include "pack/zip_tar.h"
 
 namespace pack {
 namespace {

@@ -1,4 +1,4 @@
-#include "pack/zip_tar_format.h"
+#include "pack/zip_tar.h"
 
 namespace pack {
 namespace {

@@ -2,8 +2,7 @@
 // tar INPUTs of create are refused with the reason, and --help tells it.
 #include "pack/commands.h"
 #include "pack/reports.h"
-#include "pack/zip_tar_format.h"
-#include "pack/zip_tar_reader.h"
+#include "pack/zip_tar.h"
 
 namespace pack {
 

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/zip_tar_reader.h"
-#include "pack/zip_tar_writer.h"
+#include "pack/zip_tar.h"
 
 namespace pack {
 namespace {
