@@ -36,9 +36,10 @@ inline void pull_byte(Bits& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t
 // Takes the next input byte into the buffer when it holds fewer than `wanted`
 // bits, counting it off `in_left`; false when a byte was wanted and none was
 // left. One byte is taken at most: a caller that wants more than 8 bits
-// beyond those held asks again.
+// beyond those held asks again. Always inline: as a call, through its
+// references, it would cost the DOS program more bytes than it saves.
 template <typename Bits>
-inline bool need_bits(Bits& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in, uint16_t& in_left,
+[[gnu::always_inline]] inline bool need_bits(Bits& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in, uint16_t& in_left,
                       uint16_t wanted) {
   if (bit_count >= wanted) return true;
   if (in_left == 0) return false;

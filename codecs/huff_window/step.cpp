@@ -26,6 +26,19 @@ void update_window(StatePtr<uint8_t> window, OutputPtr<const uint8_t> output, ui
   copy_forward<dos::FS, dos::GS>(window + kept, output, produced);
 }
 
+// Makes the buffer hold `wanted` bits, at most 8 more: a byte from the input
+// or, at the end of the data, 8 bits of zero padding, counted in `padding`.
+// False when the step has to wait for more input. Inline at both its uses,
+// as need_bits is.
+[[gnu::always_inline]] inline bool need_bits_or_pad(uint16_t& bits, uint16_t& bit_count, dos::FarPtr<const uint8_t>& in, uint16_t& in_left,
+                             uint16_t& padding, uint16_t final, uint16_t wanted) {
+  if (need_bits(bits, bit_count, in, in_left, wanted)) return true;
+  if (!final) return false;
+  padding = static_cast<uint16_t>(padding + 8);
+  bit_count = static_cast<uint16_t>(bit_count + 8);
+  return true;
+}
+
 void advance_position(StatePtr<HuffWindowState> state, uint16_t produced) {
   uint32_t position = static_cast<uint32_t>(state->position) + produced;
   state->position = position > LAST_POSITION ? LAST_POSITION : static_cast<uint16_t>(position);
@@ -180,17 +193,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
         [[fallthrough]];
 
       case HUFF_AT_MATCH_PEEK:
-        if (bit_count < DISTANCE_PEEK_BITS) {
-          if (in_left != 0) {
-            pull_byte(bits, bit_count, in);
-            --in_left;
-          } else if (!final) {
-            goto stop;
-          } else {
-            padding += 8;  // at the end of the data the bits above are zero padding
-            bit_count += 8;
-          }
-        }
+        if (!need_bits_or_pad(bits, bit_count, in, in_left, padding, final, DISTANCE_PEEK_BITS)) goto stop;
         point = HUFF_AT_MATCH_SPACE;
         [[fallthrough]];
 
@@ -204,17 +207,7 @@ uint16_t huff_window_step(dos::FarPtr<const uint8_t> input, uint16_t* input_coun
         [[fallthrough]];
 
       case HUFF_AT_MATCH_EXTRA: {
-        if (bit_count < extra) {
-          if (in_left != 0) {
-            pull_byte(bits, bit_count, in);
-            --in_left;
-          } else if (!final) {
-            goto stop;
-          } else {
-            padding += 8;
-            bit_count += 8;
-          }
-        }
+        if (!need_bits_or_pad(bits, bit_count, in, in_left, padding, final, extra)) goto stop;
         const uint16_t distance =
             static_cast<uint16_t>((static_cast<uint32_t>(upper) << extra) + low_bits(bits, extra) + 1);
         drop_bits(bits, bit_count, extra);
