@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace pack {
@@ -45,6 +46,17 @@ void return_freed_memory_at_once();
 
 // Opens a host file as std::fopen does, for a name in any letters.
 std::FILE* open_host_file(const std::filesystem::path& file, const char* mode);
+
+// What a folder holds, one name at a time: whether it is a folder (a link
+// followed) and whether it is a link itself.
+struct FolderEntry {
+  std::filesystem::path path;
+  bool is_folder;
+  bool is_link;
+};
+// The names in `folder`, without "." and ".."; false and `error` set when it
+// cannot be read.
+bool list_folder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries, std::error_code& error);
 
 // A new file with a name of its own beside `file` (its name and a unique
 // suffix), made so that it can be no existing file or link, with the

@@ -81,6 +81,17 @@ std::filesystem::path own_program_folder() {
   return error ? std::filesystem::path() : self.parent_path();
 }
 
+bool list_folder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries, std::error_code& error) {
+  namespace fs = std::filesystem;
+  // A name whose kind cannot be told (a link to nothing) counts as a file,
+  // which then fails to open under its own name.
+  std::error_code unknown;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    entries.push_back({it->path(), it->is_directory(unknown), it->is_symlink(unknown)});
+  }
+  return !error;
+}
+
 std::FILE* create_file_beside(const std::filesystem::path& file, bool executable, std::filesystem::path& made,
                               std::string& error) {
   // A random suffix, tried afresh while the name is taken; the file is

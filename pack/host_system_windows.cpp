@@ -138,6 +138,30 @@ std::FILE* open_host_file(const fs::path& file, const char* mode) {
   return _wfopen(file.c_str(), wide_mode.c_str());
 }
 
+bool list_folder(const fs::path& folder, std::vector<FolderEntry>& entries, std::error_code& error) {
+  // The system's own search, not the C library's opendir, which builds its
+  // pattern in a buffer of MAX_PATH characters and, given a longer path,
+  // lists the current folder instead.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    error.assign(static_cast<int>(GetLastError()), std::system_category());
+    return false;
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // A symbolic link or junction is a reparse point; one to a folder has the
+    // folder attribute too.
+    entries.push_back({folder / name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+  } while (FindNextFileW(search, &found));
+  const DWORD ended = GetLastError();
+  FindClose(search);
+  if (ended != ERROR_NO_MORE_FILES) error.assign(static_cast<int>(ended), std::system_category());
+  return !error;
+}
+
 std::FILE* create_file_beside(const fs::path& file, bool, fs::path& made, std::string& error) {
   // A random suffix, tried afresh while the name is taken; CREATE_NEW never
   // opens an existing file. Windows files have no execute permission.

@@ -189,22 +189,21 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
                                    const std::string& below_input) {
   std::vector<fs::path> files;
   std::vector<fs::path> subdirectories;
+  std::vector<FolderEntry> entries;
   std::error_code error;
-  bool empty = true;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    empty = false;
-    if (excluded(it->path(), below_input + path_text(it->path().filename()))) continue;
-    if (!it->is_directory(error)) {
-      files.push_back(it->path());
-    } else if (it->is_symlink(error)) {
-      set_.warnings.push_back(path_text(it->path()) + ": symbolic link to a directory, not followed");
+  if (!list_folder(directory, entries, error)) return problem(directory, "cannot be read: " + error.message());
+  for (const FolderEntry& entry : entries) {
+    if (excluded(entry.path, below_input + path_text(entry.path.filename()))) continue;
+    if (!entry.is_folder) {
+      files.push_back(entry.path);
+    } else if (entry.is_link) {
+      set_.warnings.push_back(path_text(entry.path) + ": symbolic link to a directory, not followed");
     } else {
-      subdirectories.push_back(it->path());
+      subdirectories.push_back(entry.path);
     }
   }
-  if (error) return problem(directory, "cannot be read: " + error.message());
   // Entries are files only, so an empty folder cannot reach the kit.
-  if (empty) set_.warnings.push_back(path_text(directory) + ": empty folder, not in the kit (put a file in it to keep it)");
+  if (entries.empty()) set_.warnings.push_back(path_text(directory) + ": empty folder, not in the kit (put a file in it to keep it)");
   std::sort(files.begin(), files.end());
   std::sort(subdirectories.begin(), subdirectories.end());
   for (const fs::path& file : files) {

@@ -1,0 +1,405 @@
+#!/usr/bin/env python3
+"""The Windows build of meldor-pack under wine, against the Linux build beside
+it: the round trip of a package with folders and a comment, kits byte for byte
+the same as the Linux build's, Windows paths (drive letters, both separators,
+names in any letters), what the Windows build refuses, bad host paths, and a
+kit made on Windows extracted by the Linux build and run in DOSBox.
+
+Wine maps drive Z: to the Linux root, so /tmp/x is Z:\\tmp\\x to the program.
+
+Usage: windows_pack_test.py --build BUILD --exe MELDOR-PACK.EXE --wine WINE
+                            --prefix WINEPREFIX [unittest names...]"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from contextlib import contextmanager
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "dos16"))
+import dosbox_session  # noqa: E402
+
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
+PACKAGE = os.path.join(EXAMPLES, "package")
+COMMENT = os.path.join(EXAMPLES, "comment.txt")
+# Every wine run ends within this many seconds; the first start of a prefix
+# is done once by the wineboot fixture, so a run takes about a second.
+WINE_TIMEOUT = 120
+
+BUILD = EXE = WINE = PREFIX = None
+
+
+def wine_environment():
+    return dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", TZ="UTC")
+
+
+def windows(*args, cwd=None, stdin=b""):
+    """meldor-pack.exe run under wine."""
+    return subprocess.run([WINE, EXE] + [str(a) for a in args], input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, cwd=cwd, timeout=WINE_TIMEOUT, env=wine_environment())
+
+
+def linux(*args, cwd=None):
+    return subprocess.run([os.path.join(BUILD, "meldor-pack")] + [str(a) for a in args], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, cwd=cwd, timeout=WINE_TIMEOUT, env=dict(os.environ, TZ="UTC"))
+
+
+def drive_path(path, separator="\\"):
+    """A Linux path as the Windows program reaches it, on drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", separator)
+
+
+def files_under(folder):
+    """Relative path ('/' between folders) -> (bytes, modification time in whole seconds)."""
+    found = {}
+    for top, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(top, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder).replace(os.sep, "/")] = (f.read(), int(os.stat(path).st_mtime))
+    return found
+
+
+def contents_under(folder):
+    """Relative path ('/' between folders) -> bytes."""
+    return {name: data for name, (data, _) in files_under(folder).items()}
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class WineTestCase(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="meldor-windows-")
+        self.addCleanup(shutil.rmtree, self.work)
+        self.package = os.path.join(self.work, "package")
+        shutil.copytree(PACKAGE, self.package)
+
+    def path(self, *parts):
+        return os.path.join(self.work, *parts)
+
+    def assertRan(self, run, code=0):
+        self.assertEqual(run.returncode, code, "exit code %d, stderr: %s" % (run.returncode, run.stderr.decode()))
+
+    def assertNothingBeside(self, folder, expected):
+        """Only `expected` names are in `folder`: no temporary left behind."""
+        self.assertEqual(sorted(os.listdir(folder)), sorted(expected))
+
+
+class RoundTrip(WineTestCase):
+    def test_create_list_test_extract(self):
+        kit = self.path("SETUP.EXE")
+        self.assertRan(windows("create", "--date", "1995-12-31", "--comment-file", drive_path(COMMENT),
+                               drive_path(kit), drive_path(self.package)))
+        listed = windows("list", drive_path(kit))
+        self.assertRan(listed)
+        text = listed.stdout.decode()
+        self.assertIn("Starfield Tour 1.2 - sample distribution disk", text)
+        for shown in ["INSTALL.BAT", "DATA\\NOISE.SND", "DOCS\\MANUAL.TXT"]:
+            self.assertIn(shown, text)
+        document = json.loads(windows("list", "--json", drive_path(kit)).stdout)
+        self.assertEqual(document["switches"], "/P")
+        self.assertTrue(document["comments"][0].startswith("Starfield Tour 1.2"))
+        want = contents_under(PACKAGE)
+        self.assertEqual(sorted(entry["path"].replace("\\", "/") for entry in document["entries"]), sorted(want))
+        self.assertEqual({entry["datetime"] for entry in document["entries"]}, {"1995-12-31T00:00:00"})
+        tested = windows("test", drive_path(kit))
+        self.assertRan(tested)
+        self.assertIn(b"8 entries tested, 0 bad", tested.stdout)
+        self.assertRan(windows("extract", drive_path(kit), "-d", drive_path(self.path("out"))))
+        self.assertRan(linux("extract", kit, "-d", self.path("linux-out")))
+        self.assertEqual(contents_under(self.path("out")), want)
+        # Dated as stored, the same as the Linux build dates them.
+        self.assertEqual(files_under(self.path("out")), files_under(self.path("linux-out")))
+
+    def test_exit_codes_as_on_linux(self):
+        kit = self.path("SETUP.EXE")
+        self.assertRan(linux("create", "-q", kit, self.package))
+        damaged = bytearray(read(kit))
+        damaged[-40] ^= 0xFF
+        with open(self.path("BAD.EXE"), "wb") as f:
+            f.write(damaged)
+        with open(self.path("notakit.txt"), "wb") as f:
+            f.write(b"just text\n")
+        for args in [["test", kit], ["test", self.path("BAD.EXE")], ["list", self.path("notakit.txt")],
+                     ["list", "--bogus", kit], ["frobnicate"], ["extract", self.path("missing.exe")]]:
+            on_windows = windows(*[drive_path(a) if a.startswith("/") else a for a in args])
+            on_linux = linux(*args)
+            self.assertEqual(on_windows.returncode, on_linux.returncode, args)
+
+    def test_read_only_input_and_output_dates(self):
+        # A read-only file packs; its time goes into the kit and back out.
+        os.chmod(os.path.join(self.package, "README.TXT"), 0o444)
+        os.utime(os.path.join(self.package, "README.TXT"), (981173106, 981173106))  # 2001-02-03 04:05:06 UTC
+        kit = self.path("SETUP.EXE")
+        self.assertRan(windows("create", "-q", drive_path(kit), drive_path(self.package)))
+        entries = {e["path"]: e for e in json.loads(windows("list", "--json", drive_path(kit)).stdout)["entries"]}
+        self.assertEqual(entries["README.TXT"]["datetime"], "2001-02-03T04:05:06")
+        self.assertRan(windows("extract", drive_path(kit), "-d", drive_path(self.path("out"))))
+        self.assertEqual(int(os.stat(self.path("out", "README.TXT")).st_mtime), 981173106)
+
+
+class SameKit(WineTestCase):
+    """The same inputs and options give the Linux build's kit byte for byte."""
+
+    # (name, options from a function that gives each host path as the program takes it)
+    CASES = [
+        ("dated", lambda path: ["--date", "1995-12-31"]),
+        ("dated, one job", lambda path: ["--date", "1995-12-31", "--jobs", "1"]),
+        ("dated, four jobs", lambda path: ["--date", "1995-12-31", "--jobs", "4"]),
+        ("switches and destination",
+         lambda path: ["--date", "1995-12-31", "--switches", "/P /N", "--destination", "C:\\GAME"]),
+        ("entry comment", lambda path: ["--date", "1995-12-31", "--entry-comment", "README.TXT=" + path(COMMENT)]),
+        # The files' own times, read through each system's calls (TZ is UTC for both).
+        ("file times", lambda path: []),
+    ]
+
+    def test_same_kit_as_linux(self):
+        for name, options in self.CASES:
+            with self.subTest(name):
+                made = windows("create", "-q", *options(drive_path), "--comment-file", drive_path(COMMENT),
+                               drive_path(self.path("W.EXE")), drive_path(self.package))
+                self.assertRan(made)
+                self.assertRan(linux("create", "-q", *options(os.path.abspath), "--comment-file", COMMENT,
+                                     self.path("L.EXE"), self.package))
+                self.assertEqual(read(self.path("W.EXE")), read(self.path("L.EXE")))
+
+    def test_same_floppy_volumes_as_linux(self):
+        big = self.path("big")
+        for number in range(4):
+            os.makedirs(os.path.join(big, "PART%d" % (number % 2)), exist_ok=True)
+            with open(os.path.join(big, "PART%d" % (number % 2), "F%d.BIN" % number), "wb") as f:
+                f.write(os.urandom(30000))
+        options = ["-q", "--date", "1995-12-31", "--destination", "C:\\BIG", "--volume-size", "50000"]
+        os.mkdir(self.path("w"))
+        os.mkdir(self.path("l"))
+        self.assertRan(windows("create", *options, drive_path(self.path("w", "SETUP.EXE")), drive_path(big)))
+        self.assertRan(linux("create", *options, self.path("l", "SETUP.EXE"), big))
+        self.assertGreater(len(os.listdir(self.path("l"))), 2)
+        self.assertEqual({n: read(self.path("w", n)) for n in os.listdir(self.path("w"))},
+                         {n: read(self.path("l", n)) for n in os.listdir(self.path("l"))})
+
+
+class WindowsPaths(WineTestCase):
+    def test_drive_letters_and_both_separators(self):
+        self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path("L.EXE"), self.package))
+        expected = read(self.path("L.EXE"))
+        os.mkdir(self.path("kits"))
+        # (OUT, INPUT, working folder): absolute with either separator, relative, mixed.
+        cases = [
+            (drive_path(self.path("kits", "A.EXE")), drive_path(self.package), None),
+            (drive_path(self.path("kits", "B.EXE"), "/"), drive_path(self.package, "/"), None),
+            ("kits\\C.EXE", "package", self.work),
+            ("kits/D.EXE", ".\\package\\", self.work),
+            ("Z:" + self.work + "\\kits/E.EXE", "Z:" + self.work.replace("/", "\\") + "/package", None),
+            ("..\\kits\\F.EXE", "..\\package", self.package),
+        ]
+        for out, package, cwd in cases:
+            with self.subTest(out=out, package=package):
+                self.assertRan(windows("create", "-q", "--date", "1995-12-31", out, package, cwd=cwd))
+                self.assertEqual(read(self.path("kits", os.path.basename(out.replace("\\", "/")))), expected)
+        self.assertNothingBeside(self.path("kits"), ["A.EXE", "B.EXE", "C.EXE", "D.EXE", "E.EXE", "F.EXE"])
+        for folder in ["Z:" + self.work.replace("/", "\\") + "\\out1", "out2/sub", "out3\\sub"]:
+            with self.subTest(folder=folder):
+                self.assertRan(windows("extract", "-q", "kits\\A.EXE", "-d", folder, cwd=self.work))
+        for folder in ["out1", "out2/sub", "out3/sub"]:
+            self.assertEqual(set(files_under(self.path(folder))), set(files_under(PACKAGE)))
+
+    def test_names_in_any_letters(self):
+        # Host names beyond ASCII reach the files through the wide-character
+        # calls; the names stored stay DOS names.
+        source = self.path("Données")
+        shutil.copytree(PACKAGE, source)
+        with open(self.path("lisez-moi é.txt"), "wb") as f:
+            f.write(b"bonjour\r\n")
+        os.mkdir(self.path("Kits-äöü"))
+        kit = self.path("Kits-äöü", "SETUP.EXE")
+        made = windows("create", "--date", "1995-12-31", drive_path(kit), "=" + drive_path(source),
+                       "LISEZMOI.TXT=" + drive_path(self.path("lisez-moi é.txt")))
+        self.assertRan(made)
+        self.assertIn("Kits-äöü", made.stdout.decode("utf-8"))
+        self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path("L.EXE"), "=" + source,
+                             "LISEZMOI.TXT=" + self.path("lisez-moi é.txt")))
+        self.assertEqual(read(kit), read(self.path("L.EXE")))
+        self.assertRan(windows("extract", "-q", drive_path(kit), "-d", drive_path(self.path("Ausgabe-ß"))))
+        self.assertEqual(read(self.path("Ausgabe-ß", "LISEZMOI.TXT")), b"bonjour\r\n")
+        # A folder whose own name is no DOS name, named in the message as typed.
+        refused = windows("create", drive_path(self.path("X.EXE")), drive_path(source), drive_path(COMMENT))
+        self.assertRan(refused, 1)
+        self.assertIn("Données: folder name is not a DOS name", refused.stderr.decode("utf-8"))
+
+
+    def test_paths_over_260_characters(self):
+        # The wide-character calls take them (on Windows where long paths
+        # are enabled, under wine always): the same kit and files as with
+        # short paths, nothing left beside.
+        deep = self.path(*(["a" * 60] * 5))
+        shutil.copytree(PACKAGE, os.path.join(deep, "package"))
+        kit = os.path.join(deep, "SETUP.EXE")
+        self.assertGreater(len(drive_path(kit)), 260)
+        self.assertRan(windows("create", "-q", "--date", "1995-12-31", drive_path(kit),
+                               drive_path(os.path.join(deep, "package"))))
+        self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path("L.EXE"), self.package))
+        self.assertEqual(read(kit), read(self.path("L.EXE")))
+        self.assertRan(windows("test", "-q", drive_path(kit)))
+        self.assertRan(windows("extract", "-q", drive_path(kit), "-d", drive_path(os.path.join(deep, "out"))))
+        self.assertEqual(contents_under(os.path.join(deep, "out")), contents_under(PACKAGE))
+        self.assertNothingBeside(deep, ["package", "SETUP.EXE", "out"])
+
+
+class LeftOut(WineTestCase):
+    def test_zip_and_tar_refused_with_the_reason(self):
+        kit = self.path("SETUP.EXE")
+        self.assertRan(linux("create", "-q", kit, self.package))
+        for args in [["convert", drive_path(kit), drive_path(self.path("out.zip"))],
+                     ["create", drive_path(self.path("K.EXE")), drive_path(self.path("game.zip"))]]:
+            if args[0] == "create":
+                subprocess.run(["zip", "-q", "-r", self.path("game.zip"), "."], cwd=self.package, check=True)
+            with self.subTest(args[0]):
+                refused = windows(*args)
+                self.assertRan(refused, 1)
+                self.assertIn(b"no zip or tar library", refused.stderr)
+        self.assertNothingBeside(self.work, ["package", "SETUP.EXE", "game.zip"])
+        self.assertIn(b"Not in this build:", windows("--help").stdout)
+        self.assertIn(b"Not in this build:", windows("convert", "--help").stdout)
+
+
+@contextmanager
+def held_open(path):
+    """`path` kept open for writing, sharing no deletion, by another Windows
+    process (wine's cmd, waiting for a line of input with its prompt
+    redirected to the file) until the block ends."""
+    holder = subprocess.Popen([WINE, "cmd", "/c", "set /p x=held> " + drive_path(path)], stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=wine_environment())
+    try:
+        deadline = time.monotonic() + WINE_TIMEOUT
+        while not (os.path.exists(path) and read(path) == b"held"):
+            if time.monotonic() > deadline or holder.poll() is not None:
+                raise AssertionError("cmd did not open " + path)
+            time.sleep(0.05)
+        yield
+    finally:
+        holder.communicate(b"\r\n", timeout=WINE_TIMEOUT)
+
+
+class BadHostPaths(WineTestCase):
+    def assertClearError(self, run, code=1):
+        self.assertRan(run, code)
+        self.assertTrue(run.stderr.startswith(b"meldor-pack: "), run.stderr)
+        self.assertNotIn(b"unexpected failure", run.stderr)
+
+    def test_clear_error_and_nothing_left_behind(self):
+        os.mkdir(self.path("kits"))
+        self.assertRan(linux("create", "-q", self.path("K.EXE"), self.package))
+        package = drive_path(self.package)
+        # (name, arguments, exit code), run in the work folder
+        cases = [
+            ("kit named CON", ["create", "-q", "Z:" + self.path("kits").replace("/", "\\") + "\\CON", package], 1),
+            ("kit named NUL", ["create", "-q", "NUL", package], 1),
+            ("kit named a device with an extension", ["create", "-q", drive_path(self.path("kits", "nul.exe")),
+                                                      package], 1),
+            ("kit in a missing folder", ["create", "-q", drive_path(self.path("kits", "missing", "SETUP.EXE")),
+                                         package], 1),
+            ("input CON", ["create", "-q", "kits\\X.EXE", "CON"], 1),
+            ("input NUL as an entry", ["create", "-q", "kits\\X.EXE", "README.TXT=NUL"], 1),
+            ("comment from CON", ["create", "-q", "--comment-file", "CON", "kits\\X.EXE", package], 1),
+            ("extract into NUL", ["extract", "-q", "K.EXE", "-d", "NUL"], 1),
+            ("extract into CON below a folder", ["extract", "-q", "K.EXE", "-d", "kits\\CON"], 1),
+            ("list NUL", ["list", "NUL"], 3),
+            ("test CON", ["test", "CON"], 3),
+        ]
+        for name, args, code in cases:
+            with self.subTest(name):
+                self.assertClearError(windows(*args, cwd=self.work), code)
+        self.assertNothingBeside(self.path("kits"), [])
+        self.assertNothingBeside(self.work, ["package", "kits", "K.EXE"])
+
+    def test_locked_output_kept_with_a_clear_error(self):
+        os.mkdir(self.path("out"))
+        self.assertRan(linux("create", "-q", self.path("K.EXE"), self.package))
+        # (file held open, arguments)
+        cases = [
+            (self.path("SETUP.EXE"), ["create", "-q", drive_path(self.path("SETUP.EXE")), drive_path(self.package)]),
+            (self.path("out", "README.TXT"), ["extract", "-q", "-o", drive_path(self.path("K.EXE")), "README.TXT",
+                                              "-d", drive_path(self.path("out"))]),
+        ]
+        for held, args in cases:
+            with self.subTest(args[0]):
+                with held_open(held):
+                    refused = windows(*args)
+                self.assertRan(refused, 1)
+                self.assertIn(b"cannot write " + drive_path(held).encode(), refused.stderr)
+                self.assertEqual(read(held), b"held")
+        self.assertNothingBeside(self.work, ["package", "K.EXE", "SETUP.EXE", "out"])
+        self.assertNothingBeside(self.path("out"), ["README.TXT"])
+
+    def test_interrupt_leaves_no_temporary(self):
+        # Large enough that the kit takes seconds to write: the interrupt
+        # comes while its temporary is there.
+        big = self.path("big")
+        os.mkdir(big)
+        for number in range(6):
+            with open(os.path.join(big, "F%d.BIN" % number), "wb") as f:
+                f.write(os.urandom(4 << 20))
+        os.mkdir(self.path("kits"))
+        making = subprocess.Popen([WINE, EXE, "create", "-q", "--jobs", "1", drive_path(self.path("kits", "SETUP.EXE")),
+                                   drive_path(big)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  env=wine_environment())
+        deadline = time.monotonic() + WINE_TIMEOUT
+        while not os.listdir(self.path("kits")):
+            if time.monotonic() > deadline or making.poll() is not None:
+                making.kill()
+                self.fail("no temporary appeared while the kit was made")
+            time.sleep(0.01)
+        making.send_signal(signal.SIGINT)
+        _, error = making.communicate(timeout=WINE_TIMEOUT)
+        # Wine reports no exit code of its own for an interrupt; what counts
+        # is that the run ended there, with nothing in the kit's place.
+        self.assertEqual(error, b"")
+        self.assertNothingBeside(self.path("kits"), [])
+
+
+class ElsewhereToo(WineTestCase):
+    def test_kit_made_on_windows_extracts_on_linux_and_in_dosbox(self):
+        kit = self.path("SETUP.EXE")
+        self.assertRan(windows("create", "-q", "--switches", "/P /N", "--comment-file", drive_path(COMMENT),
+                               drive_path(kit), drive_path(self.package)))
+        self.assertRan(linux("test", "-q", kit))
+        self.assertRan(linux("extract", "-q", kit, "-d", self.path("linux")))
+        want = contents_under(PACKAGE)
+        self.assertEqual(contents_under(self.path("linux")), want)
+        if shutil.which("dosbox") is None:
+            self.skipTest("dosbox is not installed")
+        root, work, programs = dosbox_session.session_folders("windows-kit-dosbox-")
+        self.addCleanup(shutil.rmtree, root)
+        shutil.copy(kit, os.path.join(programs, "SETUP.EXE"))
+        codes = dosbox_session.run(work, programs, [r"D:\SETUP.EXE C:\GAME > D:\SHOWN.TXT"], timeout=60)
+        self.assertEqual(codes, [0])
+        self.assertEqual({name.upper(): data for name, data in contents_under(os.path.join(work, "GAME")).items()},
+                         {name.upper(): data for name, data in want.items()})
+
+
+def main():
+    global BUILD, EXE, WINE, PREFIX
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--wine", required=True)
+    parser.add_argument("--prefix", required=True)
+    parsed, rest = parser.parse_known_args()
+    BUILD, EXE, WINE, PREFIX = (os.path.abspath(parsed.build), os.path.abspath(parsed.exe), parsed.wine,
+                                os.path.abspath(parsed.prefix))
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
