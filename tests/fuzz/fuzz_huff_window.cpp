@@ -1,15 +1,13 @@
-// Fuzz target: the decoder on any bytes, whole and split (same output, no
-// stall, no access outside the state, the input and the offer), and the
-// encoder's round trip on the same bytes.
+// Fuzz target: the method 11 decoder on any bytes, whole and split (same
+// output, no stall, no access outside the state, the input and the offer).
+// The encoder's round trip has a fuzzer of its own (fuzz_encoders.cpp).
 #include <cstdlib>
 
-#include "codecs/encoders/encoders.h"
 #include "huff_window_decode_driver.h"
 
 namespace {
 
 constexpr size_t OUTPUT_LIMIT = 1 << 20;
-constexpr size_t ROUND_TRIP_LIMIT = 1 << 14;
 
 bool same_prefix(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   size_t common = a.size() < b.size() ? a.size() : b.size();
@@ -34,11 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (whole.stalled || split.stalled) std::abort();
   if (!same_prefix(whole.output, split.output)) std::abort();
   if (whole.done && split.done && whole.output.size() != split.output.size()) std::abort();
-
-  if (stream.size() <= ROUND_TRIP_LIMIT) {
-    const std::vector<uint8_t> encoded = codecs::huff_window_encode(stream.data(), stream.size());
-    const auto back = huff_window_test::decode_whole(encoded);
-    if (!back.done || back.output != stream) std::abort();
-  }
   return 0;
 }

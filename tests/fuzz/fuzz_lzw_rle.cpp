@@ -1,21 +1,20 @@
 // Fuzzes the method 10 decoder with arbitrary streams and arbitrary splits of
-// input and output, and the encoder with arbitrary data.
+// input and output. The encoder's round trip has a fuzzer of its own
+// (fuzz_encoders.cpp).
 //
-// Input: five header bytes, then the body.
-//   [0] bit 0: 0 = the body is a stream, 1 = the body is data to encode;
-//       bits 1-3: n, the body is repeated 2^n times (up to 128, enough
+// Input: five header bytes, then the stream.
+//   [0] bits 0-2: n, the stream is repeated 2^n times (up to 128, enough
 //       codes to fill the dictionary)
 //   [1] what the state block holds before lzw_rle_init in the split decode
 //   [2] largest input block of the split decode: 1 + [2]^2
 //   [3] largest output space of the split decode: 1 + 16 * [3]
 //   [4] seed of the split sizes
-// The split decode must give the bytes of the whole-block decode (and, for
-// encoded data, the data itself); no step may stall.
+// The split decode must give the bytes of the whole-block decode; no step
+// may stall.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "codecs/encoders/encoders.h"
 #include "codecs/host/step_driver.h"
 
 namespace {
@@ -34,29 +33,18 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < HEADER_SIZE) return 0;
-  const bool encode = data[0] & 1;
-  const int repeats = 1 << ((data[0] >> 1) & 7);
-  std::vector<uint8_t> body;
-  for (int i = 0; i < repeats; ++i) body.insert(body.end(), data + HEADER_SIZE, data + size);
+  const int repeats = 1 << (data[0] & 7);
+  std::vector<uint8_t> stream;
+  for (int i = 0; i < repeats; ++i) stream.insert(stream.end(), data + HEADER_SIZE, data + size);
 
   StepPlan whole = codecs::extractor_plan();
   unsigned max_block = 1 + data[2] * data[2];
   StepPlan split = codecs::random_plan(data[4], static_cast<uint16_t>(max_block > 65024 ? 65024 : max_block),
                                        static_cast<uint16_t>(1 + 16 * data[3]));
   split.stale_fill = data[1];
-
-  if (encode) {
-    std::vector<uint8_t> stream = codecs::lzw_rle_encode(body.data(), body.size());
-    StepRun one = codecs::run_lzw_rle(stream, whole);
-    StepRun many = codecs::run_lzw_rle(stream, split);
-    check(one.done && one.output == body);
-    check(many.done && many.output == body);
-    return 0;
-  }
-
   whole.output_limit = split.output_limit = OUTPUT_LIMIT;
-  StepRun one = codecs::run_lzw_rle(body, whole);
-  StepRun many = codecs::run_lzw_rle(body, split);
+  StepRun one = codecs::run_lzw_rle(stream, whole);
+  StepRun many = codecs::run_lzw_rle(stream, split);
   check(!one.stalled && !many.stalled);
   size_t common = one.output.size() < many.output.size() ? one.output.size() : many.output.size();
   check(std::equal(one.output.begin(), one.output.begin() + common, many.output.begin()));
