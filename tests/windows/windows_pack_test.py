@@ -194,7 +194,8 @@ class WindowsPaths(WineTestCase):
         self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path("L.EXE"), self.package))
         expected = read(self.path("L.EXE"))
         os.mkdir(self.path("kits"))
-        # (OUT, INPUT, working folder): absolute with either separator, relative, mixed.
+        # (OUT, INPUT, working folder): absolute with either separator, relative,
+        # mixed, and the extended form that names a path as it is.
         cases = [
             (drive_path(self.path("kits", "A.EXE")), drive_path(self.package), None),
             (drive_path(self.path("kits", "B.EXE"), "/"), drive_path(self.package, "/"), None),
@@ -202,16 +203,18 @@ class WindowsPaths(WineTestCase):
             ("kits/D.EXE", ".\\package\\", self.work),
             ("Z:" + self.work + "\\kits/E.EXE", "Z:" + self.work.replace("/", "\\") + "/package", None),
             ("..\\kits\\F.EXE", "..\\package", self.package),
+            ("\\\\?\\" + drive_path(self.path("kits", "G.EXE")), "\\\\?\\" + drive_path(self.package), None),
         ]
         for out, package, cwd in cases:
             with self.subTest(out=out, package=package):
                 self.assertRan(windows("create", "-q", "--date", "1995-12-31", out, package, cwd=cwd))
                 self.assertEqual(read(self.path("kits", os.path.basename(out.replace("\\", "/")))), expected)
-        self.assertNothingBeside(self.path("kits"), ["A.EXE", "B.EXE", "C.EXE", "D.EXE", "E.EXE", "F.EXE"])
-        for folder in ["Z:" + self.work.replace("/", "\\") + "\\out1", "out2/sub", "out3\\sub"]:
+        self.assertNothingBeside(self.path("kits"), ["A.EXE", "B.EXE", "C.EXE", "D.EXE", "E.EXE", "F.EXE", "G.EXE"])
+        for folder in ["Z:" + self.work.replace("/", "\\") + "\\out1", "out2/sub", "out3\\sub",
+                       "\\\\?\\" + drive_path(self.path("out4"))]:
             with self.subTest(folder=folder):
                 self.assertRan(windows("extract", "-q", "kits\\A.EXE", "-d", folder, cwd=self.work))
-        for folder in ["out1", "out2/sub", "out3/sub"]:
+        for folder in ["out1", "out2/sub", "out3/sub", "out4"]:
             self.assertEqual(set(files_under(self.path(folder))), set(files_under(PACKAGE)))
 
     def test_names_in_any_letters(self):
