@@ -173,6 +173,16 @@ class SameKit(WineTestCase):
                                      self.path("L.EXE"), self.package))
                 self.assertEqual(read(self.path("W.EXE")), read(self.path("L.EXE")))
 
+    def test_joined_kit_is_the_one_create_makes(self):
+        # A bare archive made on Windows, joined there to this build's MELDOR.EXE.
+        dated = ["-q", "--switches", "", "--date", "1995-12-31"]
+        self.assertRan(windows("create", *dated, "--raw", drive_path(self.path("A.ARC")), drive_path(self.package)))
+        stub = os.path.join(BUILD, "dos", "MELDOR.EXE")
+        self.assertRan(windows("join", drive_path(stub), drive_path(self.path("A.ARC")),
+                               "-o", drive_path(self.path("J.EXE"))))
+        self.assertRan(linux("create", *dated, self.path("L.EXE"), self.package))
+        self.assertEqual(read(self.path("J.EXE")), read(self.path("L.EXE")))
+
     def test_same_floppy_volumes_as_linux(self):
         big = self.path("big")
         for number in range(4):
