@@ -39,25 +39,28 @@ std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, u
     return {};
   }
   std::vector<uint8_t> bytes;
+  const StreamRead read = read_stream(in, bytes, limit);
+  if (read == StreamRead::PAST_LIMIT) {
+    error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
+  } else if (read == StreamRead::FAILED) {
+    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
+  }
+  std::fclose(in);
+  if (!error.empty()) return {};
+  bytes.shrink_to_fit();
+  return bytes;
+}
+
+StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limit) {
   constexpr size_t PIECE = 1 << 20;
   for (;;) {
     const size_t had = bytes.size();
     bytes.resize(had + PIECE);
     const size_t got = std::fread(bytes.data() + had, 1, PIECE, in);
     bytes.resize(had + got);
-    if (bytes.size() > limit) {
-      error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
-      break;
-    }
-    if (got < PIECE) {
-      if (std::ferror(in)) error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
-      break;
-    }
+    if (bytes.size() > limit) return StreamRead::PAST_LIMIT;
+    if (got < PIECE) return std::ferror(in) ? StreamRead::FAILED : StreamRead::WHOLE;
   }
-  std::fclose(in);
-  if (!error.empty()) return {};
-  bytes.shrink_to_fit();
-  return bytes;
 }
 
 std::string output_target_problem(const fs::path& file) {

@@ -23,6 +23,14 @@ constexpr uint64_t MAX_READ_BYTES = std::numeric_limits<uint32_t>::max();
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& file, std::string& error,
                                      uint64_t limit = MAX_READ_BYTES);
 
+// How reading a stream to its end went.
+enum class StreamRead { WHOLE, PAST_LIMIT, FAILED };
+
+// Appends what `in` holds, from where it stands to its end, to `bytes`, in
+// pieces of 1 MB; stops once `bytes` holds more than `limit`. On FAILED,
+// errno says why; the caller words the error, naming what it read.
+StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limit);
+
 // Why `file` must not be replaced by a new output: it exists and is not a
 // regular file (a folder, a device, a FIFO, a symbolic link). Empty when it
 // is a regular file or does not exist.

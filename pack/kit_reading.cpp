@@ -250,21 +250,13 @@ namespace {
 // A pipe cannot be read twice or seeked in, so the kit is read into memory,
 // up to the most that an archive's 32-bit positions reach.
 std::vector<uint8_t> read_standard_input(std::string& error) {
-  constexpr uint64_t LIMIT = UINT32_MAX;
   std::vector<uint8_t> bytes;
-  constexpr size_t PIECE = 1 << 20;
-  for (;;) {
-    const size_t had = bytes.size();
-    bytes.resize(had + PIECE);
-    const size_t got = std::fread(bytes.data() + had, 1, PIECE, stdin);
-    bytes.resize(had + got);
-    if (bytes.size() > LIMIT) {
-      error = "standard input: more than the " + std::to_string(LIMIT) + " bytes an archive can hold";
-      return {};
-    }
-    if (got < PIECE) break;
+  const StreamRead read = read_stream(stdin, bytes, MAX_READ_BYTES);
+  if (read == StreamRead::PAST_LIMIT) {
+    error = "standard input: more than the " + std::to_string(MAX_READ_BYTES) + " bytes an archive can hold";
+    return {};
   }
-  if (std::ferror(stdin)) {
+  if (read == StreamRead::FAILED) {
     error = std::string("cannot read standard input: ") + std::strerror(errno);
     return {};
   }
