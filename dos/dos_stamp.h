@@ -18,6 +18,8 @@ struct CivilTime {
   int hour;
   int minute;
   int second;
+
+  bool operator==(const CivilTime&) const = default;
 };
 
 constexpr int DOS_FIRST_YEAR = 1980;

@@ -31,30 +31,41 @@ std::string zone_setting() {
   return setting == nullptr ? std::string(1, '\0') : std::string(setting);
 }
 
-bool same_civil(const CivilTime& a, const CivilTime& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-         a.second == b.second;
-}
+// The last conversion made one way, kept with the TZ setting it was made
+// under: the C library's conversions look at the zone's file again on every
+// call, while a program converts the same value many times in a row. A zone
+// file replaced while the program runs counts from the next other value.
+template <typename From, typename To>
+class LastConversion {
+ public:
+  // convert(from), made again only when `from` or the TZ setting differs
+  // from the last call's; under the conversions' lock.
+  template <typename Convert>
+  To operator()(const From& from, Convert convert) {
+    const std::lock_guard<std::mutex> held(conversion_lock);
+    std::string zone = zone_setting();
+    if (!last_ || last_->from != from || last_->zone != zone) last_ = Held{from, std::move(zone), convert(from)};
+    return last_->to;
+  }
+
+ private:
+  struct Held {
+    From from;
+    std::string zone;
+    To to;
+  };
+  std::optional<Held> last_;
+};
 
 }  // namespace
 
-// localtime() looks at the zone's file again on every call, and a program
-// dates many files within one second: the last moment converted is kept,
-// with the TZ setting it was converted under.
+// A program dates many files within one second.
 CivilTime local_civil_time(int64_t seconds) {
-  struct Converted {
-    int64_t seconds;
-    std::string zone;
-    CivilTime civil;
-  };
-  static std::optional<Converted> last;
-  const std::lock_guard<std::mutex> held(conversion_lock);
-  std::string zone = zone_setting();
-  if (!last || last->seconds != seconds || last->zone != zone) {
-    const time_t moment = static_cast<time_t>(seconds);
-    last = Converted{seconds, std::move(zone), civil_of(std::localtime(&moment))};
-  }
-  return last->civil;
+  static LastConversion<int64_t, CivilTime> last;
+  return last(seconds, [](int64_t from) {
+    const time_t moment = static_cast<time_t>(from);
+    return civil_of(std::localtime(&moment));
+  });
 }
 
 CivilTime utc_civil_time(int64_t seconds) {
@@ -63,32 +74,21 @@ CivilTime utc_civil_time(int64_t seconds) {
   return civil_of(std::gmtime(&moment));
 }
 
-// mktime() looks at the zone's file again on every call. The files of a
-// package often share one stamp: the last time converted is kept, with the
-// TZ setting it was converted under, and a time converted again under the
-// same setting gives the moment it gave then. A zone file replaced while the
-// program runs counts from the next other time.
+// The files of a package often share one stamp; a time converted again
+// under the same setting gives the moment it gave then.
 int64_t local_seconds(const CivilTime& civil) {
-  struct Converted {
-    CivilTime civil;
-    std::string zone;
-    int64_t seconds;
-  };
-  static std::optional<Converted> last;
-  const std::lock_guard<std::mutex> held(conversion_lock);
-  const std::string zone = zone_setting();
-  if (!last || !same_civil(last->civil, civil) || last->zone != zone) {
+  static LastConversion<CivilTime, int64_t> last;
+  return last(civil, [](const CivilTime& from) {
     tm local{};
-    local.tm_year = civil.year - TM_EPOCH_YEAR;
-    local.tm_mon = civil.month - 1;
-    local.tm_mday = civil.day;
-    local.tm_hour = civil.hour;
-    local.tm_min = civil.minute;
-    local.tm_sec = civil.second;
+    local.tm_year = from.year - TM_EPOCH_YEAR;
+    local.tm_mon = from.month - 1;
+    local.tm_mday = from.day;
+    local.tm_hour = from.hour;
+    local.tm_min = from.minute;
+    local.tm_sec = from.second;
     local.tm_isdst = -1;
-    last = Converted{civil, zone, static_cast<int64_t>(std::mktime(&local))};
-  }
-  return last->seconds;
+    return static_cast<int64_t>(std::mktime(&local));
+  });
 }
 
 }  // namespace dos
