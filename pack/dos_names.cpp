@@ -119,6 +119,18 @@ std::vector<std::string> dos_path_components(std::string_view stored_path, std::
   }
 }
 
+std::vector<std::string> split_path(std::string_view path) {
+  std::vector<std::string> components(1);
+  for (const char c : path) {
+    if (dos::is_path_separator(c)) {
+      components.emplace_back();
+    } else {
+      components.back() += c;
+    }
+  }
+  return components;
+}
+
 namespace {
 
 constexpr size_t BASE_FIELD = 8;
@@ -154,19 +166,6 @@ Fields fields_of(std::string_view text) {
   return fields;
 }
 
-// The components of a stored path and name as the extractor joins them.
-std::vector<std::string> split_components(std::string_view path) {
-  std::vector<std::string> components(1);
-  for (const char c : path) {
-    if (dos::is_path_separator(c)) {
-      components.emplace_back();
-    } else {
-      components.back() += c;
-    }
-  }
-  return components;
-}
-
 // An entry's component as DOS would name it, so that "readme.txt" and a
 // long name cut to 8 + 3 match as DOS finds them; a component DOS refuses
 // is compared as it stands.
@@ -190,14 +189,14 @@ bool dos_wildcard_matches(std::string_view pattern, std::string_view name) {
 
 EntrySelection::EntrySelection(std::vector<std::string> patterns) {
   for (std::string& text : patterns) {
-    std::vector<std::string> components = split_components(text);
+    std::vector<std::string> components = split_path(text);
     patterns_.push_back({std::move(text), std::move(components)});
   }
 }
 
 bool EntrySelection::chooses(std::string_view stored_path, std::string_view name) {
   if (patterns_.empty()) return true;
-  const std::vector<std::string> components = split_components(std::string(stored_path) + std::string(name));
+  const std::vector<std::string> components = split_path(std::string(stored_path) + std::string(name));
   bool chosen = false;
   for (Pattern& pattern : patterns_) {
     const size_t count = pattern.components.size();

@@ -34,6 +34,10 @@ std::string unsafe_path_problem(std::string_view stored_path, std::string_view n
 // component in the form DOS gives it (a safe path only).
 std::vector<std::string> dos_path_components(std::string_view stored_path, std::string_view name);
 
+// A path cut at every '\' and '/': "A\B/C" gives A, B and C; a separator
+// at either end or two in a row give an empty component, "" gives one.
+std::vector<std::string> split_path(std::string_view path);
+
 // DOS wildcards for choosing entries: '*' and '?' within the 8 + 3 fields of
 // a name, as DOS matches them when it searches a folder.
 

@@ -262,14 +262,7 @@ MemberPlace member_place(const std::string& member_path, const std::string& stor
     place.problem = "a path from the root";
     return place;
   }
-  std::vector<std::string> components(1);
-  for (const char c : member_path) {
-    if (dos::is_path_separator(c)) {
-      components.emplace_back();
-    } else {
-      components.back() += c;
-    }
-  }
+  const std::vector<std::string> components = split_path(member_path);
   for (size_t at = 0; at < components.size(); ++at) {
     const std::string& component = components[at];
     const bool last = at + 1 == components.size();

@@ -34,6 +34,22 @@ TEST(DosNames, DeviceNamesWithOrWithoutExtension) {
   EXPECT_EQ(dos_name_problem("CONS"), "");
 }
 
+TEST(DosNames, PathsSplitAtEitherSeparator) {
+  const struct {
+    const char* path;
+    std::vector<std::string> components;
+  } cases[] = {
+      {"", {""}},
+      {"README.TXT", {"README.TXT"}},
+      {"GAMES\\TOUR\\A.DAT", {"GAMES", "TOUR", "A.DAT"}},
+      {"games/tour\\a.dat", {"games", "tour", "a.dat"}},
+      {"DATA\\", {"DATA", ""}},
+      {"\\ROOT", {"", "ROOT"}},
+      {"A//B", {"A", "", "B"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_path(c.path), c.components) << c.path;
+}
+
 TEST(SafePaths, TableOfPathsAndNames) {
   struct Case {
     const char* path;
