@@ -64,7 +64,7 @@ LzwFastEnd lzw_fast_codes(LzwStepVars& v, StatePtr<LzwRleState> s, LzwCursor& cu
   LzwFastEnd end = LZW_FAST_AT_CODE;
 
   while (in_end - in >= LZW_FAST_MIN_INPUT && cursor.out_end - out >= LZW_FAST_CHUNK) {
-    const uint32_t bits = static_cast<uint32_t>(dos::le64(in) >> w.bit_pos);
+    const uint16_t bits = static_cast<uint16_t>(dos::le64(in) >> w.bit_pos);
     const int16_t code = lzw_code_value(bits, w.coding);
     const uint16_t used = static_cast<uint16_t>(w.bit_pos + lzw_code_length(bits, w.coding));
     in += used >> 3;

@@ -76,7 +76,7 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
   // The code read, its first bit in bit 0, and how many bits from the start
   // of its first byte `in` has passed already (read a byte at a time: the
   // bytes taken; read in place: none).
-  uint32_t bits = 0;
+  uint16_t bits = 0;
   uint16_t taken = 0;
 
   for (;;) {
@@ -90,14 +90,14 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
         uint32_t held = v.held_bits;
         for (;;) {
           const uint16_t wanted = static_cast<uint16_t>(
-              v.bit_pos + (v.bits_held == 0 ? 1 : lzw_code_length(held >> v.bit_pos, v.coding)));
+              v.bit_pos + (v.bits_held == 0 ? 1 : lzw_code_length(static_cast<uint16_t>(held >> v.bit_pos), v.coding)));
           if (v.bits_held >= wanted) break;
           if (!need_bits(held, v.bits_held, in, in_left, wanted)) {
             v.held_bits = static_cast<uint16_t>(held);
             goto out_of_input;
           }
         }
-        bits = held >> v.bit_pos;
+        bits = static_cast<uint16_t>(held >> v.bit_pos);
         taken = v.bits_held;
         break;
       }
@@ -189,7 +189,7 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
       }
       // With three bytes at hand the whole code lies in them (at most
       // 7 used + 1 + 13 bits): read it in one go.
-      bits = peek_in_place(in, v.bit_pos);
+      bits = static_cast<uint16_t>(peek_in_place(in, v.bit_pos));
       taken = 0;
     }
   }
