@@ -147,25 +147,8 @@ std::string utf8_of_cp437(std::string_view cp437) {
   return utf8;
 }
 
-std::string json_string(std::string_view cp437) {
-  std::string json = "\"";
-  for (const char c : cp437) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte >= FIRST_HIGH) {
-      json += dos::cp437_glyph(byte);
-    } else if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      json += escape;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
+// The glyphs are all bytes from 0x80, which a host string keeps as they are.
+std::string json_string(std::string_view cp437) { return json_host_string(utf8_of_cp437(cp437)); }
 
 std::string dos_comment_text(std::string_view text) {
   std::string dos;

@@ -80,6 +80,7 @@ TEST(Cp437Text, TextForAnotherFormatKeepsEveryByteBelow0x80) {
 
 TEST(Cp437Text, JsonStringsEscapeQuotesAndControls) {
   EXPECT_EQ(json_string("say \"hi\" \\ \x82\r\n\x1B"), "\"say \\\"hi\\\" \\\\ \xC3\xA9\\u000d\\u000a\\u001b\"");
+  EXPECT_EQ(json_string("\x7F\xDB\x01"), "\"\\u007f\xE2\x96\x88\\u0001\"");
 }
 
 }  // namespace
