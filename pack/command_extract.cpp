@@ -118,17 +118,27 @@ struct Tally {
   size_t failed = 0;
 };
 
+// How the extraction of one archive ended.
+enum class Outcome {
+  SOUND,      // every chosen entry written, the archive undamaged
+  FAULTS,     // an entry failed or damage was found
+  NO_FOLDER,  // the folder could not be made or opened; nothing written
+};
+
 class ArchiveExtraction {
  public:
   ArchiveExtraction(ExtractOptions& options, const fs::path& folder)
       : options_(options), folder_(folder), report_(options.to_output ? stderr : stdout) {}
 
-  // Writes the chosen entries; true when every one was written and the
-  // archive is sound.
-  bool run(const std::string& path, const ArchiveFile& archive);
+  // Writes the chosen entries, reporting each, and then the archive's tally;
+  // a folder that cannot be made or opened ends it there.
+  Outcome run(const std::string& path, const ArchiveFile& archive);
 
  private:
+  enum class FolderState { UNTRIED, USABLE, UNUSABLE };
+
   void extract_one(const InspectedEntry& entry);
+  bool folder_usable();
   bool write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
   void note(const char* what, const std::string& text) {
     if (!options_.quiet) std::fprintf(report_, "%-8s %s\n", what, printable(text).c_str());
@@ -141,8 +151,21 @@ class ArchiveExtraction {
   ExtractOptions& options_;
   const fs::path folder_;
   std::FILE* const report_;
+  FolderState folder_state_ = FolderState::UNTRIED;
   Tally tally_;
 };
+
+// Makes the folder, or finds it there, at the first entry to be written:
+// one that cannot be used is reported once, and an archive whose entries
+// are all refused leaves no folder behind.
+bool ArchiveExtraction::folder_usable() {
+  if (folder_state_ == FolderState::UNTRIED) {
+    const std::string error = make_folder(folder_);
+    if (!error.empty()) fail(error);
+    folder_state_ = error.empty() ? FolderState::USABLE : FolderState::UNUSABLE;
+  }
+  return folder_state_ == FolderState::USABLE;
+}
 
 void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
   const std::string name = printable(archive_name(entry));
@@ -164,6 +187,7 @@ void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
     ++tally_.written;
     return;
   }
+  if (!folder_usable()) return;
   const fs::path path = entry_host_path(folder_, entry);
   std::error_code error;
   if (fs::exists(path, error) && !may_overwrite(path, options_.overwrite)) {
@@ -189,10 +213,11 @@ bool ArchiveExtraction::write_file(const InspectedEntry& entry, const std::vecto
   return error.empty();
 }
 
-bool ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive) {
+Outcome ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive) {
   EntrySelection selection(options_.names);
   for (const InspectedEntry& entry : archive.scan.entries) {
     if (selection.chooses(entry.stored_path, entry.name)) extract_one(entry);
+    if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
   }
   for (const DamageReport& damage : archive.scan.damage) std::fprintf(report_, "BAD      %s\n", damage_text(damage).c_str());
   for (const std::string& name : selection.unused()) problem("missing", printable(name) + ": no such entry");
@@ -201,7 +226,7 @@ bool ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive)
                  count_text(tally_.written, "file", "files").c_str(), tally_.kept, tally_.failed,
                  printable(path_text(folder_)).c_str());
   }
-  return tally_.failed == 0 && archive.scan.damage.empty();
+  return tally_.failed == 0 && archive.scan.damage.empty() ? Outcome::SOUND : Outcome::FAULTS;
 }
 
 // The folder an archive goes into: -d DIR, or with --each DIR/KITNAME, the
@@ -235,9 +260,10 @@ int run_extract(const Arguments& args) {
       continue;
     }
     ArchiveExtraction extraction(options, folder);
-    const bool sound = extraction.run(path, archive);
+    const Outcome outcome = extraction.run(path, archive);
     std::fflush(stdout);
-    if (!sound) worst = std::max(worst, fail(path + ": not every entry was extracted"));
+    if (outcome == Outcome::FAULTS) worst = std::max(worst, fail(path + ": not every entry was extracted"));
+    if (outcome == Outcome::NO_FOLDER) worst = std::max(worst, EXIT_FAILED);
   }
   return worst;
 }

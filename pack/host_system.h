@@ -71,13 +71,19 @@ bool replace_with_file(const std::filesystem::path& temporary, const std::filesy
 // An interrupt no longer removes the temporary (it is gone or renamed).
 void forget_temporary(const std::filesystem::path& temporary);
 
+// Makes `folder`, and the folders above it, where missing, and opens it to
+// see that it is a folder (a link to one followed): a device name that
+// passes for a folder is not. Returns an error text, empty on success.
+std::string make_folder(const std::filesystem::path& folder);
+
 // Writes `bytes` as the file `components` (folders, then the file's name)
-// below `folder`, dated `modified_seconds`. Each folder is opened from the
-// descriptor of the one before it, `folder` first, without following a
-// link (and made where missing), so that no link, whenever it is put there,
-// leads outside; the data goes to a fresh file in the last folder, which
-// then takes the name. An existing name is replaced only when it is a
-// regular file. Returns an error text, empty on success.
+// below `folder`, which make_folder() made, dated `modified_seconds`. Each
+// folder below it is opened from the descriptor of the one before it,
+// `folder` first, without following a link (and made where missing), so
+// that no link, whenever it is put there, leads outside; the data goes to
+// a fresh file in the last folder, which then takes the name. An existing
+// name is replaced only when it is a regular file. Returns an error text,
+// empty on success.
 std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
                              std::span<const uint8_t> bytes, int64_t modified_seconds);
 

@@ -175,16 +175,27 @@ std::string write_into(int at, const std::string& name, std::span<const uint8_t>
   return error;
 }
 
+std::string folder_error(const std::filesystem::path& folder) {
+  return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
+}
+
 }  // namespace
+
+std::string make_folder(const std::filesystem::path& folder) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);  // a failure shows in the open below
+  const int opened = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return folder_error(folder);
+  close(opened);
+  return {};
+}
 
 std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
                              std::span<const uint8_t> bytes, int64_t modified_seconds) {
   std::filesystem::path shown = folder;
   for (const std::string& component : components) shown /= component;
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
   const int base = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (base < 0) return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
+  if (base < 0) return folder_error(folder);
   const std::vector<std::string> folders(components.begin(), components.end() - 1);
   const int at = dos::host::make_folders_without_links(base, folders, 0777);
   const int walk_error = errno;

@@ -214,13 +214,31 @@ void forget_temporary(const fs::path& temporary) {
   temporaries().erase(temporary.wstring());
 }
 
+std::string make_folder(const fs::path& folder) {
+  std::error_code made;
+  fs::create_directories(folder, made);  // a failure shows in the open below
+  // Opened, not only looked up: NUL and CON pass for folders by name.
+  const HANDLE opened = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  DWORD code = opened == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+  if (opened != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(opened, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      code = ERROR_DIRECTORY;
+    }
+    CloseHandle(opened);
+  }
+  if (code != ERROR_SUCCESS) return "cannot open the folder " + path_text(folder) + ": " + system_message(code);
+  return {};
+}
+
 std::string write_file_below(const fs::path& folder, const std::vector<std::string>& components,
                              std::span<const uint8_t> bytes, int64_t modified_seconds) {
   // Windows has links too (symbolic links and junctions, both reparse
   // points): none is followed on the way down, nor replaced at the end.
   fs::path at = folder;
-  std::error_code made;
-  fs::create_directories(folder, made);
   for (size_t index = 0; index < components.size(); ++index) {
     at /= host_path(components[index]);
     const DWORD attributes = GetFileAttributesW(at.c_str());

@@ -366,6 +366,37 @@ class ExtractWrites(Workspace):
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("x", "PIPE")).st_mode))
         self.assertEqual(open(self.path("x", "LAST"), "rb").read(), b"last")
 
+    def test_unusable_folder_reported_once_and_nothing_written(self):
+        entries = [stored_entry(name, b"data") for name in (b"A.TXT", b"B.TXT", b"C.TXT")]
+        for kit in ("one.arc", "two.arc"):
+            write(self.path(kit), archive_of(entries))
+        write(self.path("file"), b"in the way")
+        write(self.path("out", "one"), b"in the way of one.arc's folder")
+        # (name, arguments, folders that cannot be used, folders written)
+        cases = [
+            ("unmakeable", ["one.arc", "-d", "/proc/1/nope"], ["/proc/1/nope"], []),
+            ("file above the folder", ["one.arc", "-d", self.path("file", "sub")], [self.path("file", "sub")], []),
+            ("unmakeable, each kit", ["--each", "one.arc", "two.arc", "-d", "/proc/1/nope"],
+             ["/proc/1/nope/one", "/proc/1/nope/two"], []),
+            ("file in the way of one kit's folder", ["--each", "one.arc", "two.arc", "-d", self.path("out")],
+             [self.path("out", "one")], [self.path("out", "two")]),
+        ]
+        for name, args, unusable, written in cases:
+            with self.subTest(name):
+                run = pack("extract", *args, cwd=self.root)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                errors = run.stderr.decode().splitlines()
+                self.assertEqual(len(errors), len(unusable), errors)
+                for error, folder in zip(errors, unusable):
+                    self.assertTrue(error.startswith("meldor-pack: cannot open the folder " + folder + ": "), error)
+                    self.assertNotIn(folder.encode(), run.stdout)
+                for folder in written:
+                    self.assertEqual(sorted(os.listdir(folder)), ["A.TXT", "B.TXT", "C.TXT"])
+                    self.assertIn(b"3 files written", run.stdout)
+        self.assertEqual(sorted(os.listdir(self.root)), ["file", "one.arc", "out", "two.arc"])
+        self.assertEqual(sorted(os.listdir(self.path("out"))), ["one", "two"])
+        self.assertEqual(contents(self.path("out", "one")), b"in the way of one.arc's folder")
+
 
 class CommandLine(Workspace):
     def test_every_command_answers_help(self):

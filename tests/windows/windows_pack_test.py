@@ -308,6 +308,9 @@ class BadHostPaths(WineTestCase):
     def assertClearError(self, run, code=1):
         self.assertRan(run, code)
         self.assertTrue(run.stderr.startswith(b"meldor-pack: "), run.stderr)
+        errors = [line for line in run.stderr.splitlines()
+                  if line.startswith(b"meldor-pack: ") and not line.startswith(b"meldor-pack: warning: ")]
+        self.assertEqual(len(errors), 1, run.stderr)  # once, not once per entry
         self.assertNotIn(b"unexpected failure", run.stderr)
 
     def test_clear_error_and_nothing_left_behind(self):
