@@ -25,7 +25,20 @@ def tool(*command, cwd=None):
     return subprocess.run(list(command), stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd, timeout=120)
 
 
-class Convert(cli.Workspace):
+class ZipAndTar(cli.Workspace):
+    """Tests of zips and tars: they need a meldor-pack built with its zip and
+    tar library, and the real unzip and tar to read back what it writes."""
+
+    def setUp(self):
+        super().setUp()
+        if b"Not in this build:" in pack("--help").stdout:
+            self.skipTest("meldor-pack built without zip and tar")
+        missing = [name for name in ("unzip", "tar") if shutil.which(name) is None]
+        if missing:
+            self.skipTest("needs " + " and ".join(missing))
+
+
+class Convert(ZipAndTar):
     def make_kit(self):
         cli.sample_input(self.path("in"))
         write(self.path("comment.txt"), "Sample disk\nCaf\u00e9 \u2554\u2550\n".encode())
@@ -287,7 +300,7 @@ class Selection(cli.Workspace):
         self.assertEqual(sorted(tree(self.path("out3"))), ["OTHER/GAME.EXE"])
 
 
-class CreateFromZipOrTar(cli.Workspace):
+class CreateFromZipOrTar(ZipAndTar):
     def release(self):
         """A package as a game is released: lower-case names in folders, even-second dates."""
         base = 763200000  # 1994-03-09 08:00:00 UTC
