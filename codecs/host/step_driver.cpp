@@ -38,7 +38,30 @@ StepPlan cycled_plan(std::vector<uint16_t> block_sizes, std::vector<uint16_t> of
   return plan;
 }
 
-StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const StepCall& step) {
+namespace {
+
+// A span handed to a step, placed so that it ends where its heap allocation
+// ends: a sanitizer sees any access past the span's end. The allocation is
+// made anew only when a span outgrows it, not for every size.
+class EndPlacedSpan {
+ public:
+  uint8_t* place(uint16_t size) {
+    if (!storage_ || size > capacity_) {  // an empty span too points into an allocation
+      storage_.reset(new uint8_t[size]);
+      capacity_ = size;
+    }
+    return storage_.get() + (capacity_ - size);
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> storage_;
+  uint16_t capacity_ = 0;
+};
+
+// The loop itself, on the step as the caller's own callable: a decoder is
+// called directly, not through a std::function at each of millions of steps.
+template <typename Step>
+StepRun drive(std::span<const uint8_t> stream, const StepPlan& plan, Step&& step) {
   StepRun run;
   // Only the fill of the extractor's output buffer matters, for the offers:
   // the output itself goes straight to its place.
@@ -46,38 +69,33 @@ StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const S
   std::vector<uint8_t> scratch;  // the space of one step, for output that is not kept
   const bool keep = plan.keep_output && !plan.sink;
   const auto going_on = [&] { return !run.done && !run.stalled && run.produced <= plan.output_limit; };
-  // Exact buffers: the block read, whose end is each step's input end, and
-  // the space of one step, made anew only when the offer changes. Millions
-  // of tiny steps then do not churn the heap.
-  std::unique_ptr<uint8_t[]> exact_block;
-  std::unique_ptr<uint8_t[]> exact_out;
-  uint16_t exact_out_size = 0;
+  EndPlacedSpan exact_block;  // the block read: its end is each step's input end
+  EndPlacedSpan exact_out;    // the space of one step
+  // Declared once for all steps, which are given their addresses.
+  uint16_t consumed = 0;
+  uint16_t produced = 0;
   while (going_on()) {
     auto left = static_cast<uint16_t>(std::min<size_t>(plan.block_size(), stream.size() - run.consumed));
     const uint16_t final = run.consumed + left == stream.size() ? 1 : 0;
-    const uint16_t block = left;
+    const uint8_t* block = stream.data() + run.consumed;
     if (plan.exact_buffers) {
-      exact_block.reset(new uint8_t[block]);
-      std::copy_n(stream.data() + run.consumed, block, exact_block.get());
+      uint8_t* copy = exact_block.place(left);
+      std::copy_n(block, left, copy);
+      block = copy;
     }
+    const uint8_t* const block_end = block + left;
     do {
       uint16_t offer = plan.offer();
       if (plan.output_buffer != 0) {
         if (plan.output_buffer - pending < STEP_MIN_OFFER) pending = 0;
         offer = std::min<uint16_t>(offer, static_cast<uint16_t>(plan.output_buffer - pending));
       }
-      const uint8_t* in = stream.data() + run.consumed;
       uint8_t* out = nullptr;
       const size_t kept = run.output.size();
       if (plan.exact_buffers) {
-        in = exact_block.get() + (block - left);
-        if (!exact_out || exact_out_size != offer) {
-          exact_out.reset(new uint8_t[offer]);
-          exact_out_size = offer;
-        }
+        out = exact_out.place(offer);
         // Nothing of the last step's output is left there to be read.
-        std::fill_n(exact_out.get(), offer, plan.stale_fill);
-        out = exact_out.get();
+        std::fill_n(out, offer, plan.stale_fill);
       } else if (keep) {
         run.output.resize(kept + offer);
         out = run.output.data() + kept;
@@ -85,9 +103,9 @@ StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const S
         if (scratch.size() < offer) scratch.resize(offer);
         out = scratch.data();
       }
-      uint16_t consumed = left;
-      uint16_t produced = offer;
-      const uint16_t result = step(in, &consumed, out, &produced, final);
+      consumed = left;
+      produced = offer;
+      const uint16_t result = step(block_end - left, &consumed, out, &produced, final);
       ++run.steps;
       // A count beyond what was offered breaks the contract as a stall does.
       if (consumed > left || produced > offer) {
@@ -115,6 +133,12 @@ StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const S
   return run;
 }
 
+}  // namespace
+
+StepRun run_steps(std::span<const uint8_t> stream, const StepPlan& plan, const StepCall& step) {
+  return drive(stream, plan, step);
+}
+
 std::unique_ptr<uint8_t[]> stale_state_block(size_t size, uint8_t fill) {
   std::unique_ptr<uint8_t[]> block(new uint8_t[size]);
   std::fill_n(block.get(), size, fill);
@@ -125,8 +149,8 @@ StepRun run_lzw_rle(std::span<const uint8_t> stream, const StepPlan& plan, const
   const std::unique_ptr<uint8_t[]> block = stale_state_block(lzw_rle_state_size(), plan.stale_fill);
   auto* state = reinterpret_cast<LzwRleState*>(block.get());
   lzw_rle_init(state);
-  return run_steps(stream, plan, [&](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,
-                                     uint16_t final) {
+  return drive(stream, plan, [&](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,
+                                 uint16_t final) {
     const uint16_t result = lzw_rle_step(in, in_count, out, out_count, state, final);
     if (observe) observe(*state);
     return result;
@@ -138,8 +162,8 @@ StepRun run_huff_window(std::span<const uint8_t> stream, const StepPlan& plan,
   const std::unique_ptr<uint8_t[]> block = stale_state_block(sizeof(HuffWindowBlock), plan.stale_fill);
   auto* state = reinterpret_cast<HuffWindowState*>(block.get());
   huff_window_init(state);
-  return run_steps(stream, plan, [&](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,
-                                     uint16_t final) {
+  return drive(stream, plan, [&](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,
+                                 uint16_t final) {
     const uint16_t result = huff_window_step(in, in_count, out, out_count, state, final);
     if (observe) observe(*state);
     return result;

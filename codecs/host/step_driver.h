@@ -25,8 +25,8 @@ struct StepPlan {
   // in the extractor: it is emptied once STEP_MIN_OFFER - 1 bytes or fewer of
   // it are free, and no offer passes what is free.
   uint16_t output_buffer = 0;
-  // Each step's input and output in heap buffers of exactly their size, so
-  // that a sanitizer sees any access past them.
+  // Each step's input and output at the end of heap buffers, so that a
+  // sanitizer sees any access past them.
   bool exact_buffers = true;
   bool keep_output = true;        // false: the output is only counted
   // Not empty: takes each piece of output as it comes, instead of `output`.

@@ -137,6 +137,44 @@ TEST(StepDriver, ContractBreachesStopTheRun) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+constexpr bool ADDRESS_SANITIZER = __has_feature(address_sanitizer);
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+// Exact buffers end where the step's input and output end, also when an
+// earlier step was given more: the sanitizer stops a step that reads or
+// writes one byte past either.
+TEST(StepDriver, ExactBuffersEndWhereTheStepsSpansEnd) {
+  if (!ADDRESS_SANITIZER) GTEST_SKIP() << "needs the address sanitizer";
+  const Bytes stream = counting(1000);
+  // Each step takes its whole block and writes one byte: the second step has
+  // a block of 100 bytes after one of 300, and 200 bytes of space after 900.
+  const codecs::StepPlan plan = codecs::cycled_plan({300, 100}, {900, 200});
+  const auto breach_on_second_step = [](bool read_past) -> codecs::StepCall {
+    return [read_past, steps = 0](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,
+                                  uint16_t final) mutable {
+      if (++steps == 2) {
+        if (read_past) {
+          out[0] = in[*in_count];
+        } else {
+          out[*out_count] = in[0];
+        }
+      }
+      out[0] = in[0];
+      *out_count = 1;
+      return final ? codecs::STEP_DONE : codecs::STEP_MORE;
+    };
+  };
+  for (bool read_past : {true, false}) {
+    SCOPED_TRACE(read_past ? "read past the input" : "write past the output");
+    EXPECT_DEATH(codecs::run_steps(stream, plan, breach_on_second_step(read_past)), "heap-buffer-overflow");
+  }
+}
+
 TEST(StepDriver, OutputLimitEndsADecoderThatNeverFinishes) {
   const Bytes stream = counting(10);
   codecs::StepPlan plan = codecs::fixed_plan(10, 1000);
