@@ -21,7 +21,11 @@ void update_window(StatePtr<uint8_t> window, OutputPtr<const uint8_t> output, ui
     copy_forward<dos::FS, dos::GS>(window, output + (produced - HUFF_WINDOW_SIZE), HUFF_WINDOW_SIZE);
     return;
   }
-  const uint16_t kept = static_cast<uint16_t>(HUFF_WINDOW_SIZE - produced);
+  // The bytes that stay, moved to the front; none after a step that wrote
+  // nothing, whose window stays as it is (the mask takes the full window to
+  // 0 and leaves fewer bytes as they are).
+  static_assert((HUFF_WINDOW_SIZE & (HUFF_WINDOW_SIZE - 1)) == 0, "the window's size is a power of two");
+  const uint16_t kept = static_cast<uint16_t>((HUFF_WINDOW_SIZE - produced) & (HUFF_WINDOW_SIZE - 1));
   copy_forward<dos::FS, dos::FS>(window, window + produced, kept);
   copy_forward<dos::FS, dos::GS>(window + kept, output, produced);
 }
