@@ -68,7 +68,9 @@ StepRun drive(std::span<const uint8_t> stream, const StepPlan& plan, Step&& step
   uint16_t pending = 0;
   std::vector<uint8_t> scratch;  // the space of one step, for output that is not kept
   const bool keep = plan.keep_output && !plan.sink;
-  const auto going_on = [&] { return !run.done && !run.stalled && run.produced <= plan.output_limit; };
+  const auto going_on = [&] {
+    return !run.done && !run.stalled && run.produced <= plan.output_limit && run.steps < plan.step_limit;
+  };
   EndPlacedSpan exact_block;  // the block read: its end is each step's input end
   EndPlacedSpan exact_out;    // the space of one step
   // Declared once for all steps, which are given their addresses.

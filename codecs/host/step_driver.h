@@ -32,6 +32,7 @@ struct StepPlan {
   // Not empty: takes each piece of output as it comes, instead of `output`.
   std::function<void(const uint8_t* piece, size_t size)> sink;
   size_t output_limit = SIZE_MAX;  // stop once more than this has been produced
+  size_t step_limit = SIZE_MAX;    // stop after this many steps
   uint8_t stale_fill = 0xA5;       // what the state block holds before the initialiser
 };
 

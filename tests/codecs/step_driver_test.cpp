@@ -175,22 +175,34 @@ TEST(StepDriver, ExactBuffersEndWhereTheStepsSpansEnd) {
   }
 }
 
-TEST(StepDriver, OutputLimitEndsADecoderThatNeverFinishes) {
-  const Bytes stream = counting(10);
-  codecs::StepPlan plan = codecs::fixed_plan(10, 1000);
-  plan.output_limit = 5000;
-  size_t calls = 0;
-  const codecs::StepRun run = codecs::run_steps(
-      stream, plan, [&calls](const uint8_t*, uint16_t* in, uint8_t* out, uint16_t* out_count, uint16_t) {
-        ++calls;
-        *in = 0;
-        std::fill_n(out, *out_count, uint8_t{7});
-        return codecs::STEP_MORE;
-      });
-  EXPECT_FALSE(run.done);
-  EXPECT_FALSE(run.stalled);
-  EXPECT_EQ(run.produced, 6000u);  // the step that passed the limit is the last
-  EXPECT_EQ(calls, 6u);
+TEST(StepDriver, LimitsEndADecoderThatNeverFinishes) {
+  struct Case {
+    const char* name;
+    size_t output_limit, step_limit, calls;
+  };
+  // The step that passes the output limit is the last; the step limit is the
+  // number of steps run.
+  for (const Case& c : {Case{"output limit", 5000, SIZE_MAX, 6}, Case{"step limit", SIZE_MAX, 3, 3},
+                        Case{"step limit first", 5000, 2, 2}}) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = counting(10);
+    codecs::StepPlan plan = codecs::fixed_plan(10, 1000);
+    plan.output_limit = c.output_limit;
+    plan.step_limit = c.step_limit;
+    size_t calls = 0;
+    const codecs::StepRun run = codecs::run_steps(
+        stream, plan, [&calls](const uint8_t*, uint16_t* in, uint8_t* out, uint16_t* out_count, uint16_t) {
+          ++calls;
+          *in = 0;
+          std::fill_n(out, *out_count, uint8_t{7});
+          return codecs::STEP_MORE;
+        });
+    EXPECT_FALSE(run.done);
+    EXPECT_FALSE(run.stalled);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(run.steps, c.calls);
+    EXPECT_EQ(run.produced, 1000 * c.calls);
+  }
 }
 
 TEST(StepDriver, StateBlocksStartStale) {

@@ -9,8 +9,11 @@
 //   [2] largest input block of the split decode: 1 + [2]^2
 //   [3] largest output space of the split decode: 1 + 16 * [3]
 //   [4] seed of the split sizes
-// The split decode must give the bytes of the whole-block decode; no step
-// may stall.
+// The split decode must give the bytes of the whole-block decode as far as it
+// goes; no step may stall. It goes SPLIT_STEPS steps at the most, since a
+// step costs about the same whatever its size: 1,024 blocks of 14 bytes on
+// average ([2] at 6 or more) carry the 14 KB or so of stream that fills the
+// dictionary.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -24,6 +27,7 @@ using codecs::StepRun;
 
 constexpr size_t HEADER_SIZE = 5;
 constexpr size_t OUTPUT_LIMIT = 1 << 20;
+constexpr size_t SPLIT_STEPS = 1024;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -43,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        static_cast<uint16_t>(1 + 16 * data[3]));
   split.stale_fill = data[1];
   whole.output_limit = split.output_limit = OUTPUT_LIMIT;
+  split.step_limit = SPLIT_STEPS;
   StepRun one = codecs::run_lzw_rle(stream, whole);
   StepRun many = codecs::run_lzw_rle(stream, split);
   check(!one.stalled && !many.stalled);
