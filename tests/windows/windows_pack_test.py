@@ -37,7 +37,7 @@ BUILD = EXE = WINE = PREFIX = None
 
 
 def wine_environment():
-    return dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", TZ="UTC")
+    return dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="winedbg.exe=d", TZ="UTC")
 
 
 def windows(*args, cwd=None, stdin=b""):
