@@ -22,9 +22,9 @@ def main():
     script = os.path.abspath(sys.argv[1])
     name = os.path.splitext(os.path.basename(script))[0]
     sys.path.insert(0, os.path.dirname(script))
-    spec = importlib.util.spec_from_file_location(name, script)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location(name, script)
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     loader = unittest.TestLoader()
     found = list(tests_in(loader.loadTestsFromModule(module)))
     if loader.errors or not found:

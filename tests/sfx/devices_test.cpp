@@ -12,19 +12,16 @@
 #include <vector>
 
 #include "dos/host/memory_file_system.h"
+#include "console_text.h"
 #include "memory_sfx_run.h"
 
+using test_support::expanding;
 using test_support::ArchiveBuilder;
 using test_support::bytes_of;
 using test_support::MemorySfxRun;
 
 namespace {
 
-const std::string BAR_START = std::string(1, ' ') + std::string(10, '\xB0') + std::string(10, '\x08');
-
-std::string expanding(const std::string& path) {
-  return "Expanding " + path + BAR_START + std::string(10, '\xDB') + std::string(10, '\x08') + "Finished. \r\n";
-}
 
 TEST(Devices, ADeviceIsNeverWrittenNorOfferedForOverwriting) {
   struct Case {

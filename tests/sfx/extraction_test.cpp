@@ -12,8 +12,12 @@
 #include "codecs/encoders/encoders.h"
 #include "dos/dos_time.h"
 #include "sfx/archive_format.h"
+#include "console_text.h"
 #include "sfx_run.h"
 
+using test_support::BAR_START;
+using test_support::expanding;
+using test_support::whole_bar;
 using test_support::ArchiveBuilder;
 using test_support::Bytes;
 using test_support::bytes_of;
@@ -23,14 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BAR_START = std::string(1, ' ') + std::string(10, '\xB0') + std::string(10, '\x08');
-
-// The bar of an entry that fills all ten cells in one step, then the verdict.
-std::string whole_bar(const std::string& verdict = "Finished. \r\n") {
-  return BAR_START + std::string(10, '\xDB') + std::string(10, '\x08') + verdict;
-}
-
-std::string expanding(const std::string& path) { return "Expanding " + path + whole_bar(); }
 
 Bytes pattern(size_t size, uint8_t seed = 1) {
   Bytes data(size);

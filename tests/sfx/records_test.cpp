@@ -2,8 +2,10 @@
 // comments, stored paths, unknown types, ordering and damage.
 #include <gtest/gtest.h>
 
+#include "console_text.h"
 #include "sfx_run.h"
 
+using test_support::expanding;
 using test_support::ArchiveBuilder;
 using test_support::Bytes;
 using test_support::bytes_of;
@@ -11,10 +13,6 @@ using test_support::SfxRun;
 
 namespace {
 
-std::string expanding(const std::string& path) {
-  return "Expanding " + path + " " + std::string(10, '\xB0') + std::string(10, '\x08') + std::string(10, '\xDB') +
-         std::string(10, '\x08') + "Finished. \r\n";
-}
 
 std::string question(char key) { return std::string("Continue? [Y/N]:") + key + "\r\n"; }
 

@@ -19,8 +19,12 @@
 #include <optional>
 #include <thread>
 
+#include "console_text.h"
 #include "sfx_run.h"
 
+using test_support::BAR_START;
+using test_support::expanding;
+using test_support::whole_bar;
 using test_support::ArchiveBuilder;
 using test_support::Bytes;
 using test_support::bytes_of;
@@ -30,13 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BAR_START = std::string(1, ' ') + std::string(10, '\xB0') + std::string(10, '\x08');
-
-std::string whole_bar(const std::string& verdict = "Finished. \r\n") {
-  return BAR_START + std::string(10, '\xDB') + std::string(10, '\x08') + verdict;
-}
-
-std::string expanding(const std::string& path) { return "Expanding " + path + whole_bar(); }
 
 std::string question(const std::string& path) { return path + " exists.  Overwrite it? [Y/N]:Y\r\n"; }
 
