@@ -13,7 +13,7 @@
 
 #include "dos/host/memory_file_system.h"
 #include "memory_sfx_run.h"
-#include "pack/kit_reading.h"
+#include "pack/kit/kit_reading.h"
 
 namespace {
 

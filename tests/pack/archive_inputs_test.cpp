@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pack/inputs.h"
+#include "pack/kit/inputs.h"
 
 namespace pack {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "pack/kit_reading.h"
+#include "pack/kit/kit_reading.h"
 #include "sfx/archive_format.h"
 #include "test_data.h"
 

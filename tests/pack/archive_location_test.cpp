@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "pack/kit_program.h"
-#include "pack/kit_reading.h"
+#include "pack/kit/kit_program.h"
+#include "pack/kit/kit_reading.h"
 #include "sfx/archive_format.h"
 #include "test_data.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "pack/kit_reading.h"
-#include "pack/kit_writing.h"
-#include "pack/texts.h"
+#include "pack/kit/kit_reading.h"
+#include "pack/kit/kit_writing.h"
+#include "pack/kit/texts.h"
 #include "test_data.h"
 
 namespace pack {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pack/texts.h"
+#include "pack/kit/texts.h"
 
 namespace pack {
 namespace {

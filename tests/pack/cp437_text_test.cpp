@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/texts.h"
+#include "pack/kit/texts.h"
 
 namespace pack {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "pack/options.h"
+#include "pack/cli/options.h"
 #include "sfx/archive_format.h"
 
 namespace pack {

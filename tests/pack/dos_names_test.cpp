@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pack/dos_names.h"
+#include "pack/kit/dos_names.h"
 
 namespace pack {
 namespace {

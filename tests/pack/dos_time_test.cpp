@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "pack/dates.h"
+#include "pack/kit/dates.h"
 
 namespace pack {
 namespace {

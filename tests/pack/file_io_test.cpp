@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "pack/file_io.h"
+#include "pack/platform/file_io.h"
 
 namespace pack {
 namespace {

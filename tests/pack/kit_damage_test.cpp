@@ -11,9 +11,9 @@
 
 #include "dos/host/memory_file_system.h"
 #include "memory_sfx_run.h"
-#include "pack/kit_reading.h"
-#include "pack/kit_writing.h"
-#include "pack/methods.h"
+#include "pack/kit/kit_reading.h"
+#include "pack/kit/kit_writing.h"
+#include "pack/kit/methods.h"
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
 

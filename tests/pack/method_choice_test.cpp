@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "pack/methods.h"
+#include "pack/kit/methods.h"
 #include "sfx/archive_format.h"
 
 namespace pack {

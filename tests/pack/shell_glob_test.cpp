@@ -1,4 +1,4 @@
-#include "pack/inputs.h"
+#include "pack/kit/inputs.h"
 
 #include <fnmatch.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/zip_tar.h"
+#include "pack/kit/zip_tar.h"
 
 namespace pack {
 namespace {

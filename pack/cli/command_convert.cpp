@@ -1,0 +1,136 @@
+// meldor-pack convert: the kit's files, with their stored paths, dates and
+// comments, in a zip, a tar or a compressed tar, through libarchive.
+#include <cstdio>
+
+#include "pack/cli/commands.h"
+#include "pack/kit/dates.h"
+#include "pack/kit/dos_names.h"
+#include "pack/platform/file_io.h"
+#include "pack/kit/kit_reading.h"
+#include "pack/cli/options.h"
+#include "pack/cli/reports.h"
+#include "pack/kit/texts.h"
+#include "pack/kit/zip_tar.h"
+
+namespace pack {
+namespace {
+
+struct ConvertOptions {
+  std::string archive;
+  std::string out;
+  ZipTarFormat format = ZipTarFormat::ZIP;
+  bool quiet = false;
+};
+
+int parse_convert_options(const Arguments& all_args, ConvertOptions& options) {
+  const ArgumentParts parts = split_at_end_of_options(all_args);
+  Arguments positional;
+  for (const std::string& arg : parts.options) {
+    if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (is_option(arg)) {
+      return usage_error("unknown option " + arg + " for convert");
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
+  if (positional.size() != 2) return usage_error("convert wants an ARCHIVE and an OUT");
+  options.archive = positional[0];
+  options.out = positional[1];
+  const std::optional<ZipTarFormat> format = zip_tar_format_of(options.out);
+  if (!format) return usage_error(options.out + ": OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz");
+  options.format = *format;
+  return 0;
+}
+
+// Comments one after the other, as the extractor shows them, in UTF-8.
+std::string joined_comments(const std::vector<std::string>& comments) {
+  std::string text;
+  for (const std::string& comment : comments) {
+    if (!text.empty()) text += "\r\n";
+    text += utf8_of_cp437(comment);
+  }
+  return text;
+}
+
+// The stored path and name as extract writes them, with '/' between the
+// components, in UTF-8.
+std::string member_path(const InspectedEntry& entry) {
+  std::string path;
+  for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) {
+    if (!path.empty()) path += '/';
+    path += utf8_of_cp437(component);
+  }
+  return path;
+}
+
+void warn(const std::string& text) { std::fprintf(stderr, "meldor-pack: warning: %s\n", text.c_str()); }
+
+// Says which comments the format has no place for.
+void warn_of_lost_comments(const ConvertOptions& options, const ArchiveInspection& scan) {
+  bool entry_comments = false;
+  for (const InspectedEntry& entry : scan.entries) entry_comments = entry_comments || !entry.comments.empty();
+  if (!scan.archive_comments.empty() && !keeps_archive_comment(options.format)) {
+    warn(options.out + ": a tar has no place for the archive comment; it is not kept (a .zip keeps it)");
+  }
+  if (entry_comments && !keeps_entry_comments(options.format)) {
+    warn(options.out + ": entry comments have no place in the zip; they are not kept (a .tar keeps them)");
+  }
+  if (keeps_archive_comment(options.format) && joined_comments(scan.archive_comments).size() > ZIP_COMMENT_LIMIT) {
+    warn(options.out + ": the archive comment is cut to the " + std::to_string(ZIP_COMMENT_LIMIT) +
+         " bytes a zip comment holds");
+  }
+}
+
+}  // namespace
+
+int run_convert(const Arguments& args) {
+  ConvertOptions options;
+  if (const int usage = parse_convert_options(args, options)) return usage;
+  if (const std::string problem = output_target_problem(options.out); !problem.empty()) return fail(problem);
+  const ArchiveFile archive = open_archive(options.archive);
+  if (!archive.error.empty()) return not_a_kit(archive.error);
+  const ArchiveInspection& scan = archive.scan;
+  warn_of_lost_comments(options, scan);
+
+  NewFile out(options.out, false);
+  if (!out.error().empty()) return fail(out.error());
+  uint64_t written = 0;
+  ZipTarWriter writer(options.format, [&out, &written](std::span<const uint8_t> bytes) {
+    written += bytes.size();
+    return out.write(bytes);
+  }, joined_comments(scan.archive_comments));
+  size_t converted = 0;
+  size_t bad = 0;
+  for (const InspectedEntry& entry : scan.entries) {
+    const std::string name = printable(archive_name(entry));
+    if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
+      std::printf("refused  %s: %s\n", name.c_str(), unsafe.c_str());
+      ++bad;
+      continue;
+    }
+    const CheckedEntry checked = check_entry(entry);
+    if (!checked.problem.empty()) {
+      std::printf("BAD      %s: %s, not converted\n", name.c_str(), checked.problem.c_str());
+      ++bad;
+      continue;
+    }
+    const DosStamp stamp{sfx::le16(entry.header.date), sfx::le16(entry.header.time)};
+    if (!writer.add({member_path(entry), seconds_of_dos_stamp(stamp), checked.bytes, joined_comments(entry.comments)})) {
+      return fail(options.out + ": " + writer.error());
+    }
+    ++converted;
+  }
+  if (!writer.finish()) return fail(options.out + ": " + writer.error());
+  if (const std::string error = out.commit(); !error.empty()) return fail(error);
+  for (const DamageReport& damage : scan.damage) std::printf("BAD      %s\n", damage_text(damage).c_str());
+  if (!options.quiet) {
+    std::printf("%s converted, %zu bad; %s is %llu bytes\n", count_text(converted, "entry", "entries").c_str(), bad,
+                options.out.c_str(), static_cast<unsigned long long>(written));
+  }
+  if (bad != 0 || !scan.damage.empty()) return fail(options.archive + ": the archive is damaged; what is sound is in " + options.out);
+  return EXIT_OK;
+}
+
+}  // namespace pack

@@ -1,0 +1,446 @@
+// meldor-pack create: packs files and directories into a self-extractor or a
+// raw archive.
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "pack/cli/commands.h"
+#include "pack/kit/dos_names.h"
+#include "pack/platform/file_io.h"
+#include "pack/platform/host_system.h"
+#include "pack/kit/inputs.h"
+#include "pack/kit/kit_program.h"
+#include "pack/kit/kit_writing.h"
+#include "pack/cli/options.h"
+#include "pack/cli/reports.h"
+#include "pack/kit/texts.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace {
+
+constexpr size_t NAME_WIDTH = 40;
+
+// "SUB/readme.txt" and "sub\README.TXT" name the same entry.
+std::string archive_name_key(const std::string& name) {
+  std::string key = dos_upper(name);
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+  }
+  return key;
+}
+
+// Empty, or a warning when DOS could not run a DOS kit by the name it is
+// written under: DOS starts a program only by an 8 + 3 name ending in .EXE.
+std::string dos_kit_name_warning(const std::string& out) {
+  const std::string name = dos_upper(path_text(host_path(out).filename()));
+  if (dos_name_problem(name).empty() && name.ends_with(".EXE")) return {};
+  return out + ": DOS runs a program only by a name such as SETUP.EXE (at most 8 characters, then .EXE); "
+               "rename the kit before it goes to DOS";
+}
+
+// A comment file as the extractor shows it: in code page 437 with CR LF
+// line ends.
+std::string read_comment(const std::string& file, CommentEncoding encoding, std::vector<std::string>& problems) {
+  std::string error;
+  // More than a DOS screen can page through is no comment.
+  constexpr uint64_t COMMENT_LIMIT = 64 * 1024;
+  const std::vector<uint8_t> bytes = read_whole_file(host_path(file), error, COMMENT_LIMIT);
+  if (!error.empty()) {
+    problems.push_back(error);
+    return {};
+  }
+  std::string text(bytes.begin(), bytes.end());
+  if (encoding == CommentEncoding::UTF8) {
+    Cp437Text converted = cp437_from_utf8(text);
+    for (const std::string& place : converted.errors) problems.push_back(file + ": " + place);
+    text = std::move(converted.bytes);
+  }
+  return dos_comment_text(text);
+}
+
+// The archive comment stands above "Continue?", which takes the 25th and
+// last row of a DOS screen.
+void warn_of_a_tall_comment(const std::string& file, const std::string& comment) {
+  constexpr size_t ROWS_ABOVE_QUESTION = 24;
+  if (const size_t rows = screen_rows(comment); rows > ROWS_ABOVE_QUESTION) {
+    std::fprintf(stderr,
+                 "meldor-pack: warning: %s: %zu lines on a DOS screen, which shows %zu above the question; "
+                 "the first scroll away unread\n",
+                 file.c_str(), rows, ROWS_ABOVE_QUESTION);
+  }
+}
+
+std::string figures(const std::string& method, const std::string& packed, const std::string& original,
+                    const std::string& ratio) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%-7s %9s %9s %5s", method.c_str(), packed.c_str(), original.c_str(), ratio.c_str());
+  return text;
+}
+
+void print_entry_line(const std::string& name, uint8_t method, uint64_t packed, uint64_t original) {
+  std::fputs(table_row(name, NAME_WIDTH,
+                       figures(method_text(method), std::to_string(packed), std::to_string(original),
+                               ratio_text(packed, original)))
+                 .c_str(),
+             stdout);
+}
+
+struct KitText {
+  std::string archive_comment;  // empty when there is none
+  bool has_archive_comment = false;
+  std::map<std::string, std::vector<std::string>> entry_comments;  // by archive_name_key
+};
+
+KitText read_comments(const CreateOptions& options, const InputSet& inputs, std::vector<std::string>& problems) {
+  KitText text;
+  if (options.comment_file) {
+    text.archive_comment = read_comment(*options.comment_file, options.comment_encoding, problems);
+    warn_of_a_tall_comment(*options.comment_file, text.archive_comment);
+    text.has_archive_comment = true;
+  }
+  for (const auto& [name, file] : options.entry_comments) {
+    text.entry_comments[archive_name_key(name)].push_back(read_comment(file, options.comment_encoding, problems));
+  }
+  std::set<std::string> entry_names;
+  for (const InputFile& input : inputs.files) entry_names.insert(input.stored_path + input.name);
+  for (const auto& [name, comments] : text.entry_comments) {
+    if (!entry_names.count(name)) problems.push_back("--entry-comment " + name + ": no such entry");
+  }
+  return text;
+}
+
+// The archive's path as the extractor joins the destination to it.
+constexpr size_t DOS_PATH_LIMIT = 79;
+
+// A kit maker who gives no --switches gets a kit that keeps the package's
+// folders; "" makes it flat on purpose.
+KitDefaults kit_defaults(const CreateOptions& options, const InputSet& inputs) {
+  const bool has_folders = std::any_of(inputs.files.begin(), inputs.files.end(),
+                                       [](const InputFile& file) { return !file.stored_path.empty(); });
+  return {options.switches.value_or(has_folders ? sfx::SWITCH_PATHS : 0), options.destination};
+}
+
+void check_destination(const std::string& destination, const InputSet& inputs, std::vector<std::string>& problems) {
+  if (destination.empty()) return;
+  for (const InputFile& file : inputs.files) {
+    const std::string path = destination + file.stored_path + file.name;
+    if (path.size() > DOS_PATH_LIMIT) {
+      problems.push_back("--destination " + destination + ": the entry " + file.stored_path + file.name + " would be " +
+                         path + ", " + std::to_string(path.size()) + " characters, more than the " +
+                         std::to_string(DOS_PATH_LIMIT) + " DOS allows");
+    }
+  }
+}
+
+// An entry as the archive holds it.
+struct KitEntry {
+  EntryFields fields;
+  std::vector<uint8_t> data;
+};
+
+// The bytes an entry adds to a kit: its header, its data and its records.
+uint64_t entry_cost(const KitEntry& entry) {
+  uint64_t cost = sfx::ENTRY_HEADER_SIZE + entry.data.size();
+  for (const std::string& comment : entry.fields.comments) cost += sfx::RECORD_HEADER_SIZE + comment.size();
+  if (!entry.fields.stored_path.empty()) cost += sfx::RECORD_HEADER_SIZE + entry.fields.stored_path.size();
+  return cost;
+}
+
+// The bytes of every kit beside its entries: the program, the end marker
+// and the closing record.
+uint64_t kit_frame(const std::vector<uint8_t>& program) { return program.size() + 2 + 2; }
+
+// The bytes of the archive comment's record, which the first kit carries.
+uint64_t comment_cost(const KitText& text) {
+  return text.has_archive_comment ? sfx::RECORD_HEADER_SIZE + text.archive_comment.size() : 0;
+}
+
+// One kit being written: the program, then the archive. It takes its name
+// only when committed.
+class KitOutput {
+ public:
+  KitOutput(const std::filesystem::path& path, bool executable, const std::vector<uint8_t>& program,
+            const std::string* archive_comment)
+      : file_(path, executable), writer_([this](std::span<const uint8_t> bytes) {
+          file_.write(bytes);
+          size_ += bytes.size();
+        }) {
+    if (!file_.error().empty()) return;
+    file_.write(program);
+    size_ += program.size();
+    if (archive_comment != nullptr) writer_.add_archive_comment(*archive_comment);
+  }
+  const std::string& error() const { return file_.error(); }
+  void add(const KitEntry& entry) { writer_.add_entry(entry.fields, entry.data); }
+  std::string commit() {
+    writer_.finish();
+    return file_.commit();
+  }
+  uint64_t size() const { return size_; }
+
+ private:
+  NewFile file_;
+  uint64_t size_ = 0;
+  ArchiveWriter writer_;
+};
+
+// A one-line progress display on standard error, drawn only when standard
+// error is a terminal, so that logs and pipes stay clean.
+class Progress {
+ public:
+  // Draws nothing unless `wanted` and standard error is a terminal.
+  Progress(uint64_t total, bool wanted) : enabled_(wanted && stderr_is_terminal()), total_(total) {}
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+  // `done` bytes of the total are finished; `label` names the current item.
+  void show(uint64_t done, const std::string& label) {
+    if (!enabled_) return;
+    const unsigned percent = total_ == 0 ? 100u : static_cast<unsigned>(done * 100 / total_);
+    std::fprintf(stderr, "\r\033[K%3u%% %s", percent, label.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  // Erases the line, so that other output starts at the left edge.
+  void clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  const bool enabled_;
+  const uint64_t total_;
+  bool drawn_ = false;
+};
+
+struct PackTotals {
+  uint64_t original = 0;
+  uint64_t packed = 0;
+};
+
+// Packs every file in order, shows its line and hands its entry to `take`.
+// Returns an error text, empty on success.
+std::string pack_entries(const CreateOptions& options, const InputSet& inputs, const KitText& text,
+                         const std::function<void(KitEntry&&)>& take, PackTotals& totals) {
+  if (!options.quiet) {
+    for (const std::string& line : inputs.excluded) std::printf("skipped  %s\n", line.c_str());
+    std::fputs(table_row("Name", NAME_WIDTH, figures("Method", "Packed", "Original", "Ratio")).c_str(), stdout);
+  }
+  uint64_t total_scanned = 0;
+  for (const InputFile& input : inputs.files) total_scanned += input.size;
+  Progress progress(total_scanned, !options.quiet);
+  ParallelPacker packer(inputs.files, options.method, options.effort, options.jobs);
+  uint64_t done = 0;
+  for (size_t index = 0; index < inputs.files.size(); ++index) {
+    const InputFile& input = inputs.files[index];
+    const std::string name = input.stored_path + input.name;
+    progress.show(done, name);
+    PackedFile file = packer.take(index);
+    progress.clear();
+    if (!file.error.empty()) return file.error;
+    std::vector<std::string> warnings = file.packed.warnings;
+    if (std::string warning = entry_date_warning(options.dates, file.modified); !warning.empty()) {
+      warnings.push_back(std::move(warning));
+    }
+    for (const std::string& warning : warnings) {
+      std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", path_text(input.source).c_str(), warning.c_str());
+    }
+    KitEntry entry{{file.packed.method, input.name, input.stored_path, entry_stamp(options.dates, file.modified),
+                    file.crc, file.original_size, {}},
+                   std::move(file.packed.bytes)};
+    if (const auto found = text.entry_comments.find(name); found != text.entry_comments.end()) {
+      entry.fields.comments = found->second;
+    }
+    if (!options.quiet) print_entry_line(name, entry.fields.method, entry.data.size(), file.original_size);
+    done += input.size;
+    totals.original += file.original_size;
+    totals.packed += entry.data.size();
+    take(std::move(entry));
+  }
+  return {};
+}
+
+std::string size_text(uint64_t bytes) { return std::to_string(bytes) + " bytes"; }
+
+// What the kit does unless the user's command line says otherwise.
+std::string defaults_text(const CreateOptions& options, const KitDefaults& defaults) {
+  std::string text;
+  if (!options.switches && (defaults.switches & sfx::SWITCH_PATHS)) {
+    text += "; it extracts with the package's folders (/P stored; --switches \"\" for a flat kit)";
+  }
+  if (!defaults.destination.empty()) text += "; it extracts into " + defaults.destination + " unless the user names a folder";
+  return text;
+}
+
+// The volumes of a package too large for one: planned, then written all at
+// once with their batch file, or not at all.
+int write_volumes(const CreateOptions& options, const InputSet& inputs, const KitText& text,
+                  const std::vector<uint8_t>& program, std::vector<KitEntry>& entries, const char* kind,
+                  const std::string& summary) {
+  std::vector<uint64_t> costs;
+  for (const KitEntry& entry : entries) costs.push_back(entry_cost(entry));
+  const std::string stem = dos_upper(path_text(host_path(options.out).stem()));
+  // Every disk carries a copy of the batch file, which DOS reads line by
+  // line from the disk in the drive; its size grows with the volumes.
+  VolumePlan plan;
+  for (size_t guess = 2;;) {
+    const uint64_t fixed = kit_frame(program) + batch_room(volume_batch(stem, guess));
+    const uint64_t room = options.volume_size > fixed ? options.volume_size - fixed : 0;
+    const uint64_t comment = comment_cost(text);
+    plan = plan_volumes(costs, room > comment ? room - comment : 0, room);
+    if (plan.too_large != NO_ENTRY) {
+      const InputFile& input = inputs.files[plan.too_large];
+      return fail("cannot create " + options.out + ": " + path_text(input.source) + " (" + input.stored_path +
+                  input.name + ") takes " + size_text(costs[plan.too_large]) + " packed, more than a volume of " +
+                  size_text(options.volume_size) + " holds beside its program (" + size_text(fixed) +
+                  " with the batch file's copy)");
+    }
+    if (plan.volumes.size() <= guess) break;
+    guess = plan.volumes.size();
+  }
+  const size_t count = plan.volumes.size();
+  const VolumeNames names = volume_names(host_path(options.out), count);
+  if (!names.problem.empty()) return fail("cannot create " + options.out + ": " + names.problem);
+  for (const std::filesystem::path& path : names.volumes) {
+    if (std::string problem = output_target_problem(path); !problem.empty()) return fail(problem);
+  }
+  if (std::string problem = output_target_problem(names.batch); !problem.empty()) return fail(problem);
+
+  std::vector<std::unique_ptr<KitOutput>> kits;
+  for (size_t volume = 0; volume < count; ++volume) {
+    kits.push_back(std::make_unique<KitOutput>(names.volumes[volume], true, program,
+                                               volume == 0 && text.has_archive_comment ? &text.archive_comment : nullptr));
+    if (!kits.back()->error().empty()) return fail(kits.back()->error());
+    for (const size_t entry : plan.volumes[volume]) kits.back()->add(entries[entry]);
+  }
+  NewFile batch(names.batch, false);
+  const std::string batch_text = volume_batch(stem, count);
+  batch.write({reinterpret_cast<const uint8_t*>(batch_text.data()), batch_text.size()});
+  for (const std::unique_ptr<KitOutput>& kit : kits) {
+    if (std::string error = kit->commit(); !error.empty()) return fail(error);
+  }
+  if (std::string error = batch.commit(); !error.empty()) return fail(error);
+  if (!options.quiet) {
+    std::printf("%s; %zu volumes of at most %llu bytes, each %s:\n", summary.c_str(), count,
+                static_cast<unsigned long long>(options.volume_size), kind);
+    for (size_t volume = 0; volume < count; ++volume) {
+      std::printf("  %s, %s, %s\n", path_text(names.volumes[volume]).c_str(),
+                  count_text(plan.volumes[volume].size(), "file", "files").c_str(), size_text(kits[volume]->size()).c_str());
+    }
+    std::printf("%s runs them in turn: copy it onto every disk beside its volume, and have users type %s\n",
+                path_text(names.batch).c_str(), stem.c_str());
+  }
+  return EXIT_OK;
+}
+
+int create_archive(const CreateOptions& options) {
+  if (std::string problem = output_target_problem(host_path(options.out)); !problem.empty()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(host_path(options.out), error))) {
+      problem += " (the kit to write comes first: create OUT INPUT...)";
+    }
+    return fail(problem);
+  }
+  InputSet inputs = collect_inputs(options.inputs, host_path(options.out), options.excludes);
+  if (const std::string warning = options.stub_kind == StubKind::DOS ? dos_kit_name_warning(options.out) : "";
+      !warning.empty()) {
+    std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
+  }
+  for (const std::string& warning : inputs.warnings) std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
+  std::vector<std::string>& problems = inputs.problems;
+  const KitText text = read_comments(options, inputs, problems);
+  const KitDefaults defaults = kit_defaults(options, inputs);
+  check_destination(defaults.destination, inputs, problems);
+  const StubProgram stub = load_stub(options.stub_kind, options.stub_file);
+  if (!stub.error.empty()) problems.push_back(stub.error);
+  JoinedProgram program;
+  if (stub.error.empty() && options.stub_kind != StubKind::NONE) {
+    program = patched_stub(stub.bytes, defaults);
+    if (!program.error.empty()) {
+      if (!options.switches && defaults.switches != 0) {
+        program.error += " (the package has folders, so the kit would extract with them: give --switches \"\" for a "
+                         "flat kit)";
+      }
+      problems.push_back(program.error);
+    }
+  }
+  if (!problems.empty()) {
+    std::string report = "cannot create " + options.out + ":";
+    for (const std::string& line : problems) report += "\n  " + line;
+    return fail(report);
+  }
+
+  const bool executable = options.stub_kind != StubKind::NONE;
+  const char* kind = options.stub_kind == StubKind::DOS    ? "a DOS self-extractor"
+                     : options.stub_kind == StubKind::NONE ? "a bare archive"
+                                                           : "a self-extractor";
+  const std::string* comment = text.has_archive_comment ? &text.archive_comment : nullptr;
+  PackTotals totals;
+  std::vector<KitEntry> held;
+  std::unique_ptr<KitOutput> kit;
+  if (options.volume_size == 0) {
+    kit = std::make_unique<KitOutput>(host_path(options.out), executable, program.bytes, comment);
+    if (!kit->error().empty()) return fail(kit->error());
+  }
+  const std::string error = pack_entries(options, inputs, text, [&](KitEntry&& entry) {
+    if (kit) {
+      kit->add(entry);
+    } else {
+      held.push_back(std::move(entry));
+    }
+  }, totals);
+  if (!error.empty()) return fail("cannot create " + options.out + ": " + error);
+  const std::string summary = count_text(inputs.files.size(), "file", "files") + ", " + std::to_string(totals.original) +
+                              " bytes packed into " + std::to_string(totals.packed) + " (" +
+                              ratio_text(totals.packed, totals.original) + ")" + defaults_text(options, defaults);
+  if (options.volume_size != 0) {
+    uint64_t size = kit_frame(program.bytes) + comment_cost(text);
+    if (size > options.volume_size) {
+      return fail("cannot create " + options.out + ": the program and the archive comment alone take " +
+                  size_text(size) + ", more than a volume of " + size_text(options.volume_size));
+    }
+    for (const KitEntry& entry : held) size += entry_cost(entry);
+    if (size > options.volume_size) {
+      if (defaults.destination.empty()) {
+        std::fprintf(stderr, "meldor-pack: warning: the volumes have no --destination, so they unpack into the user's "
+                             "current folder (the floppy, when run from it) unless the user names one\n");
+      }
+      std::error_code exists_error;
+      if (std::filesystem::exists(host_path(options.out), exists_error)) {
+        std::fprintf(stderr, "meldor-pack: warning: %s, from an earlier run, is left as it was: keep it off the disks, "
+                             "since DOS runs it before the batch file of the same name\n", options.out.c_str());
+      }
+      return write_volumes(options, inputs, text, program.bytes, held, kind, summary);
+    }
+    kit = std::make_unique<KitOutput>(host_path(options.out), executable, program.bytes, comment);
+    if (!kit->error().empty()) return fail(kit->error());
+    for (const KitEntry& entry : held) kit->add(entry);
+  }
+  if (const std::string commit_error = kit->commit(); !commit_error.empty()) return fail(commit_error);
+  if (!options.quiet) {
+    std::printf("%s; %s is %s of %llu bytes%s\n", summary.c_str(), options.out.c_str(), kind,
+                static_cast<unsigned long long>(kit->size()),
+                options.volume_size != 0 ? ", which fits one volume" : "");
+  }
+  return EXIT_OK;
+}
+
+}  // namespace
+
+int run_create(const Arguments& args) {
+  CreateOptions options;
+  if (const int usage = parse_create_options(args, std::getenv("SOURCE_DATE_EPOCH"), options)) return usage;
+  return create_archive(options);
+}
+
+}  // namespace pack

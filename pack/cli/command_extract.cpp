@@ -1,0 +1,271 @@
+// meldor-pack extract: writes the entries to the host, with their stored
+// paths and dates, refusing paths that would leave the target folder; or
+// writes their bytes to standard output.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "pack/cli/commands.h"
+#include "pack/kit/dates.h"
+#include "pack/kit/dos_names.h"
+#include "pack/platform/file_io.h"
+#include "pack/platform/host_system.h"
+#include "pack/kit/kit_reading.h"
+#include "pack/cli/options.h"
+#include "pack/cli/reports.h"
+
+namespace pack {
+namespace fs = std::filesystem;
+namespace {
+
+enum class Overwrite { ASK, ALWAYS, NEVER };
+
+struct ExtractOptions {
+  Arguments archives;
+  fs::path folder = ".";
+  Overwrite overwrite = Overwrite::ASK;
+  std::vector<std::string> names;  // wildcards; none chooses every entry
+  bool each = false;               // every archive into a folder of its own
+  bool to_output = false;          // -p: the bytes to standard output
+  bool keep_damaged = false;
+  bool quiet = false;
+};
+
+int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
+  const ArgumentParts parts = split_at_end_of_options(all_args);
+  const Arguments& args = parts.options;
+  Arguments positional;
+  for (size_t at = 0; at < args.size();) {
+    std::string value;
+    const OptionMatch folder = take_option_value(args, at, "-d", value);
+    if (folder == OptionMatch::TAKEN) {
+      options.folder = host_path(value);
+      continue;
+    }
+    if (folder == OptionMatch::MISSING_VALUE) return usage_error("-d wants a folder");
+    const std::string& arg = args[at++];
+    if (arg == "-o" || arg == "-n") {
+      const Overwrite choice = arg == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
+      if (options.overwrite != Overwrite::ASK && options.overwrite != choice) {
+        return usage_error("-o (overwrite) and -n (keep) exclude each other");
+      }
+      options.overwrite = choice;
+    } else if (arg == "-p") {
+      options.to_output = true;
+    } else if (arg == "--each") {
+      options.each = true;
+    } else if (arg == "--keep-damaged") {
+      options.keep_damaged = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (is_option(arg)) {
+      return usage_error("unknown option " + arg + " for extract");
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
+  if (options.each && options.to_output) return usage_error("-p writes to standard output; --each to folders");
+  if (options.each) {
+    if (std::find(positional.begin(), positional.end(), "-") != positional.end()) {
+      return usage_error("--each names each folder after its ARCHIVE, and - has no name");
+    }
+    return take_archive_arguments(positional, "extract", options.archives);
+  }
+  if (positional.empty()) return usage_error("extract wants an ARCHIVE");
+  options.archives = {positional.front()};
+  options.names.assign(positional.begin() + 1, positional.end());
+  return 0;
+}
+
+// The stored path and name joined as they stand, as the extractor joins
+// them (path "SUB" and name X.TXT give SUBX.TXT), under `folder`, each
+// component named as DOS names it (lower case in capitals, a long name cut
+// to 8 + 3).
+fs::path entry_host_path(const fs::path& folder, const InspectedEntry& entry) {
+  fs::path path = folder;
+  for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) path /= component;
+  return path;
+}
+
+// Asks, unless an earlier answer or an option settled it: y yes, n no
+// (also Enter, and the end of the input), A yes to all, N no to all.
+bool may_overwrite(const fs::path& path, Overwrite& overwrite) {
+  while (overwrite == Overwrite::ASK) {
+    std::fprintf(stderr, "%s exists.  Overwrite it? [y]es, [n]o, [A]ll, [N]one: ", printable(path_text(path)).c_str());
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+      std::fprintf(stderr, "\n");
+      overwrite = Overwrite::NEVER;
+    } else if (answer == "y" || answer == "Y" || answer == "yes") {
+      return true;
+    } else if (answer == "n" || answer == "no" || answer.empty()) {
+      return false;
+    } else if (answer == "A") {
+      overwrite = Overwrite::ALWAYS;
+    } else if (answer == "N") {
+      overwrite = Overwrite::NEVER;
+    }
+  }
+  return overwrite == Overwrite::ALWAYS;
+}
+
+struct Tally {
+  size_t written = 0;
+  size_t kept = 0;  // existing files left as they were
+  size_t failed = 0;
+};
+
+// How the extraction of one archive ended.
+enum class Outcome {
+  SOUND,      // every chosen entry written, the archive undamaged
+  FAULTS,     // an entry failed or damage was found
+  NO_FOLDER,  // the folder could not be made or opened; nothing written
+};
+
+class ArchiveExtraction {
+ public:
+  ArchiveExtraction(ExtractOptions& options, const fs::path& folder)
+      : options_(options), folder_(folder), report_(options.to_output ? stderr : stdout) {}
+
+  // Writes the chosen entries, reporting each, and then the archive's tally;
+  // a folder that cannot be made or opened ends it there.
+  Outcome run(const std::string& path, const ArchiveFile& archive);
+
+ private:
+  enum class FolderState { UNTRIED, USABLE, UNUSABLE };
+
+  void extract_one(const InspectedEntry& entry);
+  bool folder_usable();
+  bool write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
+  void note(const char* what, const std::string& text) {
+    if (!options_.quiet) std::fprintf(report_, "%-8s %s\n", what, printable(text).c_str());
+  }
+  void problem(const char* what, const std::string& text) {
+    std::fprintf(report_, "%-8s %s\n", what, text.c_str());
+    ++tally_.failed;
+  }
+
+  ExtractOptions& options_;
+  const fs::path folder_;
+  std::FILE* const report_;
+  FolderState folder_state_ = FolderState::UNTRIED;
+  Tally tally_;
+};
+
+// Makes the folder, or finds it there, at the first entry to be written:
+// one that cannot be used is reported once, and an archive whose entries
+// are all refused leaves no folder behind.
+bool ArchiveExtraction::folder_usable() {
+  if (folder_state_ == FolderState::UNTRIED) {
+    const std::string error = make_folder(folder_);
+    if (!error.empty()) fail(error);
+    folder_state_ = error.empty() ? FolderState::USABLE : FolderState::UNUSABLE;
+  }
+  return folder_state_ == FolderState::USABLE;
+}
+
+void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
+  const std::string name = printable(archive_name(entry));
+  if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
+    return problem("refused", name + ": " + unsafe);
+  }
+  const CheckedEntry checked = check_entry(entry);
+  const bool damaged = !checked.problem.empty();
+  if (damaged && !(options_.keep_damaged && checked.expanded)) {
+    return problem("BAD", name + ": " + checked.problem + ", not written");
+  }
+  if (options_.to_output) {
+    if (std::fwrite(checked.bytes.data(), 1, checked.bytes.size(), stdout) != checked.bytes.size()) {
+      fail("cannot write to standard output");
+      ++tally_.failed;
+      return;
+    }
+    if (damaged) return problem("damaged", name + ": " + checked.problem + ", written as expanded");
+    ++tally_.written;
+    return;
+  }
+  if (!folder_usable()) return;
+  const fs::path path = entry_host_path(folder_, entry);
+  std::error_code error;
+  if (fs::exists(path, error) && !may_overwrite(path, options_.overwrite)) {
+    ++tally_.kept;
+    return note("kept", path_text(path));
+  }
+  if (!write_file(entry, checked.bytes)) {
+    ++tally_.failed;
+    return;
+  }
+  if (damaged) return problem("damaged", printable(path_text(path)) + ": " + checked.problem + ", written as expanded");
+  ++tally_.written;
+  note("written", path_text(path));
+}
+
+// Below the folder by the host extractor's rule: no link on the way is
+// followed, and only a regular file is replaced.
+bool ArchiveExtraction::write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes) {
+  const DosStamp stamp{sfx::le16(entry.header.date), sfx::le16(entry.header.time)};
+  const std::string error = write_file_below(folder_, dos_path_components(entry.stored_path, entry.name), bytes,
+                                             seconds_of_dos_stamp(stamp));
+  if (!error.empty()) fail(error);
+  return error.empty();
+}
+
+Outcome ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive) {
+  EntrySelection selection(options_.names);
+  for (const InspectedEntry& entry : archive.scan.entries) {
+    if (selection.chooses(entry.stored_path, entry.name)) extract_one(entry);
+    if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
+  }
+  for (const DamageReport& damage : archive.scan.damage) std::fprintf(report_, "BAD      %s\n", damage_text(damage).c_str());
+  for (const std::string& name : selection.unused()) problem("missing", printable(name) + ": no such entry");
+  if (!options_.quiet && !options_.to_output) {
+    std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable(path).c_str(),
+                 count_text(tally_.written, "file", "files").c_str(), tally_.kept, tally_.failed,
+                 printable(path_text(folder_)).c_str());
+  }
+  return tally_.failed == 0 && archive.scan.damage.empty() ? Outcome::SOUND : Outcome::FAULTS;
+}
+
+// The folder an archive goes into: -d DIR, or with --each DIR/KITNAME, the
+// archive's name without its extension.
+fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
+  if (!options.each) return options.folder;
+  return options.folder / host_path(archive).stem();
+}
+
+}  // namespace
+
+int run_extract(const Arguments& args) {
+  ExtractOptions options;
+  if (const int usage = parse_extract_options(args, options)) return usage;
+  std::error_code error;
+  if (!options.to_output && fs::exists(options.folder, error) && !fs::is_directory(options.folder, error)) {
+    return fail(path_text(options.folder) + " is not a folder; -d names the folder to extract into");
+  }
+  int worst = EXIT_OK;
+  std::map<fs::path, std::string> folders;  // folder -> the archive extracted into it
+  for (const std::string& path : options.archives) {
+    const fs::path folder = folder_for(options, path);
+    if (const auto [taken, inserted] = folders.emplace(folder, path); !inserted) {
+      worst = std::max(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " + taken->second +
+                                   "'s folder; extract it alone"));
+      continue;
+    }
+    const ArchiveFile archive = open_archive(path);
+    if (!archive.error.empty()) {
+      worst = std::max(worst, not_a_kit(archive.error));
+      continue;
+    }
+    ArchiveExtraction extraction(options, folder);
+    const Outcome outcome = extraction.run(path, archive);
+    std::fflush(stdout);
+    if (outcome == Outcome::FAULTS) worst = std::max(worst, fail(path + ": not every entry was extracted"));
+    if (outcome == Outcome::NO_FOLDER) worst = std::max(worst, EXIT_FAILED);
+  }
+  return worst;
+}
+
+}  // namespace pack

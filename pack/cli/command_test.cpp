@@ -1,0 +1,119 @@
+// meldor-pack test: expands every entry of each archive in memory and checks
+// its CRC.
+#include <algorithm>
+#include <cstdio>
+
+#include "pack/cli/commands.h"
+#include "pack/kit/kit_reading.h"
+#include "pack/cli/options.h"
+#include "pack/cli/reports.h"
+#include "pack/kit/texts.h"
+
+namespace pack {
+namespace {
+
+struct TestOptions {
+  bool quiet = false;  // only failures and the summary
+  bool json = false;
+  Arguments archives;
+};
+
+int parse_test_options(const Arguments& args, TestOptions& options) {
+  const ArgumentParts parts = split_at_end_of_options(args);
+  Arguments positional;
+  for (const std::string& arg : parts.options) {
+    if (arg == "-q" || arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (is_option(arg)) {
+      return usage_error("unknown option " + arg + " for test");
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
+  return take_archive_arguments(positional, "test", options.archives);
+}
+
+struct Verdict {
+  const InspectedEntry* entry;
+  std::string problem;  // empty when the entry is sound
+};
+
+void print_text(const ArchiveInspection& scan, const std::vector<Verdict>& verdicts, size_t bad, bool quiet) {
+  for (const Verdict& verdict : verdicts) {
+    const std::string name = printable(archive_name(*verdict.entry));
+    if (!verdict.problem.empty()) {
+      std::printf("BAD  %s: %s\n", name.c_str(), verdict.problem.c_str());
+    } else if (!quiet) {
+      std::printf("OK   %s\n", name.c_str());
+    }
+  }
+  for (const DamageReport& damage : scan.damage) std::printf("BAD  %s\n", damage_text(damage).c_str());
+  std::printf("%s tested, %zu bad, %s\n", count_text(scan.entries.size(), "entry", "entries").c_str(), bad,
+              count_text(scan.damage.size(), "damage report", "damage reports").c_str());
+}
+
+void print_json(const std::string& path, const ArchiveInspection& scan, const std::vector<Verdict>& verdicts, bool sound) {
+  std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"entries\": [", JSON_FORMAT_VERSION,
+              json_host_string(path).c_str(), sound ? "true" : "false");
+  for (size_t at = 0; at < verdicts.size(); ++at) {
+    const Verdict& verdict = verdicts[at];
+    std::printf("%s{\"path\": %s, \"verdict\": \"%s\", \"problem\": %s}", at ? ", " : "",
+                json_string(written_name(*verdict.entry)).c_str(), verdict.problem.empty() ? "ok" : "bad",
+                json_host_string(verdict.problem).c_str());
+  }
+  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
+}
+
+int test_one(const std::string& path, const TestOptions& options) {
+  const ArchiveFile archive = open_archive(path);
+  if (!archive.error.empty()) {
+    if (options.json) std::fputs(json_error_document(path, archive.error).c_str(), stdout);
+    std::fflush(stdout);
+    return not_a_kit(archive.error);
+  }
+  std::vector<Verdict> verdicts;
+  size_t bad = 0;
+  for (const InspectedEntry& entry : archive.scan.entries) {
+    verdicts.push_back({&entry, check_entry(entry).problem});
+    bad += !verdicts.back().problem.empty();
+  }
+  const bool sound = bad == 0 && archive.scan.damage.empty();
+  if (options.json) {
+    print_json(path, archive.scan, verdicts, sound);
+  } else {
+    print_text(archive.scan, verdicts, bad, options.quiet);
+  }
+  std::fflush(stdout);
+  if (!sound) return fail(path + ": the archive is damaged");
+  return EXIT_OK;
+}
+
+}  // namespace
+
+int run_test(const Arguments& args) {
+  TestOptions options;
+  if (const int usage = parse_test_options(args, options)) return usage;
+  const bool several = options.archives.size() > 1;
+  int worst = EXIT_OK;
+  size_t sound = 0;
+  size_t damaged = 0;
+  for (size_t at = 0; at < options.archives.size(); ++at) {
+    const std::string& path = options.archives[at];
+    if (several && !options.json) std::printf("%sArchive: %s\n", at ? "\n" : "", printable(path).c_str());
+    const int result = test_one(path, options);
+    sound += result == EXIT_OK;
+    damaged += result == EXIT_FAILED;
+    worst = std::max(worst, result);
+  }
+  if (several && !options.json) {
+    std::printf("\n%s tested: %zu sound, %zu damaged, %zu not kits or not read\n",
+                count_text(options.archives.size(), "archive", "archives").c_str(), sound, damaged,
+                options.archives.size() - sound - damaged);
+  }
+  return worst;
+}
+
+}  // namespace pack

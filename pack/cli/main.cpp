@@ -1,0 +1,59 @@
+// meldor-pack: builds, inspects, tests and unpacks self-extracting archives.
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "pack/cli/commands.h"
+#include "pack/platform/host_system.h"
+#include "pack/cli/options.h"
+#include "pack/cli/reports.h"
+#include "pack/cli/usage_text.h"
+
+namespace {
+
+// The licence asks nothing of a binary distribution: a kit that carries
+// MELDOR.EXE needs no notice.
+constexpr const char* VERSION =
+    "meldor-pack " MELDOR_VERSION "\n"
+    "Copyright (c) 2026 the Meldor developers. zlib licence: free to use, change and ship,\n"
+    "kits included, with no notice needed in what you ship; no warranty.";
+
+int run(const pack::Arguments& words) {
+  if (words.empty()) return pack::usage_error("no command given");
+  const std::string& command = words.front();
+  const pack::Arguments args(words.begin() + 1, words.end());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(pack::program_usage().c_str(), stdout);
+    return pack::EXIT_OK;
+  }
+  if (command == "--version") {
+    std::puts(VERSION);
+    return pack::EXIT_OK;
+  }
+  if (const std::string usage = pack::command_usage(command); !usage.empty() && pack::asks_for_help(args)) {
+    std::fputs(usage.c_str(), stdout);
+    return pack::EXIT_OK;
+  }
+  if (command == "create") return pack::run_create(args);
+  if (command == "list") return pack::run_list(args);
+  if (command == "test") return pack::run_test(args);
+  if (command == "extract") return pack::run_extract(args);
+  if (command == "join") return pack::run_join(args);
+  if (command == "convert") return pack::run_convert(args);
+  return pack::usage_error("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every failure the commands foresee is reported where it happens; this
+  // turns the rest (memory running out, above all) into a message too.
+  try {
+    return run(pack::start_process(argc, argv));
+  } catch (const std::bad_alloc&) {
+    return pack::fail("not enough memory");
+  } catch (const std::exception& error) {
+    return pack::fail(std::string("unexpected failure: ") + error.what());
+  }
+}

@@ -1,0 +1,25 @@
+// Where the zip and tar library is missing (Windows, or a build without
+// libarchive): convert and zip or tar INPUTs of create are refused with the
+// reason, and --help tells it.
+#include "pack/cli/commands.h"
+#include "pack/cli/reports.h"
+#include "pack/kit/zip_tar.h"
+
+namespace pack {
+
+std::string_view zip_tar_missing() {
+#ifdef _WIN32
+  return "this Windows build of meldor-pack has no zip or tar library: it neither converts kits to zips or tars "
+         "nor takes a zip or tar as an INPUT (unpack it and give its folder); the Linux build does both";
+#else
+  return "this build of meldor-pack has no zip or tar library: it neither converts kits to zips or tars "
+         "nor takes a zip or tar as an INPUT (unpack it and give its folder); built with libarchive "
+         "(Debian's libarchive-dev) it does both";
+#endif
+}
+
+ZipTarContents read_zip_tar(const std::filesystem::path&, uint64_t) { return {{}, {}, std::string(zip_tar_missing())}; }
+
+int run_convert(const Arguments&) { return fail(std::string(zip_tar_missing())); }
+
+}  // namespace pack

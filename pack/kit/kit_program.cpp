@@ -1,0 +1,116 @@
+#include "pack/kit/kit_program.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <utility>
+
+#include "pack/platform/file_io.h"
+#include "pack/platform/host_system.h"
+#include "pack/kit/kit_reading.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace fs = std::filesystem;
+
+namespace {
+
+StubProgram read_stub(const fs::path& file) {
+  StubProgram stub;
+  stub.bytes = read_whole_file(file, stub.error);
+  if (stub.error.empty()) stub.error = patched_stub(stub.bytes, {}).error;
+  if (!stub.error.empty()) stub.error = "program " + path_text(file) + ": " + stub.error;
+  return stub;
+}
+
+StubProgram host_stub() {
+  const fs::path beside = own_program_folder() / "meldor";
+  const fs::path installed = MELDOR_INSTALLED_HOST_STUB;
+  for (const fs::path& candidate : {beside, installed}) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error)) return read_stub(candidate);
+  }
+  return {{}, "--host: the host meldor is neither beside meldor-pack (" + path_text(beside) + ") nor installed (" +
+                  path_text(installed) + "); give --stub FILE"};
+}
+
+}  // namespace
+
+StubProgram load_stub(StubKind kind, const std::string& file) {
+  switch (kind) {
+    case StubKind::NONE:
+      return {};
+    case StubKind::FILE:
+      return read_stub(host_path(file));
+    case StubKind::HOST:
+      return host_stub();
+    case StubKind::DOS:
+      break;
+  }
+  const std::span<const uint8_t> embedded = embedded_dos_stub();
+  if (embedded.empty()) {
+    return {{}, "this meldor-pack was built without the DOS compiler, so it carries no MELDOR.EXE: install clang "
+                "and lld (apt-get install clang lld) and build again, or give --stub MELDOR.EXE, --host for a host "
+                "kit or --raw for a bare archive"};
+  }
+  return {{embedded.begin(), embedded.end()}, {}};
+}
+
+namespace {
+
+constexpr size_t SWITCHES_AT = offsetof(sfx::ImageFields, default_switches);
+constexpr size_t DESTINATION_AT = offsetof(sfx::ImageFields, destination);
+
+}  // namespace
+
+JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& defaults) {
+  const std::vector<size_t> fields = find_image_fields(stub);
+  if (fields.empty()) return {{}, "the stub has no self-extractor image fields"};
+  if (fields.size() > 1) return {{}, "the stub holds " + std::to_string(fields.size()) + " sets of image fields"};
+  if (stub.size() > UINT32_MAX) return {{}, "the stub is too large"};
+  JoinedProgram joined{{stub.begin(), stub.end()}, {}};
+  uint8_t* field = &joined.bytes[fields.front()];
+  sfx::put_le32(field + offsetof(sfx::ImageFields, archive_offset), static_cast<uint32_t>(stub.size()));
+  uint8_t& switches = field[SWITCHES_AT];
+  if (defaults.switches != 0) {
+    if ((switches & sfx::SWITCHES_FIELD) == 0) return {{}, "the stub is older than stored switches and takes none"};
+    switches = static_cast<uint8_t>((switches & (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD)) | defaults.switches);
+  }
+  if (!defaults.destination.empty()) {
+    const bool has_field = (switches & (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD)) ==
+                               (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD) &&
+                           fields.front() + sizeof(sfx::ImageFields) <= stub.size();
+    if (!has_field) return {{}, "the stub is older than a stored destination and takes none"};
+    if (defaults.destination.size() >= sfx::STORED_DESTINATION_SIZE) return {{}, "the destination is too long"};
+    std::copy(defaults.destination.begin(), defaults.destination.end(), field + DESTINATION_AT);
+    field[DESTINATION_AT + defaults.destination.size()] = 0;
+  }
+  return joined;
+}
+
+std::string switches_text(uint8_t switches) {
+  std::string text;
+  for (const auto& [bit, word] : {std::pair{sfx::SWITCH_OVERWRITE, "/W"}, std::pair{sfx::SWITCH_PATHS, "/P"},
+                                  std::pair{sfx::SWITCH_NO_PAUSE, "/N"}}) {
+    if ((switches & bit) == 0) continue;
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+KitDefaults stored_defaults(std::span<const uint8_t> program, size_t fields_pos) {
+  KitDefaults defaults;
+  if (fields_pos + SWITCHES_AT >= program.size()) return defaults;
+  const uint8_t switches = program[fields_pos + SWITCHES_AT];
+  if ((switches & sfx::SWITCHES_FIELD) == 0) return defaults;
+  defaults.switches = switches & (sfx::SWITCH_OVERWRITE | sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE);
+  if ((switches & sfx::DESTINATION_FIELD) == 0 || fields_pos + sizeof(sfx::ImageFields) > program.size()) {
+    return defaults;
+  }
+  const auto field = program.subspan(fields_pos + DESTINATION_AT, sfx::STORED_DESTINATION_SIZE);
+  defaults.destination.assign(field.begin(), std::find(field.begin(), field.end(), 0));
+  return defaults;
+}
+
+}  // namespace pack

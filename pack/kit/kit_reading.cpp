@@ -1,0 +1,328 @@
+#include "pack/kit/kit_reading.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "dos/host/host_dos.h"
+#include "dos/host/memory_file_system.h"
+#include "dos/services.h"
+#include "pack/kit/dos_names.h"
+#include "pack/platform/file_io.h"
+#include "pack/platform/host_system.h"
+#include "pack/kit/methods.h"
+#include "sfx/archive_format.h"
+#include "sfx/archive_walk.h"
+#include "sfx/context.h"
+#include "sfx/start_up.h"
+
+namespace pack {
+
+namespace {
+
+constexpr size_t MZ_HEADER_MIN = 6;
+constexpr uint32_t MZ_PAGE_SIZE = 512;
+
+bool starts_with_mz(std::span<const uint8_t> file) {
+  return file.size() >= 2 && ((file[0] == 'M' && file[1] == 'Z') || (file[0] == 'Z' && file[1] == 'M'));
+}
+
+// 512 × (pages − 1) + bytes in the last page, a last page of 0 being full.
+uint32_t mz_declared_size(std::span<const uint8_t> file) {
+  const uint16_t last_page = sfx::le16(&file[2]);
+  const uint16_t pages = sfx::le16(&file[4]);
+  if (pages == 0) return 0;
+  return MZ_PAGE_SIZE * (pages - 1u) + (last_page == 0 ? MZ_PAGE_SIZE : last_page);
+}
+
+// A header, or the end marker, that the extractor would accept at `offset`.
+bool valid_header_at(std::span<const uint8_t> file, uint32_t offset) {
+  sfx::EntryHeader header{};
+  auto* bytes = reinterpret_cast<uint8_t*>(&header);
+  std::fill(bytes + 1, bytes + sizeof header, 0xFF);
+  if (offset < file.size()) {
+    const size_t got = std::min<size_t>(sizeof header, file.size() - offset);
+    std::copy_n(file.begin() + offset, got, bytes);
+  }
+  return sfx::header_is_valid(header);
+}
+
+// The tag's bytes also turn up where no fields follow them (a host build's
+// debug information records the constant, for one); the fields proper end
+// in a fallback name: printable characters and a zero within 13 bytes.
+bool has_fallback_name(std::span<const uint8_t> image, size_t tag_pos) {
+  const size_t name_pos = tag_pos + sfx::IMAGE_FIELDS_TAG_SIZE + 4;
+  if (name_pos + sfx::FALLBACK_NAME_SIZE > image.size()) return false;
+  const std::span<const uint8_t> name = image.subspan(name_pos, sfx::FALLBACK_NAME_SIZE);
+  const auto end = std::find(name.begin(), name.end(), 0);
+  return end != name.begin() && end != name.end() &&
+         std::all_of(name.begin(), end, [](uint8_t c) { return c > 0x20 && c < 0x7F; });
+}
+
+}  // namespace
+
+std::vector<size_t> find_image_fields(std::span<const uint8_t> image) {
+  const std::span<const uint8_t> tag(reinterpret_cast<const uint8_t*>(sfx::IMAGE_FIELDS_TAG),
+                                     sfx::IMAGE_FIELDS_TAG_SIZE);
+  std::vector<size_t> found;
+  for (auto at = image.begin();; ++at) {
+    at = std::search(at, image.end(), tag.begin(), tag.end());
+    if (at == image.end()) break;
+    const auto pos = static_cast<size_t>(at - image.begin());
+    if (has_fallback_name(image, pos)) found.push_back(pos);
+  }
+  return found;
+}
+
+ArchiveLocation locate_archive(std::span<const uint8_t> file) {
+  if (!file.empty() && file[0] == sfx::ENTRY_MARKER) return {0, {}};
+
+  // The program's own fields come first; the archive behind it may hold more
+  // copies of the tag (a kit that ships the extractor), whose offsets do not
+  // lead to a header.
+  const std::vector<size_t> fields = find_image_fields(file);
+  for (const size_t at : fields) {
+    const uint32_t offset = sfx::le32(&file[at + sfx::IMAGE_FIELDS_TAG_SIZE]);
+    if (valid_header_at(file, offset)) return {offset, {}, at};
+  }
+  if (!fields.empty()) {
+    const uint32_t offset = sfx::le32(&file[fields.front() + sfx::IMAGE_FIELDS_TAG_SIZE]);
+    if (offset == 0) return {0, "a self-extractor program with no archive joined to it"};
+    if (offset > file.size()) return {0, "the archive offset in the program lies past the end of the file"};
+    if (offset == file.size()) return {0, "a self-extractor program with nothing joined after it"};
+    return {offset, {}, fields.front()};
+  }
+
+  if (starts_with_mz(file) && file.size() >= MZ_HEADER_MIN) {
+    const uint32_t offset = mz_declared_size(file);
+    if (!valid_header_at(file, offset)) {
+      return {0, "no archive header at offset " + std::to_string(offset) +
+                     ", where the MZ header says the program ends"};
+    }
+    return {offset, {}};
+  }
+  return {0, "not an archive: no entry header at the start, no self-extractor fields, no MZ header"};
+}
+
+namespace {
+
+// The kit's name on the file system in memory.
+constexpr char KIT_PATH[] = "\\KIT.EXE";
+
+// Collects what the walk meets. Comments of entry 0 arrive before any entry;
+// those of an entry, like its path, between its header and its entry call.
+class InspectingObserver {
+ public:
+  InspectingObserver(std::span<const uint8_t> file, uint32_t archive_offset, ArchiveInspection& inspection)
+      : file_(file), archive_offset_(archive_offset), inspection_(inspection) {}
+
+  // A record cut short leaves the walk at the end of the file, where the
+  // area then lacks its closing record too: that adds nothing.
+  void damaged(sfx::WalkDamage kind, uint32_t position) {
+    // Told when its header is read, before it is applied.
+    if (kind == sfx::WalkDamage::RECORD_CUT_SHORT) record_cut_short_ = true;
+    const std::vector<DamageReport>& damage = inspection_.damage;
+    if (kind == sfx::WalkDamage::NO_CLOSING_RECORD && !damage.empty() &&
+        damage.back().kind == sfx::WalkDamage::RECORD_CUT_SHORT) {
+      return;
+    }
+    inspection_.damage.push_back({kind, position, false, 0, inspection_.entries.size()});
+  }
+  void skipped(uint32_t bytes) {
+    inspection_.damage.back().resynchronised = true;
+    inspection_.damage.back().skipped = bytes;
+  }
+  void comment_piece(const char* text) { comment_ += text; }
+  void comment_end() {
+    (sfx::ctx.entry_number == 0 ? inspection_.archive_comments : entry_comments_).push_back(std::move(comment_));
+    comment_.clear();
+  }
+  void archive_comment_shown() {}
+  void path_stored() { path_cut_short_ = record_cut_short_; }
+  uint32_t archive_start() const { return archive_offset_; }
+  void entry(uint32_t data_pos) {
+    const sfx::EntryHeader& header = sfx::ctx.header;
+    InspectedEntry entry{};
+    entry.number = static_cast<uint16_t>(sfx::ctx.entry_number - 1);
+    entry.header_pos = data_pos - sfx::ENTRY_HEADER_SIZE;
+    entry.header = header;
+    // As the extractor does: up to the first zero, at most the 12 characters of a DOS name.
+    entry.name.assign(header.name, std::find(header.name, header.name + sfx::ENTRY_NAME_SIZE - 1, '\0'));
+    entry.stored_path = sfx::ctx.stored_path;
+    entry.path_cut_short = path_cut_short_;
+    path_cut_short_ = false;
+    entry.comments = std::move(entry_comments_);
+    entry_comments_.clear();
+    if (data_pos < file_.size()) {
+      entry.data = file_.subspan(data_pos, std::min<size_t>(sfx::le32(header.compressed_size), file_.size() - data_pos));
+    }
+    inspection_.entries.push_back(std::move(entry));
+  }
+
+ private:
+  std::span<const uint8_t> file_;
+  uint32_t archive_offset_;
+  ArchiveInspection& inspection_;
+  std::string comment_;
+  std::vector<std::string> entry_comments_;
+  bool record_cut_short_ = false;  // the last record read runs past the end of the file
+  bool path_cut_short_ = false;    // the entry's path came from that record
+};
+
+// Walks the archive in `stored`, which the file system in memory holds for
+// the walk and gives back; `view` is what the entries' data are pieces of.
+ArchiveInspection inspect_held(std::vector<uint8_t>& stored, std::span<const uint8_t> view, uint32_t archive_offset) {
+  auto files = std::make_shared<dos::host::MemoryFileSystem>();
+  dos::host::MemoryFileSystem::Node& kit = files->add_file(KIT_PATH, std::move(stored));
+  dos::host::MachineConfig machine;
+  machine.capture_console = true;
+  machine.file_system = files;
+  machine.own_path = KIT_PATH;
+  // The walk ends the process only on a "Continue?" answer, which it never asks here.
+  machine.exit_hook = [](uint8_t) { throw std::logic_error("the archive walk ended the process"); };
+  dos::host::reset_machine(machine);
+  sfx::ctx = {};
+  dos::resize_memory(dos::get_psp(), sfx::PROGRAM_BLOCK_PARAGRAPHS);
+  if (!sfx::allocate_run_memory()) throw std::logic_error("the emulated machine is too small for the walk");
+
+  ArchiveInspection inspection;
+  InspectingObserver observer(view, archive_offset, inspection);
+  sfx::walk_archive(observer, KIT_PATH);
+  stored = std::move(kit.data);
+  return inspection;
+}
+
+}  // namespace
+
+ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset) {
+  std::vector<uint8_t> copy(file.begin(), file.end());
+  return inspect_held(copy, file, archive_offset);
+}
+
+ArchiveInspection inspect_archive(std::vector<uint8_t>& file, uint32_t archive_offset) {
+  // A vector that is moved keeps its buffer, so the view stays valid.
+  const std::span<const uint8_t> view(file);
+  return inspect_held(file, view, archive_offset);
+}
+
+const char* damage_kind_name(sfx::WalkDamage kind) {
+  switch (kind) {
+    case sfx::WalkDamage::ENTRY_HEADER:
+      return "entry header";
+    case sfx::WalkDamage::RECORD_HEADER:
+      return "record header";
+    case sfx::WalkDamage::RECORD_CUT_SHORT:
+      return "record cut short";
+    case sfx::WalkDamage::NO_CLOSING_RECORD:
+      break;
+  }
+  return "no closing record";
+}
+
+std::vector<std::string> damage_lines(const DamageReport& damage) {
+  if (damage.kind == sfx::WalkDamage::NO_CLOSING_RECORD) return {};
+  std::vector<std::string> lines{"Warning!  Encountered bad archive header!"};
+  if (damage.resynchronised) lines.push_back("Skipped " + std::to_string(damage.skipped) + " bytes.");
+  return lines;
+}
+
+std::string damage_text(const DamageReport& damage) {
+  const std::string at = " at offset " + std::to_string(damage.pos);
+  switch (damage.kind) {
+    case sfx::WalkDamage::ENTRY_HEADER:
+    case sfx::WalkDamage::RECORD_HEADER:
+      return std::string("bad ") + damage_kind_name(damage.kind) + at +
+             (damage.resynchronised ? ", " + std::to_string(damage.skipped) + " bytes skipped"
+                                    : ", no valid header after it");
+    case sfx::WalkDamage::RECORD_CUT_SHORT:
+      return "record" + at + " cut short by the end of the file";
+    case sfx::WalkDamage::NO_CLOSING_RECORD:
+      break;
+  }
+  return "no closing record" + at + ": the kit may have been cut short";
+}
+
+namespace {
+
+// A pipe cannot be read twice or seeked in, so the kit is read into memory,
+// up to the most that an archive's 32-bit positions reach.
+std::vector<uint8_t> read_standard_input(std::string& error) {
+  std::vector<uint8_t> bytes;
+  const StreamRead read = read_stream(stdin, bytes, MAX_READ_BYTES);
+  if (read == StreamRead::PAST_LIMIT) {
+    error = "standard input: more than the " + std::to_string(MAX_READ_BYTES) + " bytes an archive can hold";
+    return {};
+  }
+  if (read == StreamRead::FAILED) {
+    error = std::string("cannot read standard input: ") + std::strerror(errno);
+    return {};
+  }
+  return bytes;
+}
+
+}  // namespace
+
+ArchiveFile open_archive(const std::string& path) {
+  ArchiveFile archive;
+  archive.bytes = path == "-" ? read_standard_input(archive.error) : read_whole_file(host_path(path), archive.error);
+  if (!archive.error.empty()) return archive;
+  if (archive.bytes.size() > UINT32_MAX) {
+    archive.error = path + ": too large for an archive";
+    return archive;
+  }
+  const ArchiveLocation location = locate_archive(archive.bytes);
+  if (!location.error.empty()) {
+    archive.error = path + ": " + location.error;
+    return archive;
+  }
+  archive.archive_offset = location.offset;
+  if (location.fields_pos != NO_FIELDS) archive.defaults = stored_defaults(archive.bytes, location.fields_pos);
+  archive.scan = inspect_archive(archive.bytes, location.offset);
+  return archive;
+}
+
+std::string archive_name(const InspectedEntry& entry) { return entry.stored_path + entry.name; }
+
+std::string written_name(const InspectedEntry& entry, char separator) {
+  if (!unsafe_path_problem(entry.stored_path, entry.name).empty()) return archive_name(entry);
+  std::string name;
+  for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) {
+    if (!name.empty()) name += separator;
+    name += component;
+  }
+  return name;
+}
+
+CheckedEntry check_entry(const InspectedEntry& entry) {
+  const uint8_t method = entry.header.method;
+  const uint32_t original_size = sfx::le32(entry.header.original_size);
+  Expansion expansion = expand_entry(method, entry.data, original_size);
+  switch (expansion.status) {
+    case ExpansionStatus::UNSUPPORTED:
+      return {{}, "compression type " + std::to_string(method) + " not supported"};
+    case ExpansionStatus::DECODER_FAULT:
+      return {{}, "the data does not decode"};
+    case ExpansionStatus::TOO_LONG:
+      return {{}, "expands to more than the " + std::to_string(original_size) + " bytes its header gives"};
+    case ExpansionStatus::EXPANDED:
+      break;
+  }
+  const bool cut_short = entry.data.size() < sfx::le32(entry.header.compressed_size);
+  if (expansion.crc != sfx::le16(entry.header.crc)) {
+    return {std::move(expansion.bytes),
+            cut_short ? "CRC mismatch, the data is cut short by the end of the file" : "CRC mismatch", true};
+  }
+  if (expansion.bytes.size() != original_size) {
+    const std::string problem = "expands to " + std::to_string(expansion.bytes.size()) + " bytes, not the " +
+                                std::to_string(original_size) + " its header gives";
+    return {std::move(expansion.bytes), problem, true};
+  }
+  // The data is sound, but where it would go is not.
+  if (entry.path_cut_short) return {std::move(expansion.bytes), "its stored path is cut short by the end of the file", true};
+  return {std::move(expansion.bytes), {}, true};
+}
+
+}  // namespace pack

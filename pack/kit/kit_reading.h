@@ -1,0 +1,125 @@
+// Reading a kit as the extractor reads it: where the archive starts in the
+// file, the extractor's own walk of it, the file read whole with what the
+// walk found, and each entry expanded and checked against its header.
+#pragma once
+
+#include <stdint.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pack/kit/kit_program.h"
+#include "sfx/archive_format.h"
+#include "sfx/walk_damage.h"
+
+namespace pack {
+
+// Where the archive starts inside a file: a raw archive, a self-extractor
+// whose image fields carry the offset, or a DOS executable with the archive
+// appended after the image its MZ header declares.
+
+// Positions of the image fields in `image`, in file order: each a tag
+// followed by archive_offset and a zero-terminated fallback name.
+std::vector<size_t> find_image_fields(std::span<const uint8_t> image);
+
+constexpr size_t NO_FIELDS = SIZE_MAX;
+
+struct ArchiveLocation {
+  uint32_t offset;
+  std::string error;  // empty when the archive was found
+  size_t fields_pos = NO_FIELDS;  // the image fields that gave the offset, if any
+};
+
+// In a self-extractor, the first fields whose archive_offset leads to a valid
+// header give the archive; when none does, the first fields' offset stands.
+ArchiveLocation locate_archive(std::span<const uint8_t> file);
+
+// What the extractor's own walk of an archive meets, seen from outside: the
+// entries with their headers, comments and stored paths, the archive
+// comments, and every damage with its file position. The walk runs on the
+// emulated DOS machine over a file system in memory that holds the kit, with
+// the extractor's buffers, so that nothing here can tell a kit otherwise
+// than the extractor does.
+
+struct InspectedEntry {
+  uint16_t number;  // from 1, in file order
+  uint32_t header_pos;
+  sfx::EntryHeader header;
+  std::string name;         // the header's name up to its first zero
+  std::string stored_path;  // the last path record of the entry, at most 79 bytes
+  bool path_cut_short;      // that record's data is cut short by the end of the file
+  std::vector<std::string> comments;
+  // The entry's data as the extractor would read it (cut short when the
+  // file ends early).
+  std::span<const uint8_t> data;
+};
+
+struct DamageReport {
+  sfx::WalkDamage kind;
+  uint32_t pos;         // file position of the bad header's or cut record's first byte
+  bool resynchronised;  // a header was found further on
+  uint32_t skipped;     // bytes passed over up to it
+  size_t before_entry;  // number of entries read when it was met
+};
+
+struct ArchiveInspection {
+  std::vector<std::string> archive_comments;
+  std::vector<InspectedEntry> entries;
+  std::vector<DamageReport> damage;
+};
+
+// Walks the archive that starts at `archive_offset` in `file`. The entries'
+// data are pieces of `file`.
+ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset);
+// The same without a copy: the walk borrows the file's bytes and gives them
+// back where they were.
+ArchiveInspection inspect_archive(std::vector<uint8_t>& file, uint32_t archive_offset);
+
+// The lines the extractor prints for a damage report; none for a record area
+// without its closing record, which the extractor takes as it is.
+std::vector<std::string> damage_lines(const DamageReport& damage);
+
+// The damage in words, with its offset, e.g. "bad entry header at offset 40,
+// 12 bytes skipped".
+std::string damage_text(const DamageReport& damage);
+
+// "entry header", "record header", "record cut short", "no closing record".
+const char* damage_kind_name(sfx::WalkDamage kind);
+
+// An archive file read from disk: its bytes, where the archive starts and
+// what the extractor's walk finds in it.
+
+struct ArchiveFile {
+  std::vector<uint8_t> bytes;
+  uint32_t archive_offset = 0;
+  KitDefaults defaults;  // what the kit's program applies unless told otherwise; none for a bare archive
+  ArchiveInspection scan;
+  std::string error;  // empty when the file was read and an archive found
+};
+
+// "-" reads the archive from standard input.
+ArchiveFile open_archive(const std::string& path);
+
+// The entry's stored path and name, as the extractor joins them.
+std::string archive_name(const InspectedEntry& entry);
+
+// The stored path and name as extract writes them, each component in the
+// form DOS gives it, with `separator` between them; for an entry whose path
+// extract refuses, the name as the extractor joins it.
+std::string written_name(const InspectedEntry& entry, char separator = '\\');
+
+// One entry expanded and checked against its header, as test and extract
+// need it.
+
+struct CheckedEntry {
+  // The expanded data: when sound, and as expanded when only its CRC or its
+  // size does not match the header (for extract --keep-damaged).
+  std::vector<uint8_t> bytes;
+  std::string problem;    // empty when the entry is sound
+  bool expanded = false;  // the data expanded, whatever its CRC
+};
+
+CheckedEntry check_entry(const InspectedEntry& entry);
+
+}  // namespace pack

@@ -1,0 +1,130 @@
+#include "pack/platform/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "pack/platform/host_system.h"
+
+namespace pack {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Why `file` is not read: no regular file, or larger than `limit`; empty
+// when it may be.
+std::string unreadable_kind(const fs::path& file, uint64_t limit) {
+  std::error_code status_error;
+  const fs::file_status status = fs::status(file, status_error);
+  if (status.type() == fs::file_type::directory) return path_text(file) + ": is a folder, not a file";
+  if (status.type() != fs::file_type::regular && status.type() != fs::file_type::not_found) {
+    return path_text(file) + ": is not a regular file (a device, a FIFO or a socket); not read";
+  }
+  if (status.type() == fs::file_type::not_found) return {};  // the open says why
+  const uintmax_t size = fs::file_size(file, status_error);
+  if (!status_error && size > limit) {
+    return path_text(file) + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+           " it may hold";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, uint64_t limit) {
+  error = unreadable_kind(file, limit);
+  if (!error.empty()) return {};
+  std::FILE* in = open_host_file(file, "rb");
+  if (in == nullptr) {
+    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
+    return {};
+  }
+  std::vector<uint8_t> bytes;
+  const StreamRead read = read_stream(in, bytes, limit);
+  if (read == StreamRead::PAST_LIMIT) {
+    error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
+  } else if (read == StreamRead::FAILED) {
+    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
+  }
+  std::fclose(in);
+  if (!error.empty()) return {};
+  bytes.shrink_to_fit();
+  return bytes;
+}
+
+StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limit) {
+  constexpr size_t PIECE = 1 << 20;
+  for (;;) {
+    const size_t had = bytes.size();
+    bytes.resize(had + PIECE);
+    const size_t got = std::fread(bytes.data() + had, 1, PIECE, in);
+    bytes.resize(had + got);
+    if (bytes.size() > limit) return StreamRead::PAST_LIMIT;
+    if (got < PIECE) return std::ferror(in) ? StreamRead::FAILED : StreamRead::WHOLE;
+  }
+}
+
+std::string output_target_problem(const fs::path& file) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(file, error);
+  switch (status.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+      return {};
+    case fs::file_type::symlink:
+      return path_text(file) + " is a symbolic link; not replaced";
+    case fs::file_type::directory:
+      return path_text(file) + " is a folder; not replaced";
+    default:
+      if (error) return "cannot look at " + path_text(file) + ": " + error.message();
+      return path_text(file) + " exists and is not a regular file (a device or a FIFO); not replaced";
+  }
+}
+
+NewFile::NewFile(const fs::path& file, bool executable) : file_(file) {
+  out_ = create_file_beside(file, executable, temporary_, error_);
+}
+
+NewFile::~NewFile() { discard(); }
+
+void NewFile::discard() {
+  if (out_ == nullptr) return;
+  std::fclose(out_);
+  out_ = nullptr;
+  std::error_code ignored;
+  fs::remove(temporary_, ignored);
+  forget_temporary(temporary_);
+}
+
+bool NewFile::write(std::span<const uint8_t> bytes) {
+  if (!error_.empty()) return false;
+  // An empty span may have no data pointer, which fwrite must not be given.
+  if (bytes.empty()) return true;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+    error_ = "cannot write " + path_text(temporary_) + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string NewFile::commit() {
+  if (!error_.empty()) return error_;
+  const bool closed = std::fclose(out_) == 0;
+  out_ = nullptr;
+  if (!closed) {
+    error_ = "cannot write " + path_text(temporary_) + ": " + std::strerror(errno);
+  } else if (replace_with_file(temporary_, file_, error_)) {
+    return error_;
+  }
+  std::error_code ignored;
+  fs::remove(temporary_, ignored);
+  forget_temporary(temporary_);
+  return error_;
+}
+
+std::string write_whole_file(const fs::path& file, std::span<const uint8_t> bytes, bool executable) {
+  NewFile out(file, executable);
+  out.write(bytes);
+  return out.commit();
+}
+
+}  // namespace pack

@@ -1,0 +1,213 @@
+#include "pack/platform/host_system.h"
+
+#include "dos/host/folder_walk.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace pack {
+
+namespace {
+
+// The temporaries an interrupt removes: names the signal handler may read
+// at any moment, so each slot is taken and given back atomically, and the
+// handler calls only unlink. More at once than the slots hold stay unguarded.
+constexpr size_t TEMPORARY_SLOTS = 256;
+std::atomic<char*> temporaries[TEMPORARY_SLOTS];
+
+void remember_temporary(const std::string& name) {
+  char* copy = strdup(name.c_str());
+  if (copy == nullptr) return;
+  for (std::atomic<char*>& slot : temporaries) {
+    char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, copy)) return;
+  }
+  free(copy);
+}
+
+extern "C" void remove_temporaries_and_end(int signal_number) {
+  for (std::atomic<char*>& slot : temporaries) {
+    if (const char* name = slot.load()) unlink(name);
+  }
+  // Ended by the signal as it would have been without the handler, so the
+  // shell sees the same status.
+  ::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+}  // namespace
+
+std::vector<std::string> start_process(int argc, char** argv) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+std::filesystem::path host_path(const std::string& text) { return text; }
+
+std::string path_text(const std::filesystem::path& path) { return path.string(); }
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return false;
+  seconds = static_cast<int64_t>(info.st_mtim.tv_sec) + (info.st_mtim.tv_nsec > 0 ? 1 : 0);
+  return true;
+}
+
+bool set_file_modified_seconds(const std::filesystem::path& file, int64_t seconds) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+  return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+}
+
+std::filesystem::path own_program_folder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
+bool list_folder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries, std::error_code& error) {
+  namespace fs = std::filesystem;
+  // A name whose kind cannot be told (a link to nothing) counts as a file,
+  // which then fails to open under its own name.
+  std::error_code unknown;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    entries.push_back({it->path(), it->is_directory(unknown), it->is_symlink(unknown)});
+  }
+  return !error;
+}
+
+std::FILE* create_file_beside(const std::filesystem::path& file, bool executable, std::filesystem::path& made,
+                              std::string& error) {
+  // A random suffix, tried afresh while the name is taken; the file is
+  // created exclusively, so an existing file or link there is never opened
+  // or followed.
+  std::string name = file.string() + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    error = "cannot write beside " + file.string() + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  made = name;
+  remember_temporary(name);
+  // mkstemp makes the file readable by its owner only; a kit gets the
+  // permissions of any new file.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t mode = (executable ? 0777 : 0666) & ~mask;
+  std::FILE* out = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+  if (out == nullptr) {
+    error = "cannot write " + name + ": " + std::strerror(errno);
+    close(fd);
+    unlink(name.c_str());
+    forget_temporary(made);
+  }
+  return out;
+}
+
+bool replace_with_file(const std::filesystem::path& temporary, const std::filesystem::path& file, std::string& error) {
+  const bool renamed = std::rename(temporary.c_str(), file.c_str()) == 0;
+  if (!renamed) error = "cannot write " + file.string() + ": " + std::strerror(errno);
+  forget_temporary(temporary);
+  return renamed;
+}
+
+void forget_temporary(const std::filesystem::path& temporary) {
+  for (std::atomic<char*>& slot : temporaries) {
+    char* name = slot.load();
+    if (name != nullptr && temporary == name && slot.compare_exchange_strong(name, nullptr)) {
+      free(name);
+      return;
+    }
+  }
+}
+
+std::FILE* open_host_file(const std::filesystem::path& file, const char* mode) {
+  return std::fopen(file.c_str(), mode);
+}
+
+void return_freed_memory_at_once() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
+namespace {
+
+// The data into a fresh file in `at`, dated, renamed to `name`.
+std::string write_into(int at, const std::string& name, std::span<const uint8_t> bytes, int64_t modified_seconds,
+                       const std::string& shown) {
+  struct stat info;
+  if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+    return shown + " exists and is not a regular file (a link, a folder, a device or a FIFO); not replaced";
+  }
+  std::string fresh;
+  const int fd = dos::host::create_fresh_file(at, 0666, fresh);
+  if (fd < 0) return "cannot write beside " + shown + ": " + std::strerror(errno);
+  const std::filesystem::path guarded = std::filesystem::path(shown).parent_path() / fresh;
+  remember_temporary(guarded.string());
+  std::string error;
+  for (size_t done = 0; done < bytes.size() && error.empty();) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) error = "cannot write " + shown + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+    if (written > 0) done += static_cast<size_t>(written);
+  }
+  const timespec when[2] = {{static_cast<time_t>(modified_seconds), 0}, {static_cast<time_t>(modified_seconds), 0}};
+  if (error.empty() && futimens(fd, when) != 0) error = "cannot set the date of " + shown + ": " + std::strerror(errno);
+  if (close(fd) != 0 && error.empty()) error = "cannot write " + shown + ": " + std::strerror(errno);
+  if (error.empty() && renameat(at, fresh.c_str(), at, name.c_str()) != 0) {
+    error = "cannot write " + shown + ": " + std::strerror(errno);
+  }
+  if (!error.empty()) unlinkat(at, fresh.c_str(), 0);
+  forget_temporary(guarded);
+  return error;
+}
+
+std::string folder_error(const std::filesystem::path& folder) {
+  return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string make_folder(const std::filesystem::path& folder) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);  // a failure shows in the open below
+  const int opened = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return folder_error(folder);
+  close(opened);
+  return {};
+}
+
+std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
+                             std::span<const uint8_t> bytes, int64_t modified_seconds) {
+  std::filesystem::path shown = folder;
+  for (const std::string& component : components) shown /= component;
+  const int base = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (base < 0) return folder_error(folder);
+  const std::vector<std::string> folders(components.begin(), components.end() - 1);
+  const int at = dos::host::make_folders_without_links(base, folders, 0777);
+  const int walk_error = errno;
+  close(base);
+  if (at < 0) {
+    const bool in_the_way = walk_error == ELOOP || walk_error == ENOTDIR || walk_error == EEXIST;
+    return "cannot make the folders of " + shown.string() + ": " +
+           (in_the_way ? std::string("a symbolic link or a file is in the way") : std::strerror(walk_error));
+  }
+  std::string error = write_into(at, components.back(), bytes, modified_seconds, shown.string());
+  close(at);
+  return error;
+}
+
+}  // namespace pack
