@@ -29,10 +29,12 @@ bool parse_command_tail(char* destination) {
   opt_paths = defaults & 1;
   defaults >>= 1;
   opt_no_pause = defaults & 1;
-  // The kit's own destination, until the command line names one.
+  // The kit's own destination, until the command line names one. A field
+  // without its zero is taken whole, as meldor-pack reads it, and never read
+  // past.
   const volatile char* stored = default_destination();
   uint16_t length = 0;
-  for (char c; (c = stored[length]) != 0; ++length) destination[length] = c;
+  for (char c; length < STORED_DESTINATION_SIZE && (c = stored[length]) != 0; ++length) destination[length] = c;
   uint16_t i = 0;
   for (;;) {
     char c = tail[i];

@@ -10,7 +10,9 @@ split into floppy volumes is installed whole by the batch file beside them,
 started as A:SETUP from drive C:, into the stored destination or the one
 typed (started as A:SETUP.BAT, it finds no volume and ends, installing nothing), with the words given to it passed to every volume (DOSBox's shell
 redirects neither the input nor the output of a batch file, so /N stands in
-for the answer, and nothing shown is checked).
+for the answer, and nothing shown is checked). A stored destination that
+fills its field to the last byte, with no zero after it and a non-zero byte
+behind the field, is taken whole and read no further.
 
 usage: run_dosbox_kits.py BUILD_DIR"""
 
@@ -38,6 +40,28 @@ def files_under(folder):
     return files
 
 
+# 32 characters, the whole field: C:\FULL\AAAAAAAA\BBBBBBBB\CCCCC\.
+FULL_FIELD = "C:\\FULL\\" + "\\".join(["A" * 8, "B" * 8, "C" * 5]) + "\\"
+FIELDS_TAG = b"MELDSFX\x1b"
+DESTINATION_AT = 25  # after the tag, the archive offset, the fallback name and the switch byte
+DESTINATION_SIZE = 32
+
+
+def fill_destination_field(kit, out, text):
+    """`kit` with its stored destination field filled by `text` (the field's
+    size, so no zero ends it) and the byte behind the field made non-zero
+    (in MELDOR.EXE the padding before the next section), written to `out`."""
+    assert len(text) == DESTINATION_SIZE
+    with open(kit, "rb") as f:
+        data = bytearray(f.read())
+    at = data.index(FIELDS_TAG) + DESTINATION_AT
+    data[at:at + DESTINATION_SIZE] = text.encode()
+    if data[at + DESTINATION_SIZE] == 0:
+        data[at + DESTINATION_SIZE] = ord("X")
+    with open(out, "wb") as f:
+        f.write(data)
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     root, work, programs = dosbox_session.session_folders("kits-dosbox-")
@@ -52,6 +76,7 @@ def main():
         for kit, options in kits.items():
             subprocess.run([tool, "create", "-q", *options, *comment, os.path.join(programs, kit), PACKAGE],
                            check=True, timeout=60)
+        fill_destination_field(os.path.join(programs, "DEST.EXE"), os.path.join(programs, "FULL.EXE"), FULL_FIELD)
         # Random bytes, which no method makes smaller: three volumes of two files each.
         disks = os.path.join(root, "disks")
         rng = random.Random(24)
@@ -72,6 +97,7 @@ def main():
             r"D:\SWITCHED.EXE SWITCHED < D:\Y.TXT > D:\SWITCHED.TXT",
             r"D:\DEST.EXE > D:\DEST.TXT",
             r"D:\DEST.EXE C:\TYPED /P > D:\TYPED.TXT",
+            r"D:\FULL.EXE > D:\FULL.TXT",
             r"CALL A:SETUP /N",
             r"CALL A:SETUP C:\DISKS\BIG /N",
             r"CALL A:SETUP.BAT C:\NOTHING /N",
@@ -82,6 +108,8 @@ def main():
                  ("SWITCHED.EXE", "SWITCHED", "SWITCHED", want, False),
                  ("DEST.EXE, stored destination", "DEST", "GAME/STORED", flat, False),
                  ("DEST.EXE, typed destination", "TYPED", "TYPED", want, False),
+                 ("FULL.EXE, a destination field without its zero", "FULL", FULL_FIELD[3:-1].replace("\\", "/"),
+                  flat, False),
                  ("SETUP.BAT, three volumes", None, "BIG", files_under(os.path.join(root, "big")), None),
                  ("SETUP.BAT, three volumes, typed destination", None, "DISKS/BIG", files_under(os.path.join(root, "big")),
                   None),
