@@ -4,7 +4,7 @@
 
 #include "pack/cli/commands.h"
 #include "pack/kit/dates.h"
-#include "pack/kit/dos_names.h"
+#include "pack/kit/safe_paths.h"
 #include "pack/platform/file_io.h"
 #include "pack/kit/kit_reading.h"
 #include "pack/cli/options.h"

@@ -9,7 +9,8 @@
 
 #include "pack/cli/commands.h"
 #include "pack/kit/dates.h"
-#include "pack/kit/dos_names.h"
+#include "pack/kit/dos_wildcards.h"
+#include "pack/kit/safe_paths.h"
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "pack/kit/kit_reading.h"

@@ -10,7 +10,7 @@
 #include "dos/host/host_dos.h"
 #include "dos/host/memory_file_system.h"
 #include "dos/services.h"
-#include "pack/kit/dos_names.h"
+#include "pack/kit/safe_paths.h"
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "pack/kit/methods.h"

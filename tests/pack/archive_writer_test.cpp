@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/kit/kit_reading.h"
-#include "pack/kit/kit_writing.h"
+#include "pack/kit/archive_writer.h"
 #include "pack/kit/texts.h"
 #include "test_data.h"
 

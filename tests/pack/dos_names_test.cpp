@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/kit/dos_names.h"
+#include "pack/kit/safe_paths.h"
 
 namespace pack {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pack/kit/dos_names.h"
+#include "pack/kit/dos_wildcards.h"
 
 namespace pack {
 namespace {

@@ -12,7 +12,7 @@
 #include "dos/host/memory_file_system.h"
 #include "memory_sfx_run.h"
 #include "pack/kit/kit_reading.h"
-#include "pack/kit/kit_writing.h"
+#include "pack/kit/archive_writer.h"
 #include "pack/kit/methods.h"
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/kit/kit_writing.h"
+#include "pack/kit/parallel_packer.h"
 #include "sfx/archive_format.h"
 
 namespace pack {

@@ -3,7 +3,7 @@
 #include <numeric>
 #include <vector>
 
-#include "pack/kit/kit_writing.h"
+#include "pack/kit/volumes.h"
 
 namespace pack {
 namespace {

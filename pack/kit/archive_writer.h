@@ -1,0 +1,52 @@
+// Writes a raw archive: entry headers with their data, the end marker, and
+// the extended records that carry comments and stored paths. Entries go out
+// as they are added, so that only the records are held in memory.
+#pragma once
+
+#include <stdint.h>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/kit/dates.h"
+
+namespace pack {
+
+struct EntryFields {
+  uint8_t method;
+  std::string name;         // DOS name, at most 12 characters
+  std::string stored_path;  // "" or ending in a backslash, at most 79 bytes
+  DosStamp stamp;
+  uint16_t crc;  // of the original data
+  uint32_t original_size;
+  std::vector<std::string> comments;  // shown before the entry is extracted
+};
+
+// Takes the archive's bytes in order.
+using ByteSink = std::function<void(std::span<const uint8_t>)>;
+
+class ArchiveWriter {
+ public:
+  explicit ArchiveWriter(ByteSink sink) : sink_(std::move(sink)) {}
+
+  // Shown before the first entry, followed by the "Continue?" question.
+  void add_archive_comment(std::string_view text);
+  // Entries are numbered from 1 in the order they are added.
+  void add_entry(const EntryFields& fields, std::span<const uint8_t> data);
+  // The rest of the archive after the entries: the end marker, the records
+  // in ascending entry order and the closing record.
+  void finish();
+
+ private:
+  static void add_record(std::vector<uint8_t>& area, uint8_t type, uint16_t entry, std::string_view data);
+
+  ByteSink sink_;
+  std::vector<uint8_t> archive_records_;  // entry 0's, kept first whenever added
+  std::vector<uint8_t> entry_records_;
+  uint16_t entry_count_ = 0;
+};
+
+}  // namespace pack

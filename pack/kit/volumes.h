@@ -1,0 +1,49 @@
+// A package split over floppy disks: which entries go on which disk, the
+// names of the volumes, and the batch file that runs them in turn.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+constexpr size_t NO_ENTRY = SIZE_MAX;
+
+struct VolumePlan {
+  std::vector<std::vector<size_t>> volumes;  // entry indices, in ascending order, per volume
+  size_t too_large = NO_ENTRY;               // the first entry no volume can hold, if any
+};
+
+// First-fit decreasing: the largest entries first, each into the first
+// volume with room. `costs` are the bytes each entry adds to a kit;
+// `first_room` is what the first volume holds for entries (it also carries
+// the archive comment; at most `room`), `room` what each other volume
+// holds. The plan has no volumes when an entry is larger than `room`.
+VolumePlan plan_volumes(const std::vector<uint64_t>& costs, uint64_t first_room, uint64_t room);
+
+// The volumes of OUT: its stem followed by 1, 2, ... and its extension
+// (SETUP.EXE gives SETUP1.EXE, SETUP2.EXE); beside them, the batch file of
+// the stem (SETUP.BAT). `problem` tells when the names are no DOS names.
+struct VolumeNames {
+  std::vector<std::filesystem::path> volumes;
+  std::filesystem::path batch;
+  std::string problem;
+};
+VolumeNames volume_names(const std::filesystem::path& out, size_t count);
+
+// The batch file, in CR LF lines, that runs `count` volumes of `stem` in turn
+// from the drive and folder it is started from (its name as typed, %0, with
+// the volume's number appended), waits for each next disk, hands its own
+// words (a destination, switches) to every volume and stops when one ends
+// with an exit level of 1 or more.
+std::string volume_batch(const std::string& stem, size_t count);
+
+// The bytes of the batch file on a disk, as a cluster of up to 1,024 bytes
+// takes them: every volume leaves this much room for its copy.
+uint64_t batch_room(const std::string& batch);
+
+}  // namespace pack
