@@ -13,6 +13,7 @@
 
 #include "pack/cli/commands.h"
 #include "pack/kit/dos_names.h"
+#include "pack/kit/entry_dates.h"
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "pack/kit/inputs.h"

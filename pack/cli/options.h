@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pack/cli/commands.h"
-#include "pack/kit/dates.h"
+#include "pack/kit/entry_dates.h"
 #include "pack/kit/kit_program.h"
 #include "pack/kit/methods.h"
 
@@ -54,13 +54,6 @@ int usage_error(const std::string& text);
 
 enum class CommentEncoding { UTF8, CP437 };
 
-// Where entry dates come from.
-struct DateRule {
-  enum Kind { FILE_TIMES, NOT_AFTER, FIXED } kind = FILE_TIMES;
-  int64_t latest = 0;  // NOT_AFTER: SOURCE_DATE_EPOCH, in seconds since 1970
-  DosStamp fixed{};    // FIXED: --date
-};
-
 struct CreateOptions {
   std::string out;
   std::vector<std::string> inputs;
@@ -84,11 +77,5 @@ struct CreateOptions {
 // after reporting the mistake. `source_date_epoch` is the environment's
 // SOURCE_DATE_EPOCH, null when it is not set.
 int parse_create_options(const Arguments& args, const char* source_date_epoch, CreateOptions& options);
-
-// The date of an entry whose file was modified at `modified`.
-DosStamp entry_stamp(const DateRule& rule, int64_t modified);
-// Empty, or a warning when that date is not the file's own time because the
-// time lies outside the years DOS can hold (1980 to 2107).
-std::string entry_date_warning(const DateRule& rule, int64_t modified);
 
 }  // namespace pack

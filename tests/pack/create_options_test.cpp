@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pack/cli/options.h"
+#include "pack/kit/entry_dates.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
