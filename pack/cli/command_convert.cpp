@@ -123,12 +123,14 @@ int run_convert(const Arguments& args) {
     ++converted;
   }
   if (!writer.finish()) return fail(options.out + ": " + writer.error());
-  if (const std::string error = out.commit(); !error.empty()) return fail(error);
   for (const DamageReport& damage : scan.damage) std::printf("BAD      %s\n", damage_text(damage).c_str());
   if (!options.quiet) {
     std::printf("%s converted, %zu bad; %s is %llu bytes\n", count_text(converted, "entry", "entries").c_str(), bad,
                 options.out.c_str(), static_cast<unsigned long long>(written));
   }
+  // The whole report is out before OUT takes its name.
+  if (standard_output_lost()) return fail(options.out + ": not written: " + STANDARD_OUTPUT_LOST);
+  if (const std::string error = out.commit(); !error.empty()) return fail(error);
   if (bad != 0 || !scan.damage.empty()) return fail(options.archive + ": the archive is damaged; what is sound is in " + options.out);
   return EXIT_OK;
 }

@@ -183,10 +183,9 @@ class KitOutput {
   }
   const std::string& error() const { return file_.error(); }
   void add(const KitEntry& entry) { writer_.add_entry(entry.fields, entry.data); }
-  std::string commit() {
-    writer_.finish();
-    return file_.commit();
-  }
+  // The rest of the archive after the entries, which size() then counts.
+  void finish() { writer_.finish(); }
+  std::string commit() { return file_.commit(); }
   uint64_t size() const { return size_; }
 
  private:
@@ -265,6 +264,8 @@ std::string pack_entries(const CreateOptions& options, const InputSet& inputs, c
       entry.fields.comments = found->second;
     }
     if (!options.quiet) print_entry_line(name, entry.fields.method, entry.data.size(), file.original_size);
+    // A report that cannot be written ends the run before more is packed.
+    if (std::ferror(stdout)) return STANDARD_OUTPUT_LOST;
     done += input.size;
     totals.original += file.original_size;
     totals.packed += entry.data.size();
@@ -329,10 +330,7 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
   NewFile batch(names.batch, false);
   const std::string batch_text = volume_batch(stem, count);
   batch.write({reinterpret_cast<const uint8_t*>(batch_text.data()), batch_text.size()});
-  for (const std::unique_ptr<KitOutput>& kit : kits) {
-    if (std::string error = kit->commit(); !error.empty()) return fail(error);
-  }
-  if (std::string error = batch.commit(); !error.empty()) return fail(error);
+  for (const std::unique_ptr<KitOutput>& kit : kits) kit->finish();
   if (!options.quiet) {
     std::printf("%s; %zu volumes of at most %llu bytes, each %s:\n", summary.c_str(), count,
                 static_cast<unsigned long long>(options.volume_size), kind);
@@ -343,6 +341,11 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
     std::printf("%s runs them in turn: copy it onto every disk beside its volume, and have users type %s\n",
                 path_text(names.batch).c_str(), stem.c_str());
   }
+  if (standard_output_lost()) return fail("cannot create " + options.out + ": " + STANDARD_OUTPUT_LOST);
+  for (const std::unique_ptr<KitOutput>& kit : kits) {
+    if (std::string error = kit->commit(); !error.empty()) return fail(error);
+  }
+  if (std::string error = batch.commit(); !error.empty()) return fail(error);
   return EXIT_OK;
 }
 
@@ -429,12 +432,15 @@ int create_archive(const CreateOptions& options) {
     if (!kit->error().empty()) return fail(kit->error());
     for (const KitEntry& entry : held) kit->add(entry);
   }
-  if (const std::string commit_error = kit->commit(); !commit_error.empty()) return fail(commit_error);
+  kit->finish();
   if (!options.quiet) {
     std::printf("%s; %s is %s of %llu bytes%s\n", summary.c_str(), options.out.c_str(), kind,
                 static_cast<unsigned long long>(kit->size()),
                 options.volume_size != 0 ? ", which fits one volume" : "");
   }
+  // The whole report is out before the kit takes its name.
+  if (standard_output_lost()) return fail("cannot create " + options.out + ": " + STANDARD_OUTPUT_LOST);
+  if (const std::string commit_error = kit->commit(); !commit_error.empty()) return fail(commit_error);
   return EXIT_OK;
 }
 

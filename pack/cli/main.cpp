@@ -50,7 +50,11 @@ int main(int argc, char** argv) {
   // Every failure the commands foresee is reported where it happens; this
   // turns the rest (memory running out, above all) into a message too.
   try {
-    return run(pack::start_process(argc, argv));
+    const int code = run(pack::start_process(argc, argv));
+    // A command that failed has said why; one that did not may still have
+    // lost its report.
+    if (code == pack::EXIT_OK && pack::standard_output_lost()) return pack::fail(pack::STANDARD_OUTPUT_LOST);
+    return code;
   } catch (const std::bad_alloc&) {
     return pack::fail("not enough memory");
   } catch (const std::exception& error) {

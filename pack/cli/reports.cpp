@@ -58,6 +58,8 @@ int not_a_kit(const std::string& text) {
   return EXIT_NOT_A_KIT;
 }
 
+bool standard_output_lost() { return std::fflush(stdout) != 0 || std::ferror(stdout) != 0; }
+
 std::string json_host_string(const std::string& text) {
   std::string json = "\"";
   for (const char c : text) {

@@ -46,6 +46,13 @@ constexpr int EXIT_NOT_A_KIT = 3;  // no archive found, or the file cannot be re
 // As fail(), for a file that is no kit or cannot be read.
 int not_a_kit(const std::string& text);
 
+// Whether some of what was printed to standard output could not be written
+// (its reader gone, a full disk); flushes it first. A command that writes a
+// file asks before the file takes its name, so that a report cut short
+// leaves no file behind.
+bool standard_output_lost();
+constexpr const char* STANDARD_OUTPUT_LOST = "cannot write to standard output";
+
 // Pieces of the JSON documents that list and test print, one document per
 // archive on a line of its own (JSON Lines).
 

@@ -19,8 +19,9 @@ namespace pack {
 
 // Sets the process up and returns its arguments after the program name, in
 // UTF-8: standard input and output carry bytes unchanged, the console shows
-// UTF-8 where it takes it, and an interrupt (Ctrl-C, a termination signal)
-// removes the temporaries of create_file_beside before the process ends.
+// UTF-8 where it takes it, an interrupt (Ctrl-C, a termination signal)
+// removes the temporaries of create_file_beside before the process ends,
+// and a write to a closed pipe fails as a write error instead of ending it.
 std::vector<std::string> start_process(int argc, char** argv);
 
 // A host path from the UTF-8 text of an argument or a message, and back:

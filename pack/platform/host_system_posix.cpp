@@ -54,6 +54,10 @@ std::vector<std::string> start_process(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
   }
+  // A write to a pipe whose reader has gone (`create ... | head -1`) fails
+  // with EPIPE, which the command reports and cleans up after, instead of
+  // ending the process with a temporary left behind.
+  ::signal(SIGPIPE, SIG_IGN);
   return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
 
