@@ -19,9 +19,11 @@
 #include "pack/kit/inputs.h"
 #include "pack/kit/kit_program.h"
 #include "pack/kit/archive_writer.h"
+#include "pack/kit/comment_files.h"
 #include "pack/kit/parallel_packer.h"
 #include "pack/kit/volumes.h"
 #include "pack/cli/options.h"
+#include "pack/cli/progress.h"
 #include "pack/cli/reports.h"
 #include "pack/kit/texts.h"
 #include "sfx/archive_format.h"
@@ -47,26 +49,6 @@ std::string dos_kit_name_warning(const std::string& out) {
   if (dos_name_problem(name).empty() && name.ends_with(".EXE")) return {};
   return out + ": DOS runs a program only by a name such as SETUP.EXE (at most 8 characters, then .EXE); "
                "rename the kit before it goes to DOS";
-}
-
-// A comment file as the extractor shows it: in code page 437 with CR LF
-// line ends.
-std::string read_comment(const std::string& file, CommentEncoding encoding, std::vector<std::string>& problems) {
-  std::string error;
-  // More than a DOS screen can page through is no comment.
-  constexpr uint64_t COMMENT_LIMIT = 64 * 1024;
-  const std::vector<uint8_t> bytes = read_whole_file(host_path(file), error, COMMENT_LIMIT);
-  if (!error.empty()) {
-    problems.push_back(error);
-    return {};
-  }
-  std::string text(bytes.begin(), bytes.end());
-  if (encoding == CommentEncoding::UTF8) {
-    Cp437Text converted = cp437_from_utf8(text);
-    for (const std::string& place : converted.errors) problems.push_back(file + ": " + place);
-    text = std::move(converted.bytes);
-  }
-  return dos_comment_text(text);
 }
 
 // The archive comment stands above "Continue?", which takes the 25th and
@@ -105,12 +87,12 @@ struct KitText {
 KitText read_comments(const CreateOptions& options, const InputSet& inputs, std::vector<std::string>& problems) {
   KitText text;
   if (options.comment_file) {
-    text.archive_comment = read_comment(*options.comment_file, options.comment_encoding, problems);
+    text.archive_comment = read_comment_file(*options.comment_file, options.comment_encoding, problems);
     warn_of_a_tall_comment(*options.comment_file, text.archive_comment);
     text.has_archive_comment = true;
   }
   for (const auto& [name, file] : options.entry_comments) {
-    text.entry_comments[archive_name_key(name)].push_back(read_comment(file, options.comment_encoding, problems));
+    text.entry_comments[archive_name_key(name)].push_back(read_comment_file(file, options.comment_encoding, problems));
   }
   std::set<std::string> entry_names;
   for (const InputFile& input : inputs.files) entry_names.insert(input.stored_path + input.name);
@@ -149,21 +131,16 @@ struct KitEntry {
   std::vector<uint8_t> data;
 };
 
-// The bytes an entry adds to a kit: its header, its data and its records.
-uint64_t entry_cost(const KitEntry& entry) {
-  uint64_t cost = sfx::ENTRY_HEADER_SIZE + entry.data.size();
-  for (const std::string& comment : entry.fields.comments) cost += sfx::RECORD_HEADER_SIZE + comment.size();
-  if (!entry.fields.stored_path.empty()) cost += sfx::RECORD_HEADER_SIZE + entry.fields.stored_path.size();
-  return cost;
-}
+// The bytes an entry adds to a kit.
+uint64_t entry_cost(const KitEntry& entry) { return entry_bytes(entry.fields, entry.data.size()); }
 
-// The bytes of every kit beside its entries: the program, the end marker
-// and the closing record.
-uint64_t kit_frame(const std::vector<uint8_t>& program) { return program.size() + 2 + 2; }
+// The bytes of every kit beside its entries: the program and the archive's
+// end.
+uint64_t kit_frame(const std::vector<uint8_t>& program) { return program.size() + archive_end_bytes(); }
 
 // The bytes of the archive comment's record, which the first kit carries.
 uint64_t comment_cost(const KitText& text) {
-  return text.has_archive_comment ? sfx::RECORD_HEADER_SIZE + text.archive_comment.size() : 0;
+  return text.has_archive_comment ? archive_comment_bytes(text.archive_comment) : 0;
 }
 
 // One kit being written: the program, then the archive. It takes its name
@@ -192,37 +169,6 @@ class KitOutput {
   NewFile file_;
   uint64_t size_ = 0;
   ArchiveWriter writer_;
-};
-
-// A one-line progress display on standard error, drawn only when standard
-// error is a terminal, so that logs and pipes stay clean.
-class Progress {
- public:
-  // Draws nothing unless `wanted` and standard error is a terminal.
-  Progress(uint64_t total, bool wanted) : enabled_(wanted && stderr_is_terminal()), total_(total) {}
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
-  // `done` bytes of the total are finished; `label` names the current item.
-  void show(uint64_t done, const std::string& label) {
-    if (!enabled_) return;
-    const unsigned percent = total_ == 0 ? 100u : static_cast<unsigned>(done * 100 / total_);
-    std::fprintf(stderr, "\r\033[K%3u%% %s", percent, label.c_str());
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-  // Erases the line, so that other output starts at the left edge.
-  void clear() {
-    if (!drawn_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    drawn_ = false;
-  }
-
- private:
-  const bool enabled_;
-  const uint64_t total_;
-  bool drawn_ = false;
 };
 
 struct PackTotals {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pack/cli/commands.h"
+#include "pack/kit/comment_files.h"
 #include "pack/kit/entry_dates.h"
 #include "pack/kit/kit_program.h"
 #include "pack/kit/methods.h"
@@ -51,8 +52,6 @@ int usage_error(const std::string& text);
 
 // The command line of `create`, and what it means for the kit: its program,
 // comments, methods, dates, default switches and the files left out.
-
-enum class CommentEncoding { UTF8, CP437 };
 
 struct CreateOptions {
   std::string out;

@@ -1,5 +1,6 @@
 #include "pack/kit/archive_writer.h"
 
+#include <iterator>
 #include <utility>
 
 #include "sfx/archive_format.h"
@@ -14,7 +15,25 @@ void append_record(std::vector<uint8_t>& out, const Record& record) {
   out.insert(out.end(), bytes, bytes + sizeof record);
 }
 
+// The end marker after the entries, and the closing record after the
+// records: its marker and type alone, since the area ends there.
+constexpr uint8_t END_MARKER[] = {sfx::ENTRY_MARKER, sfx::METHOD_END};
+constexpr uint8_t CLOSING_RECORD[] = {sfx::RECORD_MARKER, sfx::RECORD_END};
+
+uint64_t record_bytes(std::string_view data) { return sfx::RECORD_HEADER_SIZE + data.size(); }
+
 }  // namespace
+
+uint64_t entry_bytes(const EntryFields& fields, uint64_t data_size) {
+  uint64_t bytes = sfx::ENTRY_HEADER_SIZE + data_size;
+  for (const std::string& comment : fields.comments) bytes += record_bytes(comment);
+  if (!fields.stored_path.empty()) bytes += record_bytes(fields.stored_path);
+  return bytes;
+}
+
+uint64_t archive_comment_bytes(std::string_view text) { return record_bytes(text); }
+
+uint64_t archive_end_bytes() { return sizeof END_MARKER + sizeof CLOSING_RECORD; }
 
 void ArchiveWriter::add_archive_comment(std::string_view text) {
   add_record(archive_records_, sfx::RECORD_COMMENT, 0, text);
@@ -49,14 +68,10 @@ void ArchiveWriter::add_record(std::vector<uint8_t>& area, uint8_t type, uint16_
 }
 
 void ArchiveWriter::finish() {
-  std::vector<uint8_t> archive;
-  archive.push_back(sfx::ENTRY_MARKER);
-  archive.push_back(sfx::METHOD_END);
+  std::vector<uint8_t> archive(std::begin(END_MARKER), std::end(END_MARKER));
   archive.insert(archive.end(), archive_records_.begin(), archive_records_.end());
   archive.insert(archive.end(), entry_records_.begin(), entry_records_.end());
-  // The closing record needs only its marker and type: the area ends there.
-  archive.push_back(sfx::RECORD_MARKER);
-  archive.push_back(sfx::RECORD_END);
+  archive.insert(archive.end(), std::begin(CLOSING_RECORD), std::end(CLOSING_RECORD));
   sink_(archive);
 }
 

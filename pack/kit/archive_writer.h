@@ -28,6 +28,14 @@ struct EntryFields {
 // Takes the archive's bytes in order.
 using ByteSink = std::function<void(std::span<const uint8_t>)>;
 
+// What the writer adds to an archive, known before it is written: the bytes
+// of an entry (its header, its data and its records), of the archive
+// comment's record, and the end every archive has beside its entries and
+// records (the end marker and the closing record).
+uint64_t entry_bytes(const EntryFields& fields, uint64_t data_size);
+uint64_t archive_comment_bytes(std::string_view text);
+uint64_t archive_end_bytes();
+
 class ArchiveWriter {
  public:
   explicit ArchiveWriter(ByteSink sink) : sink_(std::move(sink)) {}

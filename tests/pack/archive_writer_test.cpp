@@ -48,6 +48,30 @@ TEST(ArchiveWriter, EveryCommentAndPathReachesItsEntry) {
   EXPECT_EQ(scan.entries[2].comments, std::vector<std::string>{"third"});
 }
 
+// Volumes are planned from these figures before a byte is written: each
+// must be what the writer then writes.
+TEST(ArchiveWriter, ItsFiguresAreTheBytesItWrites) {
+  const std::string data = "some data";
+  const std::vector<EntryFields> entries = {
+      {0, "PLAIN.TXT", "", {0, 0}, 0, 9, {}},
+      {0, "DEEP.TXT", "A\\B\\", {0, 0}, 0, 9, {}},
+      {0, "TALK.TXT", "", {0, 0}, 0, 9, {"one", "", "three lines\r\nof it"}},
+      {0, "BOTH.TXT", "C\\", {0, 0}, 0, 9, {"why"}},
+  };
+  for (const bool with_comment : {false, true}) {
+    for (const EntryFields& fields : entries) {
+      std::vector<uint8_t> archive;
+      ArchiveWriter writer(append_to(archive));
+      if (with_comment) writer.add_archive_comment("Hello, DOS");
+      writer.add_entry(fields, bytes_of(data));
+      writer.finish();
+      const uint64_t planned = entry_bytes(fields, data.size()) + archive_end_bytes() +
+                               (with_comment ? archive_comment_bytes("Hello, DOS") : 0);
+      EXPECT_EQ(archive.size(), planned) << fields.name << (with_comment ? " with an archive comment" : "");
+    }
+  }
+}
+
 TEST(CommentText, LineEndsBecomeCrLf) {
   const std::pair<const char*, const char*> cases[] = {
       {"one\ntwo\n", "one\r\ntwo"},
