@@ -15,35 +15,6 @@
 namespace pack {
 namespace {
 
-struct ConvertOptions {
-  std::string archive;
-  std::string out;
-  ZipTarFormat format = ZipTarFormat::ZIP;
-  bool quiet = false;
-};
-
-int parse_convert_options(const Arguments& all_args, ConvertOptions& options) {
-  const ArgumentParts parts = split_at_end_of_options(all_args);
-  Arguments positional;
-  for (const std::string& arg : parts.options) {
-    if (arg == "-q" || arg == "--quiet") {
-      options.quiet = true;
-    } else if (is_option(arg)) {
-      return usage_error("unknown option " + arg + " for convert");
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
-  if (positional.size() != 2) return usage_error("convert wants an ARCHIVE and an OUT");
-  options.archive = positional[0];
-  options.out = positional[1];
-  const std::optional<ZipTarFormat> format = zip_tar_format_of(options.out);
-  if (!format) return usage_error(options.out + ": OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz");
-  options.format = *format;
-  return 0;
-}
-
 // Comments one after the other, as the extractor shows them, in UTF-8.
 std::string joined_comments(const std::vector<std::string>& comments) {
   std::string text;
@@ -87,7 +58,7 @@ void warn_of_lost_comments(const ConvertOptions& options, const ArchiveInspectio
 
 int run_convert(const Arguments& args) {
   ConvertOptions options;
-  if (const int usage = parse_convert_options(args, options)) return usage;
+  if (const std::string mistake = parse_convert_options(args, options); !mistake.empty()) return usage_error(mistake);
   if (const std::string problem = output_target_problem(options.out); !problem.empty()) return fail(problem);
   const ArchiveFile archive = open_archive(options.archive);
   if (!archive.error.empty()) return not_a_kit(archive.error);

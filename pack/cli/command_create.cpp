@@ -394,7 +394,9 @@ int create_archive(const CreateOptions& options) {
 
 int run_create(const Arguments& args) {
   CreateOptions options;
-  if (const int usage = parse_create_options(args, std::getenv("SOURCE_DATE_EPOCH"), options)) return usage;
+  if (const std::string mistake = parse_create_options(args, std::getenv("SOURCE_DATE_EPOCH"), options); !mistake.empty()) {
+    return usage_error(mistake);
+  }
   return create_archive(options);
 }
 

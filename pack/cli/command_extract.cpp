@@ -21,66 +21,6 @@ namespace pack {
 namespace fs = std::filesystem;
 namespace {
 
-enum class Overwrite { ASK, ALWAYS, NEVER };
-
-struct ExtractOptions {
-  Arguments archives;
-  fs::path folder = ".";
-  Overwrite overwrite = Overwrite::ASK;
-  std::vector<std::string> names;  // wildcards; none chooses every entry
-  bool each = false;               // every archive into a folder of its own
-  bool to_output = false;          // -p: the bytes to standard output
-  bool keep_damaged = false;
-  bool quiet = false;
-};
-
-int parse_extract_options(const Arguments& all_args, ExtractOptions& options) {
-  const ArgumentParts parts = split_at_end_of_options(all_args);
-  const Arguments& args = parts.options;
-  Arguments positional;
-  for (size_t at = 0; at < args.size();) {
-    std::string value;
-    const OptionMatch folder = take_option_value(args, at, "-d", value);
-    if (folder == OptionMatch::TAKEN) {
-      options.folder = host_path(value);
-      continue;
-    }
-    if (folder == OptionMatch::MISSING_VALUE) return usage_error("-d wants a folder");
-    const std::string& arg = args[at++];
-    if (arg == "-o" || arg == "-n") {
-      const Overwrite choice = arg == "-o" ? Overwrite::ALWAYS : Overwrite::NEVER;
-      if (options.overwrite != Overwrite::ASK && options.overwrite != choice) {
-        return usage_error("-o (overwrite) and -n (keep) exclude each other");
-      }
-      options.overwrite = choice;
-    } else if (arg == "-p") {
-      options.to_output = true;
-    } else if (arg == "--each") {
-      options.each = true;
-    } else if (arg == "--keep-damaged") {
-      options.keep_damaged = true;
-    } else if (arg == "-q" || arg == "--quiet") {
-      options.quiet = true;
-    } else if (is_option(arg)) {
-      return usage_error("unknown option " + arg + " for extract");
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
-  if (options.each && options.to_output) return usage_error("-p writes to standard output; --each to folders");
-  if (options.each) {
-    if (std::find(positional.begin(), positional.end(), "-") != positional.end()) {
-      return usage_error("--each names each folder after its ARCHIVE, and - has no name");
-    }
-    return take_archive_arguments(positional, "extract", options.archives);
-  }
-  if (positional.empty()) return usage_error("extract wants an ARCHIVE");
-  options.archives = {positional.front()};
-  options.names.assign(positional.begin() + 1, positional.end());
-  return 0;
-}
-
 // The stored path and name joined as they stand, as the extractor joins
 // them (path "SUB" and name X.TXT give SUBX.TXT), under `folder`, each
 // component named as DOS names it (lower case in capitals, a long name cut
@@ -241,7 +181,7 @@ fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
 
 int run_extract(const Arguments& args) {
   ExtractOptions options;
-  if (const int usage = parse_extract_options(args, options)) return usage;
+  if (const std::string mistake = parse_extract_options(args, options); !mistake.empty()) return usage_error(mistake);
   std::error_code error;
   if (!options.to_output && fs::exists(options.folder, error) && !fs::is_directory(options.folder, error)) {
     return fail(path_text(options.folder) + " is not a folder; -d names the folder to extract into");

@@ -17,34 +17,6 @@ namespace {
 constexpr size_t NAME_WIDTH = 20;
 constexpr const char* CUT_MARK = "...";
 
-enum class ListStyle { TABLE, TSV, JSON };
-
-struct ListOptions {
-  ListStyle style = ListStyle::TABLE;
-  bool wide = false;
-  Arguments archives;
-};
-
-int parse_list_options(const Arguments& args, ListOptions& options) {
-  const ArgumentParts parts = split_at_end_of_options(args);
-  Arguments positional;
-  for (const std::string& arg : parts.options) {
-    if (arg == "--json" || arg == "--tsv") {
-      const ListStyle style = arg == "--json" ? ListStyle::JSON : ListStyle::TSV;
-      if (options.style != ListStyle::TABLE && options.style != style) return usage_error("--json and --tsv exclude each other");
-      options.style = style;
-    } else if (arg == "--wide") {
-      options.wide = true;
-    } else if (is_option(arg)) {
-      return usage_error("unknown option " + arg + " for list");
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
-  return take_archive_arguments(positional, "list", options.archives);
-}
-
 std::string crc_text(const InspectedEntry& entry) {
   char crc[8];
   std::snprintf(crc, sizeof crc, "%04X", sfx::le16(entry.header.crc));
@@ -203,7 +175,7 @@ int list_one(const std::string& path, const ListOptions& options) {
 
 int run_list(const Arguments& args) {
   ListOptions options;
-  if (const int usage = parse_list_options(args, options)) return usage;
+  if (const std::string mistake = parse_list_options(args, options); !mistake.empty()) return usage_error(mistake);
   if (options.style == ListStyle::TSV) std::fputs(TSV_HEADINGS, stdout);
   int worst = EXIT_OK;
   for (size_t at = 0; at < options.archives.size(); ++at) {

@@ -12,30 +12,6 @@
 namespace pack {
 namespace {
 
-struct TestOptions {
-  bool quiet = false;  // only failures and the summary
-  bool json = false;
-  Arguments archives;
-};
-
-int parse_test_options(const Arguments& args, TestOptions& options) {
-  const ArgumentParts parts = split_at_end_of_options(args);
-  Arguments positional;
-  for (const std::string& arg : parts.options) {
-    if (arg == "-q" || arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (is_option(arg)) {
-      return usage_error("unknown option " + arg + " for test");
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
-  return take_archive_arguments(positional, "test", options.archives);
-}
-
 struct Verdict {
   const InspectedEntry* entry;
   std::string problem;  // empty when the entry is sound
@@ -95,7 +71,7 @@ int test_one(const std::string& path, const TestOptions& options) {
 
 int run_test(const Arguments& args) {
   TestOptions options;
-  if (const int usage = parse_test_options(args, options)) return usage;
+  if (const std::string mistake = parse_test_options(args, options); !mistake.empty()) return usage_error(mistake);
   const bool several = options.archives.size() > 1;
   int worst = EXIT_OK;
   size_t sound = 0;

@@ -2,11 +2,12 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "pack/cli/command_line.h"
 #include "pack/cli/commands.h"
 #include "pack/platform/host_system.h"
-#include "pack/cli/options.h"
 #include "pack/cli/reports.h"
 #include "pack/cli/usage_text.h"
 
@@ -31,8 +32,9 @@ int run(const pack::Arguments& words) {
     std::puts(VERSION);
     return pack::EXIT_OK;
   }
-  if (const std::string usage = pack::command_usage(command); !usage.empty() && pack::asks_for_help(args)) {
-    std::fputs(usage.c_str(), stdout);
+  if (const std::optional<pack::Command> named = pack::command_named(command);
+      named && pack::parse_command_line(*named, args).help) {
+    std::fputs(pack::command_usage(*named).c_str(), stdout);
     return pack::EXIT_OK;
   }
   if (command == "create") return pack::run_create(args);

@@ -1,61 +1,16 @@
 #include "pack/cli/options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "pack/cli/command_line.h"
 #include "pack/kit/dos_names.h"
-#include "pack/cli/reports.h"
+#include "pack/platform/host_system.h"
 #include "sfx/archive_format.h"
 
 namespace pack {
-
-ArgumentParts split_at_end_of_options(const Arguments& args) {
-  ArgumentParts parts;
-  size_t at = 0;
-  for (; at < args.size() && args[at] != "--"; ++at) parts.options.push_back(args[at]);
-  if (at < args.size()) parts.positional.assign(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
-  return parts;
-}
-
-bool is_option(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
-
-bool asks_for_help(const Arguments& args) {
-  for (const std::string& arg : split_at_end_of_options(args).options) {
-    if (arg == "--help" || arg == "-h") return true;
-  }
-  return false;
-}
-
-OptionMatch take_option_value(const Arguments& args, size_t& at, std::string_view name, std::string& value) {
-  const std::string& arg = args[at];
-  if (arg == name) {
-    if (at + 1 >= args.size()) return OptionMatch::MISSING_VALUE;
-    value = args[at + 1];
-    at += 2;
-    return OptionMatch::TAKEN;
-  }
-  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
-    value = arg.substr(name.size() + 1);
-    at += 1;
-    return OptionMatch::TAKEN;
-  }
-  return OptionMatch::NOT_THIS;
-}
-
-int take_archive_arguments(const Arguments& positional, const std::string& command, Arguments& archives) {
-  if (positional.empty()) return usage_error(command + " wants an ARCHIVE");
-  size_t from_standard_input = 0;
-  for (const std::string& archive : positional) from_standard_input += archive == "-";
-  if (from_standard_input > 1) return usage_error("- (standard input) can be read once only");
-  archives = positional;
-  return 0;
-}
-
-int usage_error(const std::string& text) {
-  std::fprintf(stderr, "meldor-pack: %s\nTry 'meldor-pack --help'.\n", text.c_str());
-  return EXIT_USAGE;
-}
 
 namespace {
 
@@ -133,108 +88,180 @@ bool parse_epoch(const char* text, int64_t& seconds) {
 
 }  // namespace
 
-int parse_create_options(const Arguments& all_args, const char* source_date_epoch, CreateOptions& options) {
-  const ArgumentParts parts = split_at_end_of_options(all_args);
-  const Arguments& args = parts.options;
-  std::vector<std::string> positional;
-  bool raw = false;
-  bool host = false;
-  bool stub = false;
+std::string parse_create_options(const Arguments& args, const char* source_date_epoch, CreateOptions& options) {
+  const CommandLine line = parse_command_line(Command::CREATE, args);
+  if (!line.mistake.empty()) return line.mistake;
   bool date_given = false;
-  bool best = false;
-  for (size_t at = 0; at < args.size();) {
-    const std::string arg = args[at];
-    std::string value;
-    OptionMatch match = OptionMatch::NOT_THIS;
-    const auto taken = [&](std::string_view name) {
-      if (match == OptionMatch::NOT_THIS) match = take_option_value(args, at, name, value);
-      return match == OptionMatch::TAKEN;
-    };
-    const auto flag = [&](std::string_view name, bool& set) {
-      if (match != OptionMatch::NOT_THIS || arg != name) return false;
-      set = true;
-      ++at;
-      return true;
-    };
-    if (flag("--raw", raw) || flag("--host", host) || flag("--best", best) || flag("-q", options.quiet) || flag("--quiet", options.quiet)) {
-    } else if (taken("--stub")) {
-      stub = true;
-      options.stub_file = value;
-    } else if (taken("--comment-file")) {
-      options.comment_file = value;
-    } else if (taken("--entry-comment")) {
-      const size_t equals = value.find('=');
-      if (equals == std::string::npos || equals == 0) return usage_error("--entry-comment wants NAME=FILE");
-      options.entry_comments.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-    } else if (taken("--comment-encoding")) {
-      if (value == "utf-8" || value == "utf8") {
-        options.comment_encoding = CommentEncoding::UTF8;
-      } else if (value == "cp437") {
-        options.comment_encoding = CommentEncoding::CP437;
-      } else {
-        return usage_error("unknown comment encoding '" + value + "' (utf-8 or cp437)");
+  for (const auto& [option, value] : line.options) {
+    switch (option) {
+      case Option::STUB:
+        options.stub_file = value;
+        break;
+      case Option::COMMENT_FILE:
+        options.comment_file = value;
+        break;
+      case Option::ENTRY_COMMENT: {
+        const size_t equals = value.find('=');
+        if (equals == std::string::npos || equals == 0) return "--entry-comment wants NAME=FILE";
+        options.entry_comments.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        break;
       }
-    } else if (taken("--method")) {
-      if (!parse_method_request(value, options.method)) {
-        return usage_error("unknown method '" + value + "' (auto, stored, 10 or 11)");
+      case Option::COMMENT_ENCODING:
+        if (value == "utf-8" || value == "utf8") {
+          options.comment_encoding = CommentEncoding::UTF8;
+        } else if (value == "cp437") {
+          options.comment_encoding = CommentEncoding::CP437;
+        } else {
+          return "unknown comment encoding '" + value + "' (utf-8 or cp437)";
+        }
+        break;
+      case Option::METHOD:
+        if (!parse_method_request(value, options.method)) return "unknown method '" + value + "' (auto, stored, 10 or 11)";
+        break;
+      case Option::DATE:
+        if (!parse_dos_stamp(value, options.dates.fixed)) {
+          return "--date wants YYYY-MM-DD or 'YYYY-MM-DD HH:MM:SS' between 1980 and 2107, not '" + value + "'";
+        }
+        date_given = true;
+        break;
+      case Option::SWITCHES: {
+        uint8_t switches = 0;
+        if (!parse_switches(value, switches)) {
+          const bool has_word = has_word_without_slash(value);
+          return "--switches wants the extractor's switches /W, /P and /N, as in \"/P /N\", or \"\" for none, not '" +
+                 value + "'" + (has_word ? " (the folder goes in --destination)" : "");
+        }
+        options.switches = switches;
+        break;
       }
-    } else if (taken("--date")) {
-      if (!parse_dos_stamp(value, options.dates.fixed)) {
-        return usage_error("--date wants YYYY-MM-DD or 'YYYY-MM-DD HH:MM:SS' between 1980 and 2107, not '" + value + "'");
+      case Option::DESTINATION:
+        if (const std::string problem = destination_problem(value, options.destination); !problem.empty()) {
+          return "--destination wants a DOS folder such as C:\\GAME; '" + value + "' " + problem;
+        }
+        break;
+      case Option::VOLUME_SIZE:
+        if (!parse_volume_size(value, options.volume_size)) {
+          return "--volume-size wants 360k, 720k, 1.2m, 1440k, 2880k or a number of bytes, not '" + value + "'";
+        }
+        break;
+      case Option::EXCLUDE:
+        options.excludes.push_back(value);
+        break;
+      case Option::JOBS: {
+        char* end = nullptr;
+        const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || *end != 0 || jobs == 0 || jobs > 1024) return "--jobs wants a number from 1 to 1024";
+        options.jobs = static_cast<unsigned>(jobs);
+        break;
       }
-      date_given = true;
-    } else if (taken("--switches")) {
-      uint8_t switches = 0;
-      if (!parse_switches(value, switches)) {
-        const bool has_word = has_word_without_slash(value);
-        return usage_error("--switches wants the extractor's switches /W, /P and /N, as in \"/P /N\", or \"\" for none, "
-                           "not '" + value + "'" + (has_word ? " (the folder goes in --destination)" : ""));
-      }
-      options.switches = switches;
-    } else if (taken("--destination")) {
-      if (const std::string problem = destination_problem(value, options.destination); !problem.empty()) {
-        return usage_error("--destination wants a DOS folder such as C:\\GAME; '" + value + "' " + problem);
-      }
-    } else if (taken("--volume-size")) {
-      if (!parse_volume_size(value, options.volume_size)) {
-        return usage_error("--volume-size wants 360k, 720k, 1.2m, 1440k, 2880k or a number of bytes, not '" + value + "'");
-      }
-    } else if (taken("--exclude")) {
-      options.excludes.push_back(value);
-    } else if (taken("--jobs") || taken("-j")) {
-      char* end = nullptr;
-      const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
-      if (value.empty() || *end != 0 || jobs == 0 || jobs > 1024) return usage_error("--jobs wants a number from 1 to 1024");
-      options.jobs = static_cast<unsigned>(jobs);
-    } else if (match == OptionMatch::MISSING_VALUE) {
-      return usage_error(arg + " wants a value");
-    } else if (is_option(arg)) {
-      return usage_error("unknown option " + arg + " for create");
-    } else {
-      positional.push_back(arg);
-      ++at;
+      case Option::BEST:
+        options.effort = codecs::Effort::BEST;
+        break;
+      case Option::QUIET:
+        options.quiet = true;
+        break;
+      default:
+        break;
     }
   }
-  positional.insert(positional.end(), parts.positional.begin(), parts.positional.end());
-  if (best) options.effort = codecs::Effort::BEST;
-  if (raw + host + stub > 1) return usage_error("--raw, --host and --stub exclude each other");
+  const bool raw = line.given(Option::RAW);
+  const bool host = line.given(Option::HOST);
+  const bool stub = line.given(Option::STUB);
+  if (raw + host + stub > 1) return "--raw, --host and --stub exclude each other";
   options.stub_kind = raw ? StubKind::NONE : host ? StubKind::HOST : stub ? StubKind::FILE : StubKind::DOS;
   if (raw && (options.switches.value_or(0) != 0 || !options.destination.empty() || options.volume_size != 0)) {
-    return usage_error("--switches, --destination and --volume-size need a program; a --raw archive has none");
+    return "--switches, --destination and --volume-size need a program; a --raw archive has none";
   }
   if (date_given) {
     options.dates.kind = DateRule::FIXED;
   } else if (source_date_epoch != nullptr) {
     if (!parse_epoch(source_date_epoch, options.dates.latest)) {
-      return usage_error("SOURCE_DATE_EPOCH is '" + std::string(source_date_epoch) +
-                         "', not a number of seconds since 1970");
+      return "SOURCE_DATE_EPOCH is '" + std::string(source_date_epoch) + "', not a number of seconds since 1970";
     }
     options.dates.kind = DateRule::NOT_AFTER;
   }
-  if (positional.size() < 2) return usage_error("create wants OUT and at least one INPUT");
-  options.out = positional.front();
-  options.inputs.assign(positional.begin() + 1, positional.end());
-  return 0;
+  if (line.positional.size() < 2) return "create wants OUT and at least one INPUT";
+  options.out = line.positional.front();
+  options.inputs.assign(line.positional.begin() + 1, line.positional.end());
+  return {};
+}
+
+std::string parse_list_options(const Arguments& args, ListOptions& options) {
+  const CommandLine line = parse_command_line(Command::LIST, args);
+  if (!line.mistake.empty()) return line.mistake;
+  for (const GivenOption& given : line.options) {
+    if (given.option == Option::JSON || given.option == Option::TSV) {
+      const ListStyle style = given.option == Option::JSON ? ListStyle::JSON : ListStyle::TSV;
+      if (options.style != ListStyle::TABLE && options.style != style) return "--json and --tsv exclude each other";
+      options.style = style;
+    }
+  }
+  options.wide = line.given(Option::WIDE);
+  return take_archive_arguments(line.positional, Command::LIST, options.archives);
+}
+
+std::string parse_test_options(const Arguments& args, TestOptions& options) {
+  const CommandLine line = parse_command_line(Command::TEST, args);
+  if (!line.mistake.empty()) return line.mistake;
+  options.quiet = line.given(Option::QUIET);
+  options.json = line.given(Option::JSON);
+  return take_archive_arguments(line.positional, Command::TEST, options.archives);
+}
+
+std::string parse_extract_options(const Arguments& args, ExtractOptions& options) {
+  const CommandLine line = parse_command_line(Command::EXTRACT, args);
+  if (!line.mistake.empty()) return line.mistake;
+  for (const GivenOption& given : line.options) {
+    if (given.option == Option::FOLDER) options.folder = host_path(given.value);
+    if (given.option == Option::OVERWRITE || given.option == Option::NO_OVERWRITE) {
+      const Overwrite choice = given.option == Option::OVERWRITE ? Overwrite::ALWAYS : Overwrite::NEVER;
+      if (options.overwrite != Overwrite::ASK && options.overwrite != choice) {
+        return "--overwrite and -n (--no-overwrite) exclude each other";
+      }
+      options.overwrite = choice;
+    }
+  }
+  options.to_output = line.given(Option::TO_STANDARD_OUTPUT);
+  options.each = line.given(Option::EACH);
+  options.keep_damaged = line.given(Option::KEEP_DAMAGED);
+  options.quiet = line.given(Option::QUIET);
+  const Arguments& positional = line.positional;
+  if (options.each && options.to_output) return "-p writes to standard output; --each to folders";
+  if (options.each) {
+    if (std::find(positional.begin(), positional.end(), "-") != positional.end()) {
+      return "--each names each folder after its ARCHIVE, and - has no name";
+    }
+    return take_archive_arguments(positional, Command::EXTRACT, options.archives);
+  }
+  if (positional.empty()) return "extract wants an ARCHIVE";
+  options.archives = {positional.front()};
+  options.names.assign(positional.begin() + 1, positional.end());
+  return {};
+}
+
+std::string parse_convert_options(const Arguments& args, ConvertOptions& options) {
+  const CommandLine line = parse_command_line(Command::CONVERT, args);
+  if (!line.mistake.empty()) return line.mistake;
+  options.quiet = line.given(Option::QUIET);
+  if (line.positional.size() != 2) return "convert wants an ARCHIVE and an OUT";
+  options.archive = line.positional[0];
+  options.out = line.positional[1];
+  const std::optional<ZipTarFormat> format = zip_tar_format_of(options.out);
+  if (!format) return options.out + ": OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz";
+  options.format = *format;
+  return {};
+}
+
+std::string parse_join_options(const Arguments& args, JoinOptions& options) {
+  const CommandLine line = parse_command_line(Command::JOIN, args);
+  if (!line.mistake.empty()) return line.mistake;
+  for (const GivenOption& given : line.options) {
+    if (given.option == Option::OUTPUT) options.out = given.value;
+  }
+  if (line.positional.size() != 2 || options.out.empty()) return "join wants STUB ARCHIVE -o OUT";
+  options.stub = line.positional[0];
+  options.archive = line.positional[1];
+  return {};
 }
 
 }  // namespace pack

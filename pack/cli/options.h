@@ -1,9 +1,11 @@
-// The command line: the conventions every command follows, and `create`'s
-// options with what they mean for the kit.
+// What each command's options mean, read from its command line through the
+// option table. Each parse_*_options returns the mistake in the command
+// line, empty when it was understood.
 #pragma once
 
 #include <stdint.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,40 +17,9 @@
 #include "pack/kit/entry_dates.h"
 #include "pack/kit/kit_program.h"
 #include "pack/kit/methods.h"
+#include "pack/kit/zip_tar.h"
 
 namespace pack {
-
-// The command-line conventions of every command: options that carry a value
-// ("--name VALUE" or "--name=VALUE"), "--" ending the options, and usage
-// errors.
-
-// The arguments before "--", where options stand, and those after it, which
-// are positional even when they begin with '-'.
-struct ArgumentParts {
-  Arguments options;
-  Arguments positional;
-};
-ArgumentParts split_at_end_of_options(const Arguments& args);
-
-// An argument that names an option: it begins with '-' ("-" alone names a file).
-bool is_option(const std::string& arg);
-
-// True when --help or -h stands among the options.
-bool asks_for_help(const Arguments& args);
-
-enum class OptionMatch { NOT_THIS, TAKEN, MISSING_VALUE };
-
-// Tests args[at] against the option `name`; on a match puts its value in
-// `value` and moves `at` past what it used.
-OptionMatch take_option_value(const Arguments& args, size_t& at, std::string_view name, std::string& value);
-
-// The ARCHIVE arguments of a command, one or more, among `positional`;
-// "-" (standard input) may stand once. Returns 0, or the usage exit code
-// after reporting the mistake.
-int take_archive_arguments(const Arguments& positional, const std::string& command, Arguments& archives);
-
-// Reports a mistake in the command line; returns the usage exit code.
-int usage_error(const std::string& text);
 
 // The command line of `create`, and what it means for the kit: its program,
 // comments, methods, dates, default switches and the files left out.
@@ -72,9 +43,58 @@ struct CreateOptions {
   bool quiet = false;
 };
 
-// Returns 0 when the options were understood, else the usage exit code
-// after reporting the mistake. `source_date_epoch` is the environment's
-// SOURCE_DATE_EPOCH, null when it is not set.
-int parse_create_options(const Arguments& args, const char* source_date_epoch, CreateOptions& options);
+// `source_date_epoch` is the environment's SOURCE_DATE_EPOCH, null when it
+// is not set.
+std::string parse_create_options(const Arguments& args, const char* source_date_epoch, CreateOptions& options);
+
+enum class ListStyle { TABLE, TSV, JSON };
+
+struct ListOptions {
+  ListStyle style = ListStyle::TABLE;
+  bool wide = false;
+  Arguments archives;
+};
+
+std::string parse_list_options(const Arguments& args, ListOptions& options);
+
+struct TestOptions {
+  bool quiet = false;  // only failures and the summary
+  bool json = false;
+  Arguments archives;
+};
+
+std::string parse_test_options(const Arguments& args, TestOptions& options);
+
+enum class Overwrite { ASK, ALWAYS, NEVER };
+
+struct ExtractOptions {
+  Arguments archives;
+  std::filesystem::path folder = ".";
+  Overwrite overwrite = Overwrite::ASK;
+  std::vector<std::string> names;  // wildcards; none chooses every entry
+  bool each = false;               // every archive into a folder of its own
+  bool to_output = false;          // -p: the bytes to standard output
+  bool keep_damaged = false;
+  bool quiet = false;
+};
+
+std::string parse_extract_options(const Arguments& args, ExtractOptions& options);
+
+struct ConvertOptions {
+  std::string archive;
+  std::string out;
+  ZipTarFormat format = ZipTarFormat::ZIP;
+  bool quiet = false;
+};
+
+std::string parse_convert_options(const Arguments& args, ConvertOptions& options);
+
+struct JoinOptions {
+  std::string stub;
+  std::string archive;
+  std::string out;
+};
+
+std::string parse_join_options(const Arguments& args, JoinOptions& options);
 
 }  // namespace pack

@@ -60,6 +60,11 @@ int not_a_kit(const std::string& text) {
 
 bool standard_output_lost() { return std::fflush(stdout) != 0 || std::ferror(stdout) != 0; }
 
+int usage_error(const std::string& text) {
+  std::fprintf(stderr, "meldor-pack: %s\nTry 'meldor-pack --help'.\n", text.c_str());
+  return EXIT_USAGE;
+}
+
 std::string json_host_string(const std::string& text) {
   std::string json = "\"";
   for (const char c : text) {

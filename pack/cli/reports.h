@@ -53,6 +53,9 @@ int not_a_kit(const std::string& text);
 bool standard_output_lost();
 constexpr const char* STANDARD_OUTPUT_LOST = "cannot write to standard output";
 
+// Reports a mistake in the command line; returns the usage exit code.
+int usage_error(const std::string& text);
+
 // Pieces of the JSON documents that list and test print, one document per
 // archive on a line of its own (JSON Lines).
 

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "pack/cli/option_table.h"
+
 namespace pack {
 
 // Every command with its options, and what holds for all of them.
 std::string program_usage();
 
-// One command's usage and options; empty for a name that is no command.
-std::string command_usage(const std::string& command);
+// One command's usage and options.
+std::string command_usage(Command command);
 
 }  // namespace pack

@@ -286,7 +286,7 @@ class Selection(cli.Workspace):
                           "OTHER/GAME.EXE"])
         self.assertIn(("%s: 1 file written, 0 kept, 0 not written, into %s" % (other, self.path("out", "OTHER")))
                       .encode(), run.stdout)
-        quiet = pack("extract", "-q", "-o", "--each", self.kit, other, "-d", self.path("out"))
+        quiet = pack("extract", "-q", "--overwrite", "--each", self.kit, other, "-d", self.path("out"))
         self.assertOk(quiet)
         self.assertEqual(quiet.stdout, b"")
         os.mkdir(self.path("two"))

@@ -13,7 +13,7 @@ namespace pack {
 namespace {
 
 int parse(const Arguments& args, CreateOptions& options, const char* epoch = nullptr) {
-  return parse_create_options(args, epoch, options);
+  return parse_create_options(args, epoch, options).empty() ? 0 : 2;
 }
 
 TEST(CreateOptions, SwitchesBecomeTheirBits) {

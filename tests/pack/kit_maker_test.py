@@ -609,12 +609,12 @@ class BadArguments(Workspace):
         write(self.path("in", "A.TXT"), b"new")
         self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
         write(self.path("x", "A.TXT"), b"old")
-        for choices in (["-o", "-n"], ["-n", "-o"]):
+        for choices in (["--overwrite", "-n"], ["--no-overwrite", "--overwrite"]):
             with self.subTest(choices=choices):
                 self.assertRefused(pack("extract", self.path("a.arc"), "-d", self.path("x"), *choices),
-                                   "-o (overwrite) and -n (keep) exclude each other", code=2)
+                                   "--overwrite and -n (--no-overwrite) exclude each other", code=2)
         self.assertEqual(contents(self.path("x", "A.TXT")), b"old")
-        self.assertOk(pack("extract", self.path("a.arc"), "-d", self.path("x"), "-o", "-o"))
+        self.assertOk(pack("extract", self.path("a.arc"), "-d", self.path("x"), "--overwrite", "--overwrite"))
         self.assertEqual(contents(self.path("x", "A.TXT")), b"new")
 
     def test_missing_vanished_and_unreadable_files(self):

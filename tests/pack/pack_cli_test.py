@@ -259,7 +259,7 @@ class RoundTrip(Workspace):
         self.assertOk(answered_no)
         self.assertIn(b"Overwrite it?", answered_no.stderr)
         self.assertEqual(open(self.path("x", "README.TXT"), "rb").read(), b"mine")
-        self.assertOk(pack("extract", archive, "-d", self.path("x"), "-o", "readme.txt"))
+        self.assertOk(pack("extract", archive, "-d", self.path("x"), "--overwrite", "readme.txt"))
         self.assertEqual(open(self.path("x", "README.TXT"), "rb").read(), b"Read me first.\r\n" * 40)
         self.assertOk(pack("extract", archive, "-d", self.path("y"), "DATA\\DEEP\\ODD.TXT"))
         self.assertEqual(sorted(tree(self.path("y"))), ["DATA/DEEP/ODD.TXT"])
@@ -358,7 +358,7 @@ class ExtractWrites(Workspace):
         os.mkfifo(self.path("x", "PIPE"))
         write(self.path("k.arc"), archive_of([stored_entry(b"X.TXT", b"in sub"), stored_entry(b"PIPE", b"data"),
                                            stored_entry(b"LAST", b"last")], {1: b"SUB\\"}))
-        run = pack("extract", "-o", self.path("k.arc"), "-d", self.path("x"))
+        run = pack("extract", "--overwrite", self.path("k.arc"), "-d", self.path("x"))
         self.assertNotEqual(run.returncode, 0)
         self.assertIn(b"a symbolic link or a file is in the way", run.stderr)
         self.assertIn(b"not a regular file", run.stderr)

@@ -345,7 +345,7 @@ class BadHostPaths(WineTestCase):
         # (file held open, arguments)
         cases = [
             (self.path("SETUP.EXE"), ["create", "-q", drive_path(self.path("SETUP.EXE")), drive_path(self.package)]),
-            (self.path("out", "README.TXT"), ["extract", "-q", "-o", drive_path(self.path("K.EXE")), "README.TXT",
+            (self.path("out", "README.TXT"), ["extract", "-q", "--overwrite", drive_path(self.path("K.EXE")), "README.TXT",
                                               "-d", drive_path(self.path("out"))]),
         ]
         for held, args in cases:

@@ -1,0 +1,75 @@
+#include "pack/cli/command_line.h"
+
+namespace pack {
+namespace {
+
+// The row of the option an argument names, with the value it carries after
+// '=' ("--date=1995-12-31", "-d=out"); null for an argument that names no
+// option of the command.
+const OptionSpec* named_option(Command command, const std::string& arg, std::optional<std::string>& attached) {
+  const size_t equals = arg.find('=');
+  const std::string word = arg.substr(0, equals);
+  if (equals != std::string::npos) attached = arg.substr(equals + 1);
+  for (const OptionSpec& spec : option_table()) {
+    if (!(spec.commands & command_bit(command))) continue;
+    const bool is_short = spec.short_form != 0 && word.size() == 2 && word[1] == spec.short_form;
+    if (word == spec.name || is_short) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CommandLine::given(Option option) const {
+  for (const GivenOption& given : options) {
+    if (given.option == option) return true;
+  }
+  return false;
+}
+
+CommandLine parse_command_line(Command command, const Arguments& args) {
+  CommandLine line;
+  const auto mistake = [&line](std::string text) {
+    if (line.mistake.empty()) line.mistake = std::move(text);
+  };
+  size_t at = 0;
+  while (at < args.size()) {
+    const std::string& arg = args[at++];
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') {
+      line.positional.push_back(arg);
+      continue;
+    }
+    std::optional<std::string> attached;
+    const OptionSpec* spec = named_option(command, arg, attached);
+    if (spec == nullptr) {
+      mistake("unknown option " + arg + " for " + std::string(command_name(command)));
+      continue;
+    }
+    const std::string word = arg.substr(0, arg.find('='));
+    if (spec->option == Option::HELP) line.help = true;
+    if (spec->value.empty()) {
+      if (attached) mistake(word + " takes no value");
+      line.options.push_back({spec->option, {}});
+    } else if (attached) {
+      line.options.push_back({spec->option, *attached});
+    } else if (at < args.size() && args[at] != "--") {
+      line.options.push_back({spec->option, args[at++]});
+    } else {
+      mistake(word + " wants a value (" + word + " " + std::string(spec->value) + ")");
+    }
+  }
+  line.positional.insert(line.positional.end(), args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
+  return line;
+}
+
+std::string take_archive_arguments(const Arguments& positional, Command command, Arguments& archives) {
+  if (positional.empty()) return std::string(command_name(command)) + " wants an ARCHIVE";
+  size_t from_standard_input = 0;
+  for (const std::string& archive : positional) from_standard_input += archive == "-";
+  if (from_standard_input > 1) return "- (standard input) can be read once only";
+  archives = positional;
+  return {};
+}
+
+}  // namespace pack

@@ -1,0 +1,304 @@
+// The option table and every command's parsing through it: argument lists
+// and what each command makes of them, and the manual page against the table.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "pack/cli/command_line.h"
+#include "pack/cli/option_table.h"
+#include "pack/cli/options.h"
+#include "pack/platform/host_system.h"
+
+namespace pack {
+namespace {
+
+std::string joined(const Arguments& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ",") + word;
+  return text;
+}
+
+// Each command's options in a line of text: what a case expects. A mistake
+// reads "error: " and the mistake.
+template <typename Options, typename Parse, typename Describe>
+std::string parsed(const Arguments& args, Parse parse, Describe describe) {
+  Options options;
+  const std::string mistake = parse(args, options);
+  return mistake.empty() ? describe(options) : "error: " + mistake;
+}
+
+struct Case {
+  Arguments args;
+  std::string parsed;
+};
+
+TEST(CommandLine, CreateOptions) {
+  const auto describe = [](const CreateOptions& o) {
+    return "out=" + o.out + " inputs=" + joined(o.inputs) + " excludes=" + joined(o.excludes) +
+           " method=" + std::to_string(static_cast<int>(o.method)) + " jobs=" + std::to_string(o.jobs) +
+           (o.quiet ? " quiet" : "") + (o.effort == codecs::Effort::BEST ? " best" : "") +
+           (o.comment_file ? " comment=" + *o.comment_file : "");
+  };
+  const auto parse = [](const Arguments& args, CreateOptions& o) { return parse_create_options(args, nullptr, o); };
+  MethodRequest ten{};
+  ASSERT_TRUE(parse_method_request("10", ten));
+  const std::string auto_method = "method=" + std::to_string(static_cast<int>(MethodRequest::AUTO));
+  const Case cases[] = {
+      {{"OUT.EXE", "IN"}, "out=OUT.EXE inputs=IN excludes= " + auto_method + " jobs=0"},
+      // options between positionals, short and long forms, "=" values
+      {{"OUT.EXE", "-q", "A", "-j", "4", "B"}, "out=OUT.EXE inputs=A,B excludes= " + auto_method + " jobs=4 quiet"},
+      {{"--quiet", "--jobs=2", "--best", "OUT.EXE", "IN"},
+       "out=OUT.EXE inputs=IN excludes= " + auto_method + " jobs=2 quiet best"},
+      {{"-j=3", "OUT.EXE", "IN"}, "out=OUT.EXE inputs=IN excludes= " + auto_method + " jobs=3"},
+      // a repeatable option gathers its values; another keeps the last
+      {{"--exclude", "*~", "--exclude=*.BAK", "OUT.EXE", "IN"},
+       "out=OUT.EXE inputs=IN excludes=*~,*.BAK " + auto_method + " jobs=0"},
+      {{"--method", "11", "--method=10", "OUT.EXE", "IN"},
+       "out=OUT.EXE inputs=IN excludes= method=" + std::to_string(static_cast<int>(ten)) + " jobs=0"},
+      // after "--" nothing is an option
+      {{"OUT.EXE", "--", "-q", "--exclude"}, "out=OUT.EXE inputs=-q,--exclude excludes= " + auto_method + " jobs=0"},
+      {{"--comment-file", "-x", "OUT.EXE", "IN"}, "out=OUT.EXE inputs=IN excludes= " + auto_method + " jobs=0 comment=-x"},
+      {{"--bogus", "OUT.EXE", "IN"}, "error: unknown option --bogus for create"},
+      {{"-n", "OUT.EXE", "IN"}, "error: unknown option -n for create"},
+      {{"-qj", "OUT.EXE", "IN"}, "error: unknown option -qj for create"},
+      {{"OUT.EXE", "IN", "--exclude"}, "error: --exclude wants a value (--exclude GLOB)"},
+      {{"OUT.EXE", "IN", "--exclude", "--", "X"}, "error: --exclude wants a value (--exclude GLOB)"},
+      {{"--best=yes", "OUT.EXE", "IN"}, "error: --best takes no value"},
+      {{"-q=1", "OUT.EXE", "IN"}, "error: -q takes no value"},
+      {{"--method", "12", "OUT.EXE", "IN"}, "error: unknown method '12' (auto, stored, 10 or 11)"},
+      {{"--entry-comment", "=X", "OUT.EXE", "IN"}, "error: --entry-comment wants NAME=FILE"},
+      {{"--raw", "--stub", "S", "OUT.EXE", "IN"}, "error: --raw, --host and --stub exclude each other"},
+      {{"OUT.EXE"}, "error: create wants OUT and at least one INPUT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed<CreateOptions>(c.args, parse, describe), c.parsed) << joined(c.args);
+}
+
+TEST(CommandLine, ListOptions) {
+  const auto describe = [](const ListOptions& o) {
+    const char* style = o.style == ListStyle::JSON ? "json" : o.style == ListStyle::TSV ? "tsv" : "table";
+    return std::string(style) + (o.wide ? " wide" : "") + " archives=" + joined(o.archives);
+  };
+  const Case cases[] = {
+      {{"K.EXE"}, "table archives=K.EXE"},
+      {{"--json", "A", "B"}, "json archives=A,B"},
+      {{"A", "--tsv", "--wide", "-"}, "tsv wide archives=A,-"},
+      {{"--json", "--json", "K"}, "json archives=K"},
+      {{"--", "--json"}, "table archives=--json"},
+      {{"--json", "--tsv", "K"}, "error: --json and --tsv exclude each other"},
+      {{"--wide=1", "K"}, "error: --wide takes no value"},
+      {{"-q", "K"}, "error: unknown option -q for list"},
+      {{}, "error: list wants an ARCHIVE"},
+      {{"--json"}, "error: list wants an ARCHIVE"},
+      {{"-", "K", "-"}, "error: - (standard input) can be read once only"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed<ListOptions>(c.args, parse_list_options, describe), c.parsed) << joined(c.args);
+}
+
+TEST(CommandLine, TestOptions) {
+  const auto describe = [](const TestOptions& o) {
+    return std::string(o.quiet ? "quiet " : "") + (o.json ? "json " : "") + "archives=" + joined(o.archives);
+  };
+  const Case cases[] = {
+      {{"K"}, "archives=K"},
+      {{"-q", "A", "B"}, "quiet archives=A,B"},
+      {{"--json", "--quiet", "-"}, "quiet json archives=-"},
+      {{"K", "--", "-q"}, "archives=K,-q"},
+      {{"--tsv", "K"}, "error: unknown option --tsv for test"},
+      {{"-q"}, "error: test wants an ARCHIVE"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed<TestOptions>(c.args, parse_test_options, describe), c.parsed) << joined(c.args);
+}
+
+TEST(CommandLine, ExtractOptions) {
+  const auto describe = [](const ExtractOptions& o) {
+    const char* overwrite = o.overwrite == Overwrite::ALWAYS ? "overwrite" : o.overwrite == Overwrite::NEVER ? "keep" : "ask";
+    return "folder=" + path_text(o.folder) + " " + overwrite + (o.each ? " each" : "") + (o.to_output ? " pipe" : "") +
+           (o.keep_damaged ? " keep-damaged" : "") + (o.quiet ? " quiet" : "") + " archives=" + joined(o.archives) +
+           " names=" + joined(o.names);
+  };
+  const Case cases[] = {
+      {{"K"}, "folder=. ask archives=K names="},
+      {{"K", "-d", "out", "A.TXT", "DATA\\*.*"}, "folder=out ask archives=K names=A.TXT,DATA\\*.*"},
+      {{"-d=out", "K"}, "folder=out ask archives=K names="},
+      {{"--folder", "out", "K"}, "folder=out ask archives=K names="},
+      {{"--folder=out", "-d", "last", "K"}, "folder=last ask archives=K names="},
+      {{"--overwrite", "K"}, "folder=. overwrite archives=K names="},
+      {{"-n", "--no-overwrite", "K"}, "folder=. keep archives=K names="},
+      {{"-p", "-", "README.TXT"}, "folder=. ask pipe archives=- names=README.TXT"},
+      {{"--to-stdout", "K"}, "folder=. ask pipe archives=K names="},
+      {{"-q", "--keep-damaged", "K"}, "folder=. ask keep-damaged quiet archives=K names="},
+      {{"--each", "A", "B", "-d", "out"}, "folder=out ask each archives=A,B names="},
+      {{"K", "--", "-n"}, "folder=. ask archives=K names=-n"},
+      {{"--overwrite", "-n", "K"}, "error: --overwrite and -n (--no-overwrite) exclude each other"},
+      {{"-n", "--overwrite", "K"}, "error: --overwrite and -n (--no-overwrite) exclude each other"},
+      {{"-o", "K"}, "error: unknown option -o for extract"},  // -o is join's output
+      {{"--each", "-p", "A"}, "error: -p writes to standard output; --each to folders"},
+      {{"--each", "A", "-"}, "error: --each names each folder after its ARCHIVE, and - has no name"},
+      {{"--each"}, "error: extract wants an ARCHIVE"},
+      {{}, "error: extract wants an ARCHIVE"},
+      {{"K", "-d"}, "error: -d wants a value (-d DIR)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parsed<ExtractOptions>(c.args, parse_extract_options, describe), c.parsed) << joined(c.args);
+  }
+}
+
+TEST(CommandLine, ConvertOptions) {
+  const auto describe = [](const ConvertOptions& o) {
+    return std::string(o.quiet ? "quiet " : "") + o.archive + " -> " + o.out + " as " +
+           std::to_string(static_cast<int>(o.format));
+  };
+  const std::string zip = std::to_string(static_cast<int>(ZipTarFormat::ZIP));
+  const std::string tar_gz = std::to_string(static_cast<int>(ZipTarFormat::TAR_GZIP));
+  const Case cases[] = {
+      {{"K.EXE", "K.ZIP"}, "K.EXE -> K.ZIP as " + zip},
+      {{"-q", "K.EXE", "k.tgz"}, "quiet K.EXE -> k.tgz as " + tar_gz},
+      {{"--", "-K.EXE", "k.zip"}, "-K.EXE -> k.zip as " + zip},
+      {{"K.EXE"}, "error: convert wants an ARCHIVE and an OUT"},
+      {{"K.EXE", "K.ZIP", "X"}, "error: convert wants an ARCHIVE and an OUT"},
+      {{"K.EXE", "K.RAR"}, "error: K.RAR: OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz"},
+      {{"--json", "K.EXE", "K.ZIP"}, "error: unknown option --json for convert"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parsed<ConvertOptions>(c.args, parse_convert_options, describe), c.parsed) << joined(c.args);
+  }
+}
+
+TEST(CommandLine, JoinOptions) {
+  const auto describe = [](const JoinOptions& o) { return o.stub + " + " + o.archive + " -> " + o.out; };
+  const Case cases[] = {
+      {{"S.EXE", "A.ARC", "-o", "OUT.EXE"}, "S.EXE + A.ARC -> OUT.EXE"},
+      {{"--output=OUT.EXE", "S.EXE", "A.ARC"}, "S.EXE + A.ARC -> OUT.EXE"},
+      {{"-o", "OUT.EXE", "--", "-S", "-A"}, "-S + -A -> OUT.EXE"},
+      {{"S.EXE", "A.ARC"}, "error: join wants STUB ARCHIVE -o OUT"},
+      {{"S.EXE", "-o", "OUT.EXE"}, "error: join wants STUB ARCHIVE -o OUT"},
+      {{"S.EXE", "A.ARC", "-o"}, "error: -o wants a value (-o OUT)"},
+      {{"S.EXE", "A.ARC", "-q", "-o", "OUT.EXE"}, "error: unknown option -q for join"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsed<JoinOptions>(c.args, parse_join_options, describe), c.parsed) << joined(c.args);
+}
+
+TEST(CommandLine, HelpWinsOverMistakesButNotOverAValue) {
+  const struct {
+    Command command;
+    Arguments args;
+    bool help;
+  } cases[] = {
+      {Command::LIST, {"--help"}, true},
+      {Command::JOIN, {"-h"}, true},
+      {Command::EXTRACT, {"--bogus", "-h"}, true},
+      {Command::CREATE, {"--exclude"}, false},
+      {Command::CREATE, {"--comment-file", "--help", "OUT", "IN"}, false},  // a file of that name
+      {Command::TEST, {"--", "--help"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_command_line(c.command, c.args).help, c.help) << joined(c.args);
+}
+
+// One option, one meaning: the rows of an option agree on its names and
+// value, no command takes it twice, and no two options share a name or a
+// short form.
+TEST(OptionTable, EachNameAndShortFormHasOneMeaning) {
+  std::map<std::string, Option> by_name;
+  std::map<char, Option> by_short_form;
+  std::map<Option, const OptionSpec*> first_row;
+  std::map<Option, CommandSet> commands;
+  for (const OptionSpec& spec : option_table()) {
+    SCOPED_TRACE(std::string(spec.name));
+    EXPECT_TRUE(spec.name.starts_with("--"));
+    EXPECT_NE(spec.commands, 0);
+    EXPECT_FALSE(spec.help.empty());
+    EXPECT_EQ(by_name.emplace(spec.name, spec.option).first->second, spec.option);
+    if (spec.short_form != 0) {
+      EXPECT_EQ(by_short_form.emplace(spec.short_form, spec.option).first->second, spec.option);
+    }
+    const OptionSpec& first = *first_row.emplace(spec.option, &spec).first->second;
+    EXPECT_EQ(first.name, spec.name);
+    EXPECT_EQ(first.short_form, spec.short_form);
+    EXPECT_EQ(first.value, spec.value);
+    EXPECT_EQ(first.repeatable, spec.repeatable);
+    EXPECT_EQ(commands[spec.option] & spec.commands, 0) << "a command with two rows of the option";
+    commands[spec.option] |= spec.commands;
+  }
+}
+
+// A manual-page macro line (".BR \-j ", " \-\-jobs " \fIN\fR"") as it
+// reads: its arguments joined, escapes and font changes resolved.
+std::string manual_text(const std::string& line) {
+  std::string joined_args;
+  size_t at = line.find(' ');
+  while (at != std::string::npos && at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+    } else if (line[at] == '"') {
+      const size_t end = line.find('"', at + 1);
+      joined_args += line.substr(at + 1, end - at - 1);
+      at = end == std::string::npos ? end : end + 1;
+    } else {
+      const size_t end = line.find(' ', at);
+      joined_args += line.substr(at, end - at);
+      at = end;
+    }
+  }
+  std::string text;
+  for (size_t i = 0; i < joined_args.size(); ++i) {
+    if (joined_args[i] != '\\' || i + 1 == joined_args.size()) {
+      text += joined_args[i];
+    } else if (joined_args[i + 1] == '-') {
+      text += '-';
+      ++i;
+    } else if (joined_args[i + 1] == 'f') {
+      i += 2;  // \fI, \fR, \fB
+    } else {
+      text += joined_args[i];
+    }
+  }
+  return text;
+}
+
+// The options the manual page tells, by the section that tells them: each
+// command's (".SS create ...") and the program's (".SH OPTIONS").
+std::map<std::string, std::set<std::string>> manual_options() {
+  std::ifstream file(MELDOR_MANUAL_PAGE);
+  EXPECT_TRUE(file) << MELDOR_MANUAL_PAGE;
+  std::map<std::string, std::set<std::string>> options;
+  std::string section;
+  std::string line;
+  bool tag_next = false;
+  while (std::getline(file, line)) {
+    if (line.starts_with(".SS ") || line.starts_with(".SH ")) {
+      std::istringstream words(line.substr(4));
+      words >> section;
+      if (section.starts_with('"')) section.erase(0, 1);
+      tag_next = false;
+    } else if (line == ".TP") {
+      tag_next = true;
+    } else if (tag_next) {
+      tag_next = false;
+      if (const std::string tag = manual_text(line); tag.starts_with('-')) options[section].insert(tag);
+    }
+  }
+  return options;
+}
+
+TEST(OptionTable, TheManualPageTellsTheOptionsOfEachCommandAndNoOthers) {
+  const std::map<std::string, std::set<std::string>> manual = manual_options();
+  std::map<std::string, std::set<std::string>> table;
+  table["OPTIONS"].insert("--version");  // the program's own, not a command's
+  for (const OptionSpec& spec : option_table()) {
+    if (spec.commands == EVERY_COMMAND) {
+      table["OPTIONS"].insert(option_label(spec));
+      continue;
+    }
+    for (const Command command : COMMANDS) {
+      if (spec.commands & command_bit(command)) table[std::string(command_name(command))].insert(option_label(spec));
+    }
+  }
+  EXPECT_EQ(manual, table);
+}
+
+}  // namespace
+}  // namespace pack
