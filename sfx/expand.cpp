@@ -5,7 +5,6 @@
 #include "dos/services.h"
 #include "sfx/console.h"
 #include "sfx/context.h"
-#include "sfx/crc16.h"
 #include "sfx/exit_level.h"
 #include "sfx/file_access.h"
 
@@ -72,80 +71,48 @@ void draw_progress(uint16_t& cells_drawn, uint16_t cells, uint32_t total, uint32
   cells_drawn = static_cast<uint16_t>(filled);
 }
 
+namespace {
+
+// The extractor's channel: the entry's data from its own file, the output to
+// the file being written, a progress bar of PROGRESS_CELLS cells.
+struct FileChannel {
+  uint16_t cells_drawn;
+
+  dos::FarPtr<uint8_t> input_buffer() { return dos::far_pointer(ctx.input_seg); }
+  uint16_t input_size() { return ctx.input_size; }
+  dos::FarPtr<uint8_t> output_buffer() { return dos::far_pointer(ctx.output_seg); }
+  uint16_t output_size() { return ctx.output_size; }
+  uint16_t read(dos::FarPtr<uint8_t> to, uint16_t count) { return read_reported(ctx.entry_handle, to, count); }
+  bool write(dos::FarPtr<const uint8_t> from, uint16_t count) { return write_out(from, count); }
+  void start_decoder() { decoder_init(); }
+  uint16_t decoder_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output,
+                        uint16_t* output_count, uint16_t final) {
+    return sfx::decoder_step(input, input_count, output, output_count, final);
+  }
+  void progress(uint32_t total, uint32_t done) { draw_progress(cells_drawn, PROGRESS_CELLS, total, done); }
+  void progress_end() { write_repeated(BAR_BACK, cells_drawn); }
+  uint8_t finish(bool crc_matches, dos::FarPtr<const uint8_t> rest, uint16_t count) {
+    if (!crc_matches) {
+      console_write_line("CRC mismatch, file damaged.");
+      raise_exit_level(EXIT_ENTRY_FAILED);
+      return 0;
+    }
+    if (!write_out(rest, count)) return 0;
+    console_write_line("Finished. ");
+    return 1;
+  }
+};
+
+}  // namespace
+
 // Out of line too: compiled apart from the walk of the archive around it,
 // the DOS build is smaller.
 [[gnu::noinline]] uint8_t expand_entry_data() {
   dos::write_char(BAR_SPACE);
   write_repeated(BAR_EMPTY, PROGRESS_CELLS);
   write_repeated(BAR_BACK, PROGRESS_CELLS);
-
-  const uint32_t compressed_size = le32(ctx.header.compressed_size);
-  const uint32_t original_size = le32(ctx.header.original_size);
-  uint16_t cells_drawn = 0;
-  uint16_t crc = 0;
-  uint32_t read_total = 0;
-  uint32_t output_total = 0;
-
-  const bool stored = ctx.header.method == METHOD_STORED;
-  const dos::FarPtr<uint8_t> input = dos::far_pointer(ctx.input_seg);
-  const dos::FarPtr<uint8_t> output = dos::far_pointer(ctx.output_seg);
-  const dos::FarPtr<const uint8_t> output_source = stored ? input : output;
-  if (!stored) decoder_init();
-  uint16_t pending = 0;
-
-  uint16_t done = 0;
-  while (!done) {
-    const uint32_t left = compressed_size - read_total;
-    const uint16_t request = left < ctx.input_size ? static_cast<uint16_t>(left) : ctx.input_size;
-    const uint16_t got = read_reported(ctx.entry_handle, input, request);
-    if (got == READ_FAILED) return 0;
-    read_total += got;
-    const uint16_t final = got == 0 || read_total == compressed_size;
-    uint16_t block_left = got;
-    uint16_t input_pos = 0;
-
-    do {
-      uint16_t consumed;
-      uint16_t produced;
-      dos::FarPtr<const uint8_t> produced_at;
-      if (stored) {
-        if (!write_out(input, block_left)) return 0;
-        consumed = produced = block_left;
-        produced_at = input;
-        done = final;
-      } else {
-        uint16_t space = static_cast<uint16_t>(ctx.output_size - pending);
-        if (space <= OUTPUT_FLUSH_MARGIN) {
-          if (!write_out(output, pending)) return 0;
-          pending = 0;
-          space = ctx.output_size;
-        }
-        consumed = block_left;
-        produced = space < MAX_STEP_OUTPUT ? space : MAX_STEP_OUTPUT;
-        produced_at = output + pending;
-        done = decoder_step(input + input_pos, &consumed, output + pending, &produced, final);
-        // A step that neither consumes nor produces would be called forever:
-        // the entry ends there and its CRC tells the outcome.
-        if (consumed == 0 && produced == 0) done = 1;
-        pending = static_cast<uint16_t>(pending + produced);
-        input_pos = static_cast<uint16_t>(input_pos + consumed);
-      }
-      crc = crc16_update(crc, produced, produced_at);
-      output_total += produced;
-      draw_progress(cells_drawn, PROGRESS_CELLS, original_size, output_total);
-      block_left = static_cast<uint16_t>(block_left - consumed);
-    } while (!done && block_left != 0);
-  }
-
-  write_repeated(BAR_BACK, cells_drawn);
-  if (crc != le16(ctx.header.crc)) {
-    console_write_line("CRC mismatch, file damaged.");
-    raise_exit_level(EXIT_ENTRY_FAILED);
-    return 0;
-  }
-  if (!write_out(output_source, pending)) return 0;
-  console_write_line("Finished. ");
-  return 1;
+  FileChannel channel{0};
+  return expand_data(channel, ctx.header);
 }
 
 }  // namespace sfx

@@ -2,8 +2,8 @@
 // read one after the other, the unconsumed rest of a block offered again at
 // the advanced position, a new block read only when the old one is used up.
 // A plan sets the block and offer sizes: the extractor's, fixed or random
-// ones. Used by meldor-pack to check what it packs, and by the tests, fuzzers
-// and benchmarks.
+// ones. Used by the tests, fuzzers and benchmarks of the decoders, which
+// split a stream in ways the extractor's loop (sfx/expand.h) never does.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +45,9 @@ struct StepRun {
   bool stalled = false;  // a step given input, or the final flag, did nothing at all
 };
 
-// The extractor's loop when memory is plentiful: blocks of 65,024 bytes, an
-// output buffer as large, at most 4,096 bytes offered per step.
+// The sizes of the extractor's loop when memory is plentiful: blocks of
+// 65,024 bytes, an output buffer as large, at most 4,096 bytes offered per
+// step.
 StepPlan extractor_plan();
 StepPlan fixed_plan(uint16_t block_size, uint16_t offer);
 // Sizes drawn from 1 to the given maxima.

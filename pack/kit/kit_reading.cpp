@@ -297,21 +297,18 @@ std::string written_name(const InspectedEntry& entry, char separator) {
 }
 
 CheckedEntry check_entry(const InspectedEntry& entry) {
-  const uint8_t method = entry.header.method;
   const uint32_t original_size = sfx::le32(entry.header.original_size);
-  Expansion expansion = expand_entry(method, entry.data, original_size);
+  Expansion expansion = expand_entry(entry.header, entry.data);
   switch (expansion.status) {
     case ExpansionStatus::UNSUPPORTED:
-      return {{}, "compression type " + std::to_string(method) + " not supported"};
-    case ExpansionStatus::DECODER_FAULT:
-      return {{}, "the data does not decode"};
+      return {{}, "compression type " + std::to_string(entry.header.method) + " not supported"};
     case ExpansionStatus::TOO_LONG:
       return {{}, "expands to more than the " + std::to_string(original_size) + " bytes its header gives"};
     case ExpansionStatus::EXPANDED:
       break;
   }
   const bool cut_short = entry.data.size() < sfx::le32(entry.header.compressed_size);
-  if (expansion.crc != sfx::le16(entry.header.crc)) {
+  if (!expansion.crc_matches) {
     return {std::move(expansion.bytes),
             cut_short ? "CRC mismatch, the data is cut short by the end of the file" : "CRC mismatch", true};
   }

@@ -1,63 +1,122 @@
 #include "pack/kit/methods.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "codecs/encoders/encoders.h"
-#include "codecs/host/step_driver.h"
+#include "codecs/huff_window/huff_window.h"
+#include "codecs/lzw_rle/lzw_rle.h"
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
+#include "sfx/expand.h"
+#include "sfx/start_up.h"
 
 namespace pack {
 
 namespace {
 
-uint16_t crc_of(std::span<const uint8_t> bytes) { return sfx::crc16_of(bytes.data(), bytes.size()); }
+bool has_decoder(uint8_t method) { return method == sfx::METHOD_LZW_RLE || method == sfx::METHOD_HUFF_WINDOW; }
 
-// The extractor's sizes, in place, for speed, stopped once the output
-// passes `output_limit`.
-codecs::StepPlan checking_plan(size_t output_limit) {
-  codecs::StepPlan plan = codecs::extractor_plan();
-  plan.exact_buffers = false;
-  plan.output_limit = output_limit;
-  return plan;
-}
+// The extractor's loop over memory: the entry's data read from a span, each
+// piece of output handed to `take`, which returns false to end the entry.
+template <class Take>
+class MemoryChannel {
+ public:
+  MemoryChannel(uint8_t method, std::span<const uint8_t> data, Take& take)
+      : method_(method),
+        data_(data),
+        take_(take),
+        input_(std::make_unique<uint8_t[]>(BUFFER_SIZE)),
+        output_(std::make_unique<uint8_t[]>(BUFFER_SIZE)),
+        state_(std::make_unique<uint8_t[]>(has_decoder(method) ? codecs::lzw_rle_state_size() : 0)) {}
 
-// The decoder of a compressing method run on `compressed`, fed as the
-// extractor feeds it; false for a method without a decoder.
-bool decode(uint8_t method, std::span<const uint8_t> compressed, const codecs::StepPlan& plan, codecs::StepRun& run) {
-  if (method == sfx::METHOD_LZW_RLE) run = codecs::run_lzw_rle(compressed, plan);
-  else if (method == sfx::METHOD_HUFF_WINDOW) run = codecs::run_huff_window(compressed, plan);
-  else return false;
-  return true;
-}
+  uint8_t* input_buffer() { return input_.get(); }
+  uint16_t input_size() const { return BUFFER_SIZE; }
+  uint8_t* output_buffer() { return output_.get(); }
+  uint16_t output_size() const { return BUFFER_SIZE; }
+  uint16_t read(uint8_t* to, uint16_t count) {
+    const auto got = static_cast<uint16_t>(std::min<size_t>(count, data_.size() - read_));
+    std::copy_n(data_.data() + read_, got, to);
+    read_ += got;
+    return got;
+  }
+  bool write(const uint8_t* from, uint16_t count) { return take_(from, count); }
+  void start_decoder() {
+    if (method_ == sfx::METHOD_LZW_RLE) codecs::lzw_rle_init(lzw_rle_state());
+    else codecs::huff_window_init(huff_window_state());
+  }
+  uint16_t decoder_step(const uint8_t* input, uint16_t* input_count, uint8_t* output, uint16_t* output_count,
+                        uint16_t final) {
+    if (method_ == sfx::METHOD_LZW_RLE) {
+      return codecs::lzw_rle_step(input, input_count, output, output_count, lzw_rle_state(), final);
+    }
+    return codecs::huff_window_step(input, input_count, output, output_count, huff_window_state(), final);
+  }
+  void progress(uint32_t, uint32_t) {}
+  void progress_end() {}
+  // The rest is taken whatever the CRC, for what was expanded of a damaged entry.
+  uint8_t finish(bool crc_matches, const uint8_t* rest, uint16_t count) {
+    crc_matches_ = crc_matches;
+    return take_(rest, count);
+  }
+
+  bool crc_matches() const { return crc_matches_; }
+
+ private:
+  // Both buffers as the extractor allocates them when memory is plentiful.
+  static constexpr uint16_t BUFFER_SIZE = sfx::BUFFER_MAX_PARAGRAPHS * 16;
+
+  // The state block is the extractor's, one size for both decoders.
+  codecs::LzwRleState* lzw_rle_state() { return reinterpret_cast<codecs::LzwRleState*>(state_.get()); }
+  codecs::HuffWindowState* huff_window_state() { return reinterpret_cast<codecs::HuffWindowState*>(state_.get()); }
+
+  uint8_t method_;
+  std::span<const uint8_t> data_;
+  size_t read_ = 0;
+  Take& take_;
+  std::unique_ptr<uint8_t[]> input_;
+  std::unique_ptr<uint8_t[]> output_;
+  std::unique_ptr<uint8_t[]> state_;
+  bool crc_matches_ = false;
+};
 
 }  // namespace
 
-Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed, uint32_t size_limit) {
-  if (method == sfx::METHOD_STORED) {
-    if (compressed.size() > size_limit) return {ExpansionStatus::TOO_LONG, {}, 0};
-    return {ExpansionStatus::EXPANDED, {compressed.begin(), compressed.end()}, crc_of(compressed)};
-  }
-  codecs::StepRun run;
-  if (!decode(method, compressed, checking_plan(size_limit), run)) return {ExpansionStatus::UNSUPPORTED, {}, 0};
-  if (run.produced > size_limit) return {ExpansionStatus::TOO_LONG, {}, 0};
-  if (!run.done) return {ExpansionStatus::DECODER_FAULT, {}, 0};
-  const uint16_t crc = crc_of(run.output);
-  return {ExpansionStatus::EXPANDED, std::move(run.output), crc};
+Expansion expand_entry(const sfx::EntryHeader& header, std::span<const uint8_t> data) {
+  if (header.method != sfx::METHOD_STORED && !has_decoder(header.method)) return {ExpansionStatus::UNSUPPORTED, {}, false};
+  const uint32_t size_limit = sfx::le32(header.original_size);
+  std::vector<uint8_t> bytes;
+  bool too_long = false;
+  auto take = [&](const uint8_t* piece, uint16_t size) {
+    too_long = size > size_limit - bytes.size();
+    if (!too_long) bytes.insert(bytes.end(), piece, piece + size);
+    return !too_long;
+  };
+  MemoryChannel channel(header.method, data, take);
+  sfx::expand_data(channel, header);
+  if (too_long) return {ExpansionStatus::TOO_LONG, {}, false};
+  return {ExpansionStatus::EXPANDED, std::move(bytes), channel.crc_matches()};
 }
 
 bool expands_to(uint8_t method, std::span<const uint8_t> compressed, std::span<const uint8_t> expected) {
-  if (method == sfx::METHOD_STORED) return std::ranges::equal(compressed, expected);
-  codecs::StepPlan plan = checking_plan(expected.size());  // a decoder that writes more is stopped at once
+  if (method != sfx::METHOD_STORED && !has_decoder(method)) return false;
+  if (compressed.size() > UINT32_MAX || expected.size() > UINT32_MAX) return false;
+  // The header the entry would get.
+  sfx::EntryHeader header{};
+  header.marker = sfx::ENTRY_MARKER;
+  header.method = method;
+  sfx::put_le32(header.compressed_size, static_cast<uint32_t>(compressed.size()));
+  sfx::put_le32(header.original_size, static_cast<uint32_t>(expected.size()));
+  sfx::put_le16(header.crc, sfx::crc16_of(expected.data(), expected.size()));
   size_t compared = 0;
-  bool same = true;
-  plan.sink = [&](const uint8_t* piece, size_t size) {
-    same = same && size <= expected.size() - compared && std::equal(piece, piece + size, expected.data() + compared);
-    if (same) compared += size;
+  auto take = [&](const uint8_t* piece, uint16_t size) {
+    if (size > expected.size() - compared || !std::equal(piece, piece + size, expected.data() + compared)) return false;
+    compared += size;
+    return true;
   };
-  codecs::StepRun run;
-  return decode(method, compressed, plan, run) && run.done && same && compared == expected.size();
+  MemoryChannel channel(method, compressed, take);
+  return sfx::expand_data(channel, header) && channel.crc_matches() && compared == expected.size();
 }
 
 namespace {

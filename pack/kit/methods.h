@@ -10,33 +10,35 @@
 #include <vector>
 
 #include "codecs/encoders/encoders.h"
+#include "sfx/archive_format.h"
 
 namespace pack {
 
-// Expands an entry's data in memory with the extractor's own decoders, fed
-// the way the extractor feeds them, and computes the CRC of the result; or
-// checks that the data expands to given bytes.
+// An entry's data expanded in memory by the extractor's own loop
+// (sfx/expand.h): the same reads, decoder steps, stop rule and CRC, over
+// buffers of the sizes the extractor has when memory is plentiful.
 
 enum class ExpansionStatus {
-  EXPANDED,     // `bytes` holds the output; compare `crc` with the header's
+  EXPANDED,     // `bytes` holds the output, `crc_matches` says whether the header's CRC is its CRC
   UNSUPPORTED,  // a method other than stored, 10 or 11
-  DECODER_FAULT,  // the decoder stalled
-  TOO_LONG,       // the data expands to more than the size limit
+  TOO_LONG,     // the data expands to more than the header's original size
 };
 
 struct Expansion {
   ExpansionStatus status;
   std::vector<uint8_t> bytes;
-  uint16_t crc;
+  bool crc_matches;
 };
 
-// Stops as soon as the output passes `size_limit` bytes, so that no data
-// can make it hold more.
-Expansion expand_entry(uint8_t method, std::span<const uint8_t> compressed, uint32_t size_limit);
+// The data of the entry `header` describes (cut short when the file ends
+// early). Stops once the output passes the header's original size, so that
+// no data can make it hold more.
+Expansion expand_entry(const sfx::EntryHeader& header, std::span<const uint8_t> data);
 
-// True when `compressed` expands with `method` to exactly `expected`. The
-// output is compared piece by piece as the decoder writes it, so no copy of
-// it is made, and the decoder is stopped as soon as it writes more.
+// True when `compressed` expands with `method` to exactly `expected`, as the
+// extractor expands an entry that holds it. The output is compared piece by
+// piece as it comes, so no copy of it is made, and the expansion stops as
+// soon as it differs.
 bool expands_to(uint8_t method, std::span<const uint8_t> compressed, std::span<const uint8_t> expected);
 
 // Compresses one file's data with the method asked for, or with whichever of

@@ -4,6 +4,7 @@
 
 #include "pack/kit/methods.h"
 #include "sfx/archive_format.h"
+#include "sfx/crc16.h"
 
 namespace pack {
 namespace {
@@ -53,8 +54,14 @@ TEST(MethodChoice, ForcedMethodsExpandBackToTheData) {
       const PackedData packed = pack_data(data, c.request);
       ASSERT_EQ(packed.error, "");
       EXPECT_EQ(packed.method, c.method);
-      const Expansion expansion = expand_entry(packed.method, packed.bytes, static_cast<uint32_t>(data.size()));
+      sfx::EntryHeader header{};
+      header.method = packed.method;
+      sfx::put_le32(header.compressed_size, static_cast<uint32_t>(packed.bytes.size()));
+      sfx::put_le32(header.original_size, static_cast<uint32_t>(data.size()));
+      sfx::put_le16(header.crc, sfx::crc16_of(data.data(), data.size()));
+      const Expansion expansion = expand_entry(header, packed.bytes);
       ASSERT_EQ(expansion.status, ExpansionStatus::EXPANDED);
+      EXPECT_TRUE(expansion.crc_matches);
       EXPECT_EQ(expansion.bytes, data);
     }
   }
