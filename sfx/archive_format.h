@@ -66,7 +66,10 @@ using dos::put_le32;
 // applied before those of the command line. A program that reads them has
 // SWITCHES_FIELD set there; one made before them has 0. After that byte
 // comes the kit's default destination, used when the command line names
-// none, in a program that has DESTINATION_FIELD set there too.
+// none, in a program that has DESTINATION_FIELD set there too. Last comes
+// the exit level of a declined "Continue?", 0 but in the volumes of a set,
+// whose batch file stops the installation on it; a program that reads it
+// has DECLINED_LEVEL_FIELD set in the switches byte.
 constexpr uint16_t FALLBACK_NAME_SIZE = 13;
 constexpr uint16_t IMAGE_FIELDS_TAG_SIZE = 8;
 // The default destination as the command line's would be stored, its '\'
@@ -76,15 +79,17 @@ struct ImageFields {
   char tag[IMAGE_FIELDS_TAG_SIZE];  // "MELDSFX\x1B"
   uint8_t archive_offset[4];
   char fallback_name[FALLBACK_NAME_SIZE - 1];  // zero-terminated
-  uint8_t default_switches;  // SWITCHES_FIELD | DESTINATION_FIELD | the SWITCH_ bits
+  uint8_t default_switches;  // the _FIELD bits of the fields it reads | the SWITCH_ bits
   char destination[STORED_DESTINATION_SIZE];  // zero-terminated; empty for none
+  uint8_t declined_level;
 };
-static_assert(sizeof(ImageFields) == IMAGE_FIELDS_TAG_SIZE + 17 + STORED_DESTINATION_SIZE,
+static_assert(sizeof(ImageFields) == IMAGE_FIELDS_TAG_SIZE + 17 + STORED_DESTINATION_SIZE + 1,
               "archive_offset and fallback_name are 17 bytes");
 
 constexpr uint8_t SWITCH_OVERWRITE = 0x01;  // /W
 constexpr uint8_t SWITCH_PATHS = 0x02;      // /P
 constexpr uint8_t SWITCH_NO_PAUSE = 0x04;   // /N
+constexpr uint8_t DECLINED_LEVEL_FIELD = 0x20;
 constexpr uint8_t DESTINATION_FIELD = 0x40;
 constexpr uint8_t SWITCHES_FIELD = 0x80;
 

@@ -41,5 +41,7 @@ const char* fallback_name();
 uint8_t default_switches();
 // The kit's own destination, with its '\' at the end; empty for none.
 const volatile char* default_destination();
+// The exit level with which a declined "Continue?" ends the run.
+uint8_t declined_level();
 
 }  // namespace sfx

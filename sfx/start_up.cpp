@@ -35,7 +35,7 @@ struct ExtractingObserver {
   void archive_comment_shown() {
     if (opt_no_pause) return;
     console_write("Continue?");
-    if (!ask_yes_no()) dos::exit_process(EXIT_CLEAN);
+    if (!ask_yes_no()) dos::exit_process(declined_level());
   }
   void path_stored() {}
   uint32_t archive_start() { return archive_offset(); }

@@ -372,7 +372,13 @@ int create_archive(const CreateOptions& options) {
         std::fprintf(stderr, "meldor-pack: warning: %s, from an earlier run, is left as it was: keep it off the disks, "
                              "since DOS runs it before the batch file of the same name\n", options.out.c_str());
       }
-      return write_volumes(options, inputs, text, program.bytes, held, kind, summary);
+      // The volumes' program ends a declined "Continue?" with a level of its
+      // own, on which the batch file stops the installation.
+      KitDefaults volume_defaults = defaults;
+      volume_defaults.declined_level = VOLUME_DECLINED_LEVEL;
+      const JoinedProgram volume_program = patched_stub(stub.bytes, volume_defaults);
+      if (!volume_program.error.empty()) return fail("cannot create " + options.out + ": " + volume_program.error);
+      return write_volumes(options, inputs, text, volume_program.bytes, held, kind, summary);
     }
     kit = std::make_unique<KitOutput>(host_path(options.out), executable, program.bytes, comment);
     if (!kit->error().empty()) return fail(kit->error());

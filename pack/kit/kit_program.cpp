@@ -60,6 +60,14 @@ namespace {
 
 constexpr size_t SWITCHES_AT = offsetof(sfx::ImageFields, default_switches);
 constexpr size_t DESTINATION_AT = offsetof(sfx::ImageFields, destination);
+constexpr size_t DECLINED_LEVEL_AT = offsetof(sfx::ImageFields, declined_level);
+constexpr uint8_t FIELD_BITS = sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD | sfx::DECLINED_LEVEL_FIELD;
+
+// The stub at `fields_pos` reads the field at `at` behind SWITCHES_FIELD and `bit`.
+bool reads_field(std::span<const uint8_t> stub, size_t fields_pos, uint8_t bit, size_t at) {
+  const uint8_t switches = stub[fields_pos + SWITCHES_AT];
+  return (switches & (sfx::SWITCHES_FIELD | bit)) == (sfx::SWITCHES_FIELD | bit) && fields_pos + at < stub.size();
+}
 
 }  // namespace
 
@@ -74,16 +82,21 @@ JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& def
   uint8_t& switches = field[SWITCHES_AT];
   if (defaults.switches != 0) {
     if ((switches & sfx::SWITCHES_FIELD) == 0) return {{}, "the stub is older than stored switches and takes none"};
-    switches = static_cast<uint8_t>((switches & (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD)) | defaults.switches);
+    switches = static_cast<uint8_t>((switches & FIELD_BITS) | defaults.switches);
   }
   if (!defaults.destination.empty()) {
-    const bool has_field = (switches & (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD)) ==
-                               (sfx::SWITCHES_FIELD | sfx::DESTINATION_FIELD) &&
-                           fields.front() + sizeof(sfx::ImageFields) <= stub.size();
-    if (!has_field) return {{}, "the stub is older than a stored destination and takes none"};
+    if (!reads_field(stub, fields.front(), sfx::DESTINATION_FIELD, DESTINATION_AT + sfx::STORED_DESTINATION_SIZE - 1)) {
+      return {{}, "the stub is older than a stored destination and takes none"};
+    }
     if (defaults.destination.size() >= sfx::STORED_DESTINATION_SIZE) return {{}, "the destination is too long"};
     std::copy(defaults.destination.begin(), defaults.destination.end(), field + DESTINATION_AT);
     field[DESTINATION_AT + defaults.destination.size()] = 0;
+  }
+  if (defaults.declined_level != 0) {
+    if (!reads_field(stub, fields.front(), sfx::DECLINED_LEVEL_FIELD, DECLINED_LEVEL_AT)) {
+      return {{}, "the stub is older than the exit level of a declined question that a volume needs"};
+    }
+    field[DECLINED_LEVEL_AT] = defaults.declined_level;
   }
   return joined;
 }
@@ -105,11 +118,13 @@ KitDefaults stored_defaults(std::span<const uint8_t> program, size_t fields_pos)
   const uint8_t switches = program[fields_pos + SWITCHES_AT];
   if ((switches & sfx::SWITCHES_FIELD) == 0) return defaults;
   defaults.switches = switches & (sfx::SWITCH_OVERWRITE | sfx::SWITCH_PATHS | sfx::SWITCH_NO_PAUSE);
-  if ((switches & sfx::DESTINATION_FIELD) == 0 || fields_pos + sizeof(sfx::ImageFields) > program.size()) {
-    return defaults;
+  if (reads_field(program, fields_pos, sfx::DESTINATION_FIELD, DESTINATION_AT + sfx::STORED_DESTINATION_SIZE - 1)) {
+    const auto field = program.subspan(fields_pos + DESTINATION_AT, sfx::STORED_DESTINATION_SIZE);
+    defaults.destination.assign(field.begin(), std::find(field.begin(), field.end(), 0));
   }
-  const auto field = program.subspan(fields_pos + DESTINATION_AT, sfx::STORED_DESTINATION_SIZE);
-  defaults.destination.assign(field.begin(), std::find(field.begin(), field.end(), 0));
+  if (reads_field(program, fields_pos, sfx::DECLINED_LEVEL_FIELD, DECLINED_LEVEL_AT)) {
+    defaults.declined_level = program[fields_pos + DECLINED_LEVEL_AT];
+  }
   return defaults;
 }
 

@@ -45,6 +45,7 @@ StubProgram load_stub(StubKind kind, const std::string& file);
 struct KitDefaults {
   uint8_t switches = 0;     // SWITCH_ bits, applied before the command line's
   std::string destination;  // as the extractor stores a typed one, '\' at the end; empty for none
+  uint8_t declined_level = 0;  // the exit level of a declined "Continue?"
 };
 
 struct JoinedProgram {
@@ -53,8 +54,9 @@ struct JoinedProgram {
 };
 
 // The stub's bytes with its fields filled in: the archive starts right after
-// them, and `defaults` go in. A stub made before default switches, or before
-// a default destination, is refused when `defaults` ask for them.
+// them, and `defaults` go in. A stub made before default switches, a default
+// destination or a declined level of its own is refused when `defaults` ask
+// for them.
 JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& defaults);
 
 // The switches as typed: "/W /P /N", or those of them set; "" for none.

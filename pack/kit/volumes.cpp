@@ -56,13 +56,17 @@ VolumeNames volume_names(const std::filesystem::path& out, size_t count) {
 
 std::string volume_batch(const std::string& stem, size_t count) {
   const std::string total = std::to_string(count);
+  const std::string words = " %1 %2 %3 %4 %5 %6 %7 %8 %9";
   std::string text =
       "@ECHO OFF\r\n"
       "REM Installs the package from its " + total + " disks, each a kit of its own:\r\n"
       "REM run " + stem + " (or A:" + stem + ") with disk 1 in the drive; a folder or\r\n"
       "REM switches given to it go to every disk.\r\n"
       "IF EXIST %01.EXE GOTO RUN1\r\n"
-      "ECHO %01.EXE is not there: type the drive of disk 1 and " + stem + ", as in A:" + stem + "\r\n"
+      // Started as SETUP.BAT, it runs itself again as SETUP from the same
+      // place (DOS resolves the ".." of a path by its text).
+      "IF EXIST %0\\..\\" + stem + "1.EXE %0\\..\\" + stem + words + "\r\n"
+      "ECHO " + stem + "1.EXE is not beside %0: type the drive of disk 1 and " + stem + ", as in A:" + stem + "\r\n"
       "GOTO END\r\n";
   for (size_t number = 1; number <= count; ++number) {
     const std::string n = std::to_string(number);
@@ -74,10 +78,19 @@ std::string volume_batch(const std::string& stem, size_t count) {
               "GOTO DISK" + n + "\r\n";
     }
     text += ":RUN" + n + "\r\n"
-            "%0" + n + " %1 %2 %3 %4 %5 %6\r\n"
-            "IF ERRORLEVEL 1 GOTO FAILED\r\n";
+            "%0" + n + words + "\r\n";
+    // Only disk 1 asks "Continue?"; N there ends it with its own level.
+    if (number == 1) {
+      const std::string declined = std::to_string(VOLUME_DECLINED_LEVEL);
+      text += "IF ERRORLEVEL " + std::to_string(VOLUME_DECLINED_LEVEL + 1) + " GOTO FAILED\r\n"
+              "IF ERRORLEVEL " + declined + " GOTO CANCELLED\r\n";
+    }
+    text += "IF ERRORLEVEL 1 GOTO FAILED\r\n";
   }
   text += "ECHO All " + total + " disks are installed.\r\n"
+          "GOTO END\r\n"
+          ":CANCELLED\r\n"
+          "ECHO The installation was cancelled: nothing was installed.\r\n"
           "GOTO END\r\n"
           ":FAILED\r\n"
           "ECHO The installation stopped: the disk above ended with an error.\r\n"

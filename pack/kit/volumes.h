@@ -35,11 +35,18 @@ struct VolumeNames {
 };
 VolumeNames volume_names(const std::filesystem::path& out, size_t count);
 
+// The exit level with which a volume ends when the user declines its
+// "Continue?": not one the extractor sets otherwise, so that the batch file
+// can tell it from an error and from an installed disk.
+constexpr uint8_t VOLUME_DECLINED_LEVEL = 3;
+
 // The batch file, in CR LF lines, that runs `count` volumes of `stem` in turn
 // from the drive and folder it is started from (its name as typed, %0, with
-// the volume's number appended), waits for each next disk, hands its own
-// words (a destination, switches) to every volume and stops when one ends
-// with an exit level of 1 or more.
+// the volume's number appended; started by its full name, STEM.BAT, it runs
+// itself again as STEM from the same place), waits for each next disk, hands
+// its own words (a destination, switches) to every volume, stops when one
+// ends with an exit level of 1 or more, and says the installation was
+// cancelled when the user declined disk 1's "Continue?".
 std::string volume_batch(const std::string& stem, size_t count);
 
 // The bytes of the batch file on a disk, as a cluster of up to 1,024 bytes

@@ -86,7 +86,7 @@ class DosKit(Workspace):
         differing = [at for at in range(len(kits[""])) if kits[""][at] != kits["/W /P /N"][at]]
         self.assertEqual(len(differing), 1, differing)
         self.assertEqual({len(kit) for kit in kits.values()}, {len(kits[""])})
-        self.assertEqual([kits[key][differing[0]] for key in kits], [0xC0, 0xC2, 0xC2, 0xC7])
+        self.assertEqual([kits[key][differing[0]] for key in kits], [0xE0, 0xE2, 0xE2, 0xE7])
 
 
 class HostKitSwitches(Workspace):
@@ -135,10 +135,11 @@ def listed_names(archive):
 
 
 def kit_defaults(kit):
-    """The switch byte and the stored destination in a kit's image fields."""
+    """The switch byte, the stored destination and the exit level of a declined "Continue?" in a kit's image
+    fields."""
     data = contents(kit)
     at = data.index(b"MELDSFX\x1b") + 24
-    return data[at], data[at + 1:at + 33].split(b"\0")[0].decode()
+    return data[at], data[at + 1:at + 33].split(b"\0")[0].decode(), data[at + 33]
 
 
 class Names(Workspace):
@@ -194,7 +195,7 @@ class Destination(Workspace):
                     self.path("in"))
         self.assertOk(made)
         self.assertIn(b"; it extracts into INSTALL\\GAME\\ unless the user names a folder", made.stdout)
-        self.assertEqual(kit_defaults(self.path("SETUP.EXE")), (0xC4, "INSTALL\\GAME\\"))
+        self.assertEqual(kit_defaults(self.path("SETUP.EXE")), (0xE4, "INSTALL\\GAME\\", 0))
         self.assertIn(b"\nKit defaults: switches /N, destination INSTALL\\GAME\\\n",
                       b"\n" + pack("list", self.path("SETUP.EXE")).stdout)
         listed = json.loads(pack("list", "--json", self.path("SETUP.EXE")).stdout)
@@ -292,7 +293,7 @@ class Volumes(Workspace):
         for number, volume in enumerate(volumes, 1):
             self.assertEqual(volume, "SETUP%d.EXE" % number)
             self.assertLessEqual(os.path.getsize(self.path(volume)), limit)
-            self.assertEqual(kit_defaults(self.path(volume)), (0xC2, "GAME\\"))
+            self.assertEqual(kit_defaults(self.path(volume)), (0xE2, "GAME\\", 3))
             listed = json.loads(pack("list", "--json", self.path(volume)).stdout)
             self.assertEqual(listed["comments"], ["Disk set"] if number == 1 else [])
             self.assertEqual((listed["switches"], listed["destination"]), ("/P", "GAME\\"))
@@ -301,14 +302,36 @@ class Volumes(Workspace):
         batch = contents(self.path("SETUP.BAT"))
         self.assertNotIn(b"\n", batch.replace(b"\r\n", b""))
         self.assertIn(b"%%0%d %%1 %%2" % len(volumes), batch)
-        # run in turn, as the batch file does, they install the whole package
+        # declined on disk 1, a volume ends with its own level (3) and writes nothing; a single kit ends with 0
         os.mkdir(self.path("run"))
+        for kit, level in ((volumes[0], 3), (self.path("in", "..", "ONE.EXE"), 0)):
+            if level == 0:
+                self.assertOk(pack("create", "--host", "--comment-file", self.path("c.txt"), kit, self.path("in")))
+            with self.subTest(declined=kit):
+                run = run_host_kit(self.path(kit), stdin=b"N", cwd=self.path("run"))
+                self.assertIn(b"Continue?", run.stdout)
+                self.assertEqual(run.returncode, level, run.stdout)
+                self.assertEqual(os.listdir(self.path("run")), [])
+        # run in turn, as the batch file does, they install the whole package
         for number, volume in enumerate(volumes, 1):
             run = run_host_kit(self.path(volume), stdin=b"Y", cwd=self.path("run"))
             self.assertEqual(run.returncode, 0, run.stdout)
             self.assertEqual(b"Continue?" in run.stdout, number == 1)
         self.assertEqual({name: data for name, (data, _) in tree(self.path("run", "GAME")).items()},
                          {name: data for name, (data, _) in tree(self.path("in")).items()})
+
+    def test_program_without_a_declined_level_makes_no_volumes(self):
+        self.make_package([30000, 25000])
+        stub = bytearray(contents(os.path.join(cli.BUILD, "meldor")))
+        stub[stub.index(b"MELDSFX\x1b") + 24] = 0xC0
+        write(self.path("OLD"), bytes(stub))
+        args = ["--volume-size", str(len(stub) + 1024 + 40000), self.path("SETUP.EXE"), self.path("in")]
+        self.assertOk(pack("create", "--stub", self.path("OLD"), "--volume-size", str(10 ** 6), *args[2:]))
+        os.remove(self.path("SETUP.EXE"))
+        run = pack("create", "--stub", self.path("OLD"), *args)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"older than the exit level of a declined question", run.stderr)
+        self.assertEqual(sorted(os.listdir(self.root)), ["OLD", "in"])
 
     def test_one_volume_is_the_kit_itself_and_a_file_too_large_is_named(self):
         self.make_package([4000, 3000])

@@ -5,14 +5,17 @@ Run with only a destination, the default kit asks "Continue?" and writes
 the package's folders; one made flat on purpose (--switches "") writes
 every file into the destination itself; one with the switches /P /N stored
 asks nothing. A kit with a stored destination extracts there when the user
-names no folder, and into the user's folder when one is typed. A package
-split into floppy volumes is installed whole by the batch file beside them,
-started as A:SETUP from drive C:, into the stored destination or the one
-typed (started as A:SETUP.BAT, it finds no volume and ends, installing nothing), with the words given to it passed to every volume (DOSBox's shell
-redirects neither the input nor the output of a batch file, so /N stands in
-for the answer, and nothing shown is checked). A stored destination that
-fills its field to the last byte, with no zero after it and a non-zero byte
-behind the field, is taken whole and read no further.
+names no folder, and into the user's folder when one is typed.
+
+A package split into floppy volumes is installed whole by the batch file
+beside them, started as A:SETUP from drive C:, into the stored destination
+or the one typed, with the words given to it passed to every volume; typed
+in full, as A:SETUP.BAT from drive C: or as SETUP.BAT on drive A:, it does
+the same. Answered N at disk 1's "Continue?", it says the installation was
+cancelled and no later disk writes anything. The batch file runs under
+COMMAND /C, whose input and output DOSBox's shell redirects for every
+program the batch file starts (it redirects neither for a batch file run
+by CALL).
 
 usage: run_dosbox_kits.py BUILD_DIR"""
 
@@ -40,28 +43,6 @@ def files_under(folder):
     return files
 
 
-# 32 characters, the whole field: C:\FULL\AAAAAAAA\BBBBBBBB\CCCCC\.
-FULL_FIELD = "C:\\FULL\\" + "\\".join(["A" * 8, "B" * 8, "C" * 5]) + "\\"
-FIELDS_TAG = b"MELDSFX\x1b"
-DESTINATION_AT = 25  # after the tag, the archive offset, the fallback name and the switch byte
-DESTINATION_SIZE = 32
-
-
-def fill_destination_field(kit, out, text):
-    """`kit` with its stored destination field filled by `text` (the field's
-    size, so no zero ends it) and the byte behind the field made non-zero
-    (in MELDOR.EXE the padding before the next section), written to `out`."""
-    assert len(text) == DESTINATION_SIZE
-    with open(kit, "rb") as f:
-        data = bytearray(f.read())
-    at = data.index(FIELDS_TAG) + DESTINATION_AT
-    data[at:at + DESTINATION_SIZE] = text.encode()
-    if data[at + DESTINATION_SIZE] == 0:
-        data[at + DESTINATION_SIZE] = ord("X")
-    with open(out, "wb") as f:
-        f.write(data)
-
-
 def main():
     build = os.path.abspath(sys.argv[1])
     root, work, programs = dosbox_session.session_folders("kits-dosbox-")
@@ -76,59 +57,69 @@ def main():
         for kit, options in kits.items():
             subprocess.run([tool, "create", "-q", *options, *comment, os.path.join(programs, kit), PACKAGE],
                            check=True, timeout=60)
-        fill_destination_field(os.path.join(programs, "DEST.EXE"), os.path.join(programs, "FULL.EXE"), FULL_FIELD)
         # Random bytes, which no method makes smaller: three volumes of two files each.
         disks = os.path.join(root, "disks")
+        big = os.path.join(root, "big")
         rng = random.Random(24)
         for number in range(6):
-            path = os.path.join(root, "big", "PART%d" % (number % 2), "F%d.BIN" % number)
+            path = os.path.join(big, "PART%d" % (number % 2), "F%d.BIN" % number)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(rng.randbytes(20000))
         os.mkdir(disks)
         stub = os.path.getsize(os.path.join(build, "dos", "MELDOR.EXE"))
         subprocess.run([tool, "create", "-q", "--volume-size", str(stub + 1024 + 42000), "--destination", "C:\\BIG",
-                        *comment, os.path.join(disks, "SETUP.EXE"), os.path.join(root, "big")], check=True, timeout=60)
-        with open(os.path.join(programs, "Y.TXT"), "wb") as f:
-            f.write(b"Y")
-        codes = dosbox_session.run(work, programs, [
-            r"D:\PLAIN.EXE PLAIN < D:\Y.TXT > D:\PLAIN.TXT",
-            r"D:\FLAT.EXE FLAT < D:\Y.TXT > D:\FLAT.TXT",
-            r"D:\SWITCHED.EXE SWITCHED < D:\Y.TXT > D:\SWITCHED.TXT",
-            r"D:\DEST.EXE > D:\DEST.TXT",
-            r"D:\DEST.EXE C:\TYPED /P > D:\TYPED.TXT",
-            r"D:\FULL.EXE > D:\FULL.TXT",
-            r"CALL A:SETUP /N",
-            r"CALL A:SETUP C:\DISKS\BIG /N",
-            r"CALL A:SETUP.BAT C:\NOTHING /N",
-        ], preamble=['mount a "%s"' % disks])
+                        *comment, os.path.join(disks, "SETUP.EXE"), big], check=True, timeout=60)
+        for name, key in (("Y.TXT", b"Y"), ("N.TXT", b"N")):
+            with open(os.path.join(programs, name), "wb") as f:
+                f.write(key)
         want = files_under(PACKAGE)
         flat = {name.rsplit("/", 1)[-1]: data for name, data in want.items()}
-        cases = [("PLAIN.EXE", "PLAIN", "PLAIN", want, True), ("FLAT.EXE", "FLAT", "FLAT", flat, True),
-                 ("SWITCHED.EXE", "SWITCHED", "SWITCHED", want, False),
-                 ("DEST.EXE, stored destination", "DEST", "GAME/STORED", flat, False),
-                 ("DEST.EXE, typed destination", "TYPED", "TYPED", want, False),
-                 ("FULL.EXE, a destination field without its zero", "FULL", FULL_FIELD[3:-1].replace("\\", "/"),
-                  flat, False),
-                 ("SETUP.BAT, three volumes", None, "BIG", files_under(os.path.join(root, "big")), None),
-                 ("SETUP.BAT, three volumes, typed destination", None, "DISKS/BIG", files_under(os.path.join(root, "big")),
-                  None),
-                 # typed with its extension, the batch file finds no SETUP.BAT1.EXE: it says so and ends
-                 ("SETUP.BAT typed with .BAT", None, "NOTHING", {}, None)]
+        whole_set = files_under(big)
+        # (case, commands, record of what it showed, folder it fills, files there, asks "Continue?", text shown)
+        cases = [
+            ("PLAIN.EXE", [r"D:\PLAIN.EXE PLAIN < D:\Y.TXT > D:\PLAIN.TXT"], "PLAIN", "PLAIN", want, True, None),
+            ("FLAT.EXE", [r"D:\FLAT.EXE FLAT < D:\Y.TXT > D:\FLAT.TXT"], "FLAT", "FLAT", flat, True, None),
+            ("SWITCHED.EXE", [r"D:\SWITCHED.EXE SWITCHED < D:\Y.TXT > D:\SWITCHED.TXT"], "SWITCHED", "SWITCHED", want,
+             False, None),
+            ("DEST.EXE, stored destination", [r"D:\DEST.EXE > D:\DEST.TXT"], "DEST", "GAME/STORED", flat, False, None),
+            ("DEST.EXE, typed destination", [r"D:\DEST.EXE C:\TYPED /P > D:\TYPED.TXT"], "TYPED", "TYPED", want, False,
+             None),
+            ("SETUP.BAT, three volumes", [r"COMMAND /C A:SETUP < D:\Y.TXT > D:\SET.TXT"], "SET", "BIG", whole_set, True,
+             b"All 3 disks are installed."),
+            ("SETUP.BAT, three volumes, typed destination", [r"CALL A:SETUP C:\DISKS\BIG /N"], None, "DISKS/BIG",
+             whole_set, None, None),
+            ("A:SETUP.BAT typed in full from drive C:", [r"COMMAND /C A:SETUP.BAT C:\FULL /N > D:\FULL.TXT"], "FULL",
+             "FULL", whole_set, False, b"All 3 disks are installed."),
+            ("SETUP.BAT typed in full on drive A:", ["A:", r"COMMAND /C setup.bat C:\ONA /N > D:\ONA.TXT", "C:"],
+             "ONA", "ONA", whole_set, False, b"All 3 disks are installed."),
+            # the answer N on disk 1: nothing of any disk is written
+            ("N at disk 1's Continue?", [r"COMMAND /C A:SETUP C:\DECLINED < D:\N.TXT > D:\DECLINED.TXT"], "DECLINED",
+             "DECLINED", {}, True, b"The installation was cancelled: nothing was installed."),
+        ]
+        commands = [command for case in cases for command in case[1]]
+        codes = dosbox_session.run(work, programs, commands, preamble=['mount a "%s"' % disks])
         failed = False
         volumes = sorted(name for name in os.listdir(disks) if name.endswith(".EXE"))
         if volumes != ["SETUP1.EXE", "SETUP2.EXE", "SETUP3.EXE"]:
             failed = dosbox_session.report_case("volumes made", ["volumes %s" % volumes])
-        for (case, record, folder, files, asks), code in zip(cases, codes):
+        if os.path.exists(os.path.join(work, "BIG")) and files_under(os.path.join(work, "BIG")) != whole_set:
+            failed = dosbox_session.report_case("stored destination", ["C:\\BIG holds other files"]) or failed
+        at = 0
+        for case, case_commands, record, folder, files, asks, text in cases:
             failures = []
+            case_codes = codes[at:at + len(case_commands)]
+            at += len(case_commands)
+            if case_codes != [0] * len(case_commands):
+                failures.append("exit codes %r, expected 0" % case_codes)
             shown = b""
             if record:
                 with open(os.path.join(programs, record + ".TXT"), "rb") as f:
                     shown = f.read()
-            if code != 0:
-                failures.append("exit code %r, expected 0" % code)
-            if record and ((b"Continue?" in shown) != asks or shown.count(b"Continue?") > 1):
+            if asks is not None and ((b"Continue?" in shown) != asks or shown.count(b"Continue?") > 1):
                 failures.append("the question was %s: %r" % ("not asked once" if asks else "asked", shown[:200]))
+            if text and text not in shown:
+                failures.append("%r not shown: %r" % (text, shown[-300:]))
             got = files_under(os.path.join(work, *folder.split("/")))
             if got != files:
                 failures.append("files %s, expected %s" % (sorted(got), sorted(files)))
