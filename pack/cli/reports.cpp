@@ -13,13 +13,6 @@ std::string method_text(uint8_t method) {
   return "type " + std::to_string(method);
 }
 
-void append_escaped_byte(std::string& text, uint8_t byte) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  text += "\\x";
-  text += HEX[byte >> 4];
-  text += HEX[byte & 0x0F];
-}
-
 std::string printable(const std::string& text) {
   std::string shown;
   shown.reserve(text.size());
@@ -81,6 +74,9 @@ std::string json_host_string(const std::string& text) {
   }
   return json + "\"";
 }
+
+// The glyphs are all bytes from 0x80, which a host string keeps as they are.
+std::string json_string(std::string_view cp437) { return json_host_string(utf8_of_cp437(cp437)); }
 
 const char* json_method_name(uint8_t method) {
   switch (method) {

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 
 #include "pack/kit/kit_reading.h"
 
@@ -19,8 +20,6 @@ std::string method_text(uint8_t method);
 // (ESC and the other controls first of all) shown as \xNN, so that a name
 // cannot drive the terminal.
 std::string printable(const std::string& text);
-// Appends the \xNN form of a byte that printable() shows so.
-void append_escaped_byte(std::string& text, uint8_t byte);
 
 // One row of a table that fits 80 columns: the name padded to `name_width`,
 // then the figures; a longer name stands on a line of its own, with the
@@ -65,6 +64,10 @@ constexpr int JSON_FORMAT_VERSION = 1;
 
 // Host text (a file name as given) as a JSON string, quotes included.
 std::string json_host_string(const std::string& text);
+
+// Stored text as a JSON string, quotes included: bytes from 0x80 as the
+// characters a DOS screen shows, control bytes as \u escapes.
+std::string json_string(std::string_view cp437);
 
 // A method's name for scripts: "stored", "lzw_rle" (10), "huff_window"
 // (11), or "unsupported" for one the extractor passes over.

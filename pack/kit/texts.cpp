@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "dos/cp437.h"
-#include "pack/cli/reports.h"
 
 namespace pack {
 
@@ -117,6 +116,13 @@ Cp437Text cp437_from_utf8(std::string_view utf8) {
   return result;
 }
 
+void append_escaped_byte(std::string& text, uint8_t byte) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  text += "\\x";
+  text += HEX[byte >> 4];
+  text += HEX[byte & 0x0F];
+}
+
 std::string utf8_for_terminal(std::string_view cp437) {
   std::string shown;
   shown.reserve(cp437.size());
@@ -146,9 +152,6 @@ std::string utf8_of_cp437(std::string_view cp437) {
   }
   return utf8;
 }
-
-// The glyphs are all bytes from 0x80, which a host string keeps as they are.
-std::string json_string(std::string_view cp437) { return json_host_string(utf8_of_cp437(cp437)); }
 
 std::string dos_comment_text(std::string_view text) {
   std::string dos;

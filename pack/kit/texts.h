@@ -2,6 +2,8 @@
 // and other archive formats, and comments in the form the extractor shows.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,9 @@ struct Cp437Text {
 // since the rest of such a file is no UTF-8 either.
 Cp437Text cp437_from_utf8(std::string_view utf8);
 
+// Appends the \xNN form of a byte that may not reach a terminal as it is.
+void append_escaped_byte(std::string& text, uint8_t byte);
+
 // Stored text as UTF-8 for a terminal: CR, LF and TAB stay, every other
 // control byte and DEL are shown as \xNN (so that a kit cannot drive the
 // terminal), bytes from 0x80 as the characters a DOS screen shows for them.
@@ -31,10 +36,6 @@ std::string utf8_for_terminal(std::string_view cp437);
 // Stored text in UTF-8 for another archive format: bytes from 0x80 as the
 // characters a DOS screen shows for them, every other byte as it is.
 std::string utf8_of_cp437(std::string_view cp437);
-
-// Stored text as a JSON string, quotes included: bytes from 0x80 as the
-// characters a DOS screen shows, control bytes as \u escapes.
-std::string json_string(std::string_view cp437);
 
 // Comment files as the extractor shows them: lines ended by CR LF.
 
