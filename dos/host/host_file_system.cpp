@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "dos/dos_time.h"
-#include "dos/host/folder_walk.h"
 #include "dos/host/host_descriptors.h"
 #include "dos/host/host_paths.h"
+#include "posix/folder_walk.h"
 
 namespace dos::host {
 
@@ -116,7 +116,7 @@ class HostFileSystem : public FileSystem {
     if (source_folder.fd < 0) return source_folder.error;
     const Folder target_folder = open_folder(target);
     if (target_folder.fd < 0) return target_folder.error;
-    if (rename_without_replacing(source_folder.fd, source.name, target_folder.fd, target.name) != 0) {
+    if (posix::rename_without_replacing(source_folder.fd, source.name, target_folder.fd, target.name) != 0) {
       return dos_error(errno, target.path);
     }
     folders_.removed(source.directory, source.name);
@@ -206,7 +206,7 @@ class HostFileSystem : public FileSystem {
   // name is a folder, which no file call may take.
   static Folder open_folder(const HostPath& target) {
     if (target.name.empty()) return {-1, ERROR_ACCESS_DENIED};
-    const int fd = open_folder_without_links(AT_FDCWD, target.directory);
+    const int fd = posix::open_folder_without_links(AT_FDCWD, target.directory);
     // A link or a file on the way, or a folder gone, is no path to DOS.
     const uint16_t error = fd >= 0 ? 0 : errno == ENOENT ? uint16_t{ERROR_PATH_NOT_FOUND} : dos_error(errno, target.directory);
     return {fd, error};
@@ -226,7 +226,7 @@ class HostFileSystem : public FileSystem {
   Opened replace(int folder, const HostPath& target, mode_t mode) {
     if (const uint16_t kind = not_regular(folder, target.name); kind != 0) return {kind, -1};
     std::string fresh;
-    const int fd = create_fresh_file(folder, mode, fresh);
+    const int fd = posix::create_fresh_file(folder, mode, fresh);
     if (fd < 0) return {dos_error(errno, target.path), -1};
     if (renameat(folder, fresh.c_str(), folder, target.name.c_str()) != 0) {
       const uint16_t error = dos_error(errno, target.path);

@@ -1,6 +1,6 @@
 #include "pack/platform/host_system.h"
 
-#include "dos/host/folder_walk.h"
+#include "posix/folder_walk.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -157,7 +157,7 @@ std::string write_into(int at, const std::string& name, std::span<const uint8_t>
     return shown + " exists and is not a regular file (a link, a folder, a device or a FIFO); not replaced";
   }
   std::string fresh;
-  const int fd = dos::host::create_fresh_file(at, 0666, fresh);
+  const int fd = posix::create_fresh_file(at, 0666, fresh);
   if (fd < 0) return "cannot write beside " + shown + ": " + std::strerror(errno);
   const std::filesystem::path guarded = std::filesystem::path(shown).parent_path() / fresh;
   remember_temporary(guarded.string());
@@ -201,7 +201,7 @@ std::string write_file_below(const std::filesystem::path& folder, const std::vec
   const int base = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (base < 0) return folder_error(folder);
   const std::vector<std::string> folders(components.begin(), components.end() - 1);
-  const int at = dos::host::make_folders_without_links(base, folders, 0777);
+  const int at = posix::make_folders_without_links(base, folders, 0777);
   const int walk_error = errno;
   close(base);
   if (at < 0) {

@@ -1,4 +1,4 @@
-#include "dos/host/folder_walk.h"
+#include "posix/folder_walk.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-namespace dos::host {
+namespace posix {
 
 namespace {
 
@@ -109,4 +109,4 @@ int rename_without_replacing(int from_folder, const std::string& from, int to_fo
   return unlinkat(from_folder, from.c_str(), 0);
 }
 
-}  // namespace dos::host
+}  // namespace posix

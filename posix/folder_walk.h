@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace dos::host {
+namespace posix {
 
 // Opens the folder `folder` (components joined by slashes; "." and ".."
 // taken as they are; empty for `base` itself; from the root when it starts
@@ -34,4 +34,4 @@ int create_fresh_file(int folder, mode_t mode, std::string& name);
 // when `to` exists.
 int rename_without_replacing(int from_folder, const std::string& from, int to_folder, const std::string& to);
 
-}  // namespace dos::host
+}  // namespace posix
