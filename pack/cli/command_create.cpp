@@ -18,6 +18,7 @@
 #include "pack/platform/host_system.h"
 #include "pack/kit/inputs.h"
 #include "pack/kit/kit_program.h"
+#include "pack/kit/kit_reading.h"
 #include "pack/kit/archive_writer.h"
 #include "pack/kit/comment_files.h"
 #include "pack/kit/parallel_packer.h"
@@ -232,6 +233,37 @@ std::string defaults_text(const CreateOptions& options, const KitDefaults& defau
   return text;
 }
 
+// A file of an earlier run beside the new kit or set that DOS or a user
+// would take for part of it: the volumes of OUT's stem from `first` on, and,
+// when the new kit is a single one, the set's batch file. Each that
+// meldor-pack made is removed with a line that says so; any other is left,
+// with a warning.
+int remove_earlier_volumes(const std::filesystem::path& out, size_t first) {
+  std::vector<std::filesystem::path> files = volumes_from(out, first);
+  const std::filesystem::path batch = volume_names(out, 1).batch;
+  std::error_code error;
+  if (first == 1 && std::filesystem::exists(std::filesystem::symlink_status(batch, error))) files.push_back(batch);
+  int result = EXIT_OK;
+  for (const std::filesystem::path& file : files) {
+    std::string read_error;
+    const std::vector<uint8_t> bytes = read_whole_file(file, read_error);
+    const bool ours = read_error.empty() && (file == batch ? std::string(bytes.begin(), bytes.end()).starts_with(VOLUME_BATCH_START)
+                                                           : locate_archive(bytes).fields_pos != NO_FIELDS);
+    if (!ours) {
+      std::fprintf(stderr, "meldor-pack: warning: %s is left as it was, though its name belongs to the set: keep it off "
+                           "the disks\n", path_text(file).c_str());
+      continue;
+    }
+    if (const std::string problem = remove_file(file); !problem.empty()) {
+      result = fail(problem);
+      continue;
+    }
+    std::fprintf(stderr, "meldor-pack: removed %s, %s of an earlier run that this one does not use\n",
+                 path_text(file).c_str(), file == batch ? "the batch file" : "a volume");
+  }
+  return result;
+}
+
 // The volumes of a package too large for one: planned, then written all at
 // once with their batch file, or not at all.
 int write_volumes(const CreateOptions& options, const InputSet& inputs, const KitText& text,
@@ -292,7 +324,7 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
     if (std::string error = kit->commit(); !error.empty()) return fail(error);
   }
   if (std::string error = batch.commit(); !error.empty()) return fail(error);
-  return EXIT_OK;
+  return remove_earlier_volumes(host_path(options.out), count + 1);
 }
 
 int create_archive(const CreateOptions& options) {
@@ -393,7 +425,8 @@ int create_archive(const CreateOptions& options) {
   // The whole report is out before the kit takes its name.
   if (standard_output_lost()) return fail("cannot create " + options.out + ": " + STANDARD_OUTPUT_LOST);
   if (const std::string commit_error = kit->commit(); !commit_error.empty()) return fail(commit_error);
-  return EXIT_OK;
+  // A kit for floppies that now fits one disk replaces a set made before.
+  return options.volume_size != 0 ? remove_earlier_volumes(host_path(options.out), 1) : EXIT_OK;
 }
 
 }  // namespace

@@ -54,12 +54,23 @@ VolumeNames volume_names(const std::filesystem::path& out, size_t count) {
   return names;
 }
 
+std::vector<std::filesystem::path> volumes_from(const std::filesystem::path& out, size_t first) {
+  std::vector<std::filesystem::path> found;
+  const std::string stem = path_text(out.stem());
+  const std::string extension = path_text(out.extension());
+  for (size_t number = first;; ++number) {
+    const std::filesystem::path volume = out.parent_path() / host_path(stem + std::to_string(number) + extension);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(volume, error))) return found;
+    found.push_back(volume);
+  }
+}
+
 std::string volume_batch(const std::string& stem, size_t count) {
   const std::string total = std::to_string(count);
   const std::string words = " %1 %2 %3 %4 %5 %6 %7 %8 %9";
   std::string text =
-      "@ECHO OFF\r\n"
-      "REM Installs the package from its " + total + " disks, each a kit of its own:\r\n"
+      VOLUME_BATCH_START + total + " disks, each a kit of its own:\r\n"
       "REM run " + stem + " (or A:" + stem + ") with disk 1 in the drive; a folder or\r\n"
       "REM switches given to it go to every disk.\r\n"
       "IF EXIST %01.EXE GOTO RUN1\r\n"

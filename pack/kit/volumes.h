@@ -35,6 +35,13 @@ struct VolumeNames {
 };
 VolumeNames volume_names(const std::filesystem::path& out, size_t count);
 
+// The volumes of OUT's stem, from number `first` on, that lie beside OUT
+// (those of an earlier, larger set), up to the first number missing.
+std::vector<std::filesystem::path> volumes_from(const std::filesystem::path& out, size_t first);
+
+// The batch file's text begins so: a file that does not is not one of ours.
+constexpr char VOLUME_BATCH_START[] = "@ECHO OFF\r\nREM Installs the package from its ";
+
 // The exit level with which a volume ends when the user declines its
 // "Continue?": not one the extractor sets otherwise, so that the batch file
 // can tell it from an error and from an installed disk.

@@ -121,6 +121,12 @@ std::string NewFile::commit() {
   return error_;
 }
 
+std::string remove_file(const fs::path& file) {
+  std::error_code error;
+  if (!fs::remove(file, error) && error) return "cannot remove " + path_text(file) + ": " + error.message();
+  return {};
+}
+
 std::string write_whole_file(const fs::path& file, std::span<const uint8_t> bytes, bool executable) {
   NewFile out(file, executable);
   out.write(bytes);

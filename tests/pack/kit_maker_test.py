@@ -320,6 +320,31 @@ class Volumes(Workspace):
         self.assertEqual({name: data for name, (data, _) in tree(self.path("run", "GAME")).items()},
                          {name: data for name, (data, _) in tree(self.path("in")).items()})
 
+    def test_a_smaller_set_removes_the_volumes_of_an_earlier_one(self):
+        stub = len(contents(os.path.join(cli.BUILD, "meldor")))
+        limit = str(stub + 1024 + 32000)
+        # (file sizes, volumes written, files an earlier run left that are removed)
+        runs = [([30000, 30000, 30000], 3, []), ([30000, 30000], 2, ["SETUP3.EXE"]),
+                ([3000], 0, ["SETUP1.EXE", "SETUP2.EXE", "SETUP.BAT"])]
+        for sizes, count, removed in runs:
+            with self.subTest(sizes=sizes):
+                shutil.rmtree(self.path("in"), ignore_errors=True)
+                self.make_package(sizes)
+                made = pack("create", "--host", "--volume-size", limit, self.path("SETUP.EXE"), self.path("in"))
+                self.assertOk(made)
+                for name in removed:
+                    self.assertIn(b"meldor-pack: removed %s, " % self.path(name).encode(), made.stderr)
+                self.assertEqual(made.stderr.count(b"meldor-pack: removed "), len(removed), made.stderr)
+                want = ["SETUP%d.EXE" % n for n in range(1, count + 1)] + (["SETUP.BAT"] if count else ["SETUP.EXE"])
+                self.assertEqual(sorted(os.listdir(self.root)), sorted(want + ["in"]))
+        # a file of that name that no run made is left, with a warning
+        os.remove(self.path("SETUP.EXE"))
+        write(self.path("SETUP1.EXE"), b"not a kit")
+        made = pack("create", "--host", "--volume-size", limit, self.path("SETUP.EXE"), self.path("in"))
+        self.assertOk(made)
+        self.assertIn(b"%s is left as it was" % self.path("SETUP1.EXE").encode(), made.stderr)
+        self.assertEqual(contents(self.path("SETUP1.EXE")), b"not a kit")
+
     def test_program_without_a_declined_level_makes_no_volumes(self):
         self.make_package([30000, 25000])
         stub = bytearray(contents(os.path.join(cli.BUILD, "meldor")))
