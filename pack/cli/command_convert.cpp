@@ -36,8 +36,6 @@ std::string member_path(const InspectedEntry& entry) {
   return path;
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "meldor-pack: warning: %s\n", text.c_str()); }
-
 // Says which comments the format has no place for.
 void warn_of_lost_comments(const ConvertOptions& options, const ArchiveInspection& scan) {
   bool entry_comments = false;
@@ -77,13 +75,13 @@ int run_convert(const Arguments& args) {
   for (const InspectedEntry& entry : scan.entries) {
     const std::string name = printable(archive_name(entry));
     if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
-      std::printf("refused  %s: %s\n", name.c_str(), unsafe.c_str());
+      std::fputs(verdict_line("refused", name + ": " + unsafe).c_str(), stdout);
       ++bad;
       continue;
     }
     const CheckedEntry checked = check_entry(entry);
     if (!checked.problem.empty()) {
-      std::printf("BAD      %s: %s, not converted\n", name.c_str(), checked.problem.c_str());
+      std::fputs(verdict_line("BAD", name + ": " + checked.problem + ", not converted").c_str(), stdout);
       ++bad;
       continue;
     }
@@ -94,7 +92,7 @@ int run_convert(const Arguments& args) {
     ++converted;
   }
   if (!writer.finish()) return fail(options.out + ": " + writer.error());
-  for (const DamageReport& damage : scan.damage) std::printf("BAD      %s\n", damage_text(damage).c_str());
+  for (const DamageReport& damage : scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), stdout);
   if (!options.quiet) {
     std::printf("%s converted, %zu bad; %s is %llu bytes\n", count_text(converted, "entry", "entries").c_str(), bad,
                 options.out.c_str(), static_cast<unsigned long long>(written));

@@ -57,18 +57,9 @@ std::string dos_kit_name_warning(const std::string& out) {
 void warn_of_a_tall_comment(const std::string& file, const std::string& comment) {
   constexpr size_t ROWS_ABOVE_QUESTION = 24;
   if (const size_t rows = screen_rows(comment); rows > ROWS_ABOVE_QUESTION) {
-    std::fprintf(stderr,
-                 "meldor-pack: warning: %s: %zu lines on a DOS screen, which shows %zu above the question; "
-                 "the first scroll away unread\n",
-                 file.c_str(), rows, ROWS_ABOVE_QUESTION);
+    warn(file + ": " + std::to_string(rows) + " lines on a DOS screen, which shows " +
+         std::to_string(ROWS_ABOVE_QUESTION) + " above the question; the first scroll away unread");
   }
-}
-
-std::string figures(const std::string& method, const std::string& packed, const std::string& original,
-                    const std::string& ratio) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%-7s %9s %9s %5s", method.c_str(), packed.c_str(), original.c_str(), ratio.c_str());
-  return text;
 }
 
 void print_entry_line(const std::string& name, uint8_t method, uint64_t packed, uint64_t original) {
@@ -201,9 +192,7 @@ std::string pack_entries(const CreateOptions& options, const InputSet& inputs, c
     if (std::string warning = entry_date_warning(options.dates, file.modified); !warning.empty()) {
       warnings.push_back(std::move(warning));
     }
-    for (const std::string& warning : warnings) {
-      std::fprintf(stderr, "meldor-pack: warning: %s: %s\n", path_text(input.source).c_str(), warning.c_str());
-    }
+    for (const std::string& warning : warnings) warn(path_text(input.source) + ": " + warning);
     KitEntry entry{{file.packed.method, input.name, input.stored_path, entry_stamp(options.dates, file.modified),
                     file.crc, file.original_size, {}},
                    std::move(file.packed.bytes)};
@@ -338,9 +327,9 @@ int create_archive(const CreateOptions& options) {
   InputSet inputs = collect_inputs(options.inputs, host_path(options.out), options.excludes);
   if (const std::string warning = options.stub_kind == StubKind::DOS ? dos_kit_name_warning(options.out) : "";
       !warning.empty()) {
-    std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
+    warn(warning);
   }
-  for (const std::string& warning : inputs.warnings) std::fprintf(stderr, "meldor-pack: warning: %s\n", warning.c_str());
+  for (const std::string& warning : inputs.warnings) warn(warning);
   std::vector<std::string>& problems = inputs.problems;
   const KitText text = read_comments(options, inputs, problems);
   const KitDefaults defaults = kit_defaults(options, inputs);
@@ -396,13 +385,13 @@ int create_archive(const CreateOptions& options) {
     for (const KitEntry& entry : held) size += entry_cost(entry);
     if (size > options.volume_size) {
       if (defaults.destination.empty()) {
-        std::fprintf(stderr, "meldor-pack: warning: the volumes have no --destination, so they unpack into the user's "
-                             "current folder (the floppy, when run from it) unless the user names one\n");
+        warn("the volumes have no --destination, so they unpack into the user's current folder (the floppy, when "
+             "run from it) unless the user names one");
       }
       std::error_code exists_error;
       if (std::filesystem::exists(host_path(options.out), exists_error)) {
-        std::fprintf(stderr, "meldor-pack: warning: %s, from an earlier run, is left as it was: keep it off the disks, "
-                             "since DOS runs it before the batch file of the same name\n", options.out.c_str());
+        warn(options.out + ", from an earlier run, is left as it was: keep it off the disks, since DOS runs it before "
+             "the batch file of the same name");
       }
       // The volumes' program ends a declined "Continue?" with a level of its
       // own, on which the batch file stops the installation.

@@ -82,10 +82,10 @@ class ArchiveExtraction {
   bool folder_usable();
   bool write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
   void note(const char* what, const std::string& text) {
-    if (!options_.quiet) std::fprintf(report_, "%-8s %s\n", what, printable(text).c_str());
+    if (!options_.quiet) std::fputs(verdict_line(what, printable(text)).c_str(), report_);
   }
   void problem(const char* what, const std::string& text) {
-    std::fprintf(report_, "%-8s %s\n", what, text.c_str());
+    std::fputs(verdict_line(what, text).c_str(), report_);
     ++tally_.failed;
   }
 
@@ -160,7 +160,7 @@ Outcome ArchiveExtraction::run(const std::string& path, const ArchiveFile& archi
     if (selection.chooses(entry.stored_path, entry.name)) extract_one(entry);
     if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
   }
-  for (const DamageReport& damage : archive.scan.damage) std::fprintf(report_, "BAD      %s\n", damage_text(damage).c_str());
+  for (const DamageReport& damage : archive.scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), report_);
   for (const std::string& name : selection.unused()) problem("missing", printable(name) + ": no such entry");
   if (!options_.quiet && !options_.to_output) {
     std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable(path).c_str(),

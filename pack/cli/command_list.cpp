@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "pack/cli/commands.h"
+#include "pack/cli/json_documents.h"
 #include "pack/kit/dates.h"
 #include "pack/kit/kit_reading.h"
 #include "pack/cli/options.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr size_t NAME_WIDTH = 20;
 constexpr const char* CUT_MARK = "...";
-
-std::string crc_text(const InspectedEntry& entry) {
-  char crc[8];
-  std::snprintf(crc, sizeof crc, "%04X", sfx::le16(entry.header.crc));
-  return crc;
-}
-
-std::string datetime_text(const InspectedEntry& entry) {
-  return dos_date_text(sfx::le16(entry.header.date)) + "T" + dos_time_text(sfx::le16(entry.header.time));
-}
 
 // Comment text with its CR LF line ends shown as host lines, indented, in
 // UTF-8 with control bytes escaped.
@@ -43,19 +34,19 @@ void print_comment(const std::string& text, const char* indent) {
 }
 
 // Each damage met before the entry: what the extractor prints for it, then
-// what it is and where.
+// the verdict, what it is and where.
 void print_damage_before(const ArchiveInspection& scan, size_t entry_index) {
   for (const DamageReport& damage : scan.damage) {
     if (damage.before_entry != entry_index) continue;
     for (const std::string& line : damage_lines(damage)) std::printf("! %s\n", line.c_str());
-    std::printf("! %s\n", damage_text(damage).c_str());
+    std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), stdout);
   }
 }
 
-std::string figures(const char* method, const char* packed, const char* original, const char* ratio,
-                    const char* date, const char* time, const char* crc) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%-7s %9s %9s %5s %-10s %-8s %s", method, packed, original, ratio, date, time, crc);
+// The table's columns after the sizes: date, time and CRC.
+std::string dated(const std::string& date, const std::string& time, const std::string& crc) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%-10s %-8s %s", date.c_str(), time.c_str(), crc.c_str());
   return text;
 }
 
@@ -85,7 +76,7 @@ void print_table(const ArchiveFile& archive, bool wide) {
     print_comment(comment, "  ");
   }
   std::printf("%s %s\n", fitted("Name", width).c_str(),
-              figures("Method", "Packed", "Original", "Ratio", "Date", "Time", "CRC").c_str());
+              (figures("Method", "Packed", "Original", "Ratio") + " " + dated("Date", "Time", "CRC")).c_str());
   uint64_t total_packed = 0;
   uint64_t total_original = 0;
   for (size_t index = 0; index < scan.entries.size(); ++index) {
@@ -94,10 +85,11 @@ void print_table(const ArchiveFile& archive, bool wide) {
     const uint32_t packed = sfx::le32(entry.header.compressed_size);
     const uint32_t original = sfx::le32(entry.header.original_size);
     std::printf("%s %s\n", fitted(printable(archive_name(entry)), width).c_str(),
-                figures(method_text(entry.header.method).c_str(), std::to_string(packed).c_str(),
-                        std::to_string(original).c_str(), ratio_text(packed, original).c_str(),
-                        dos_date_text(sfx::le16(entry.header.date)).c_str(),
-                        dos_time_text(sfx::le16(entry.header.time)).c_str(), crc_text(entry).c_str())
+                (figures(method_text(entry.header.method), std::to_string(packed), std::to_string(original),
+                         ratio_text(packed, original)) +
+                 " " +
+                 dated(dos_date_text(sfx::le16(entry.header.date)), dos_time_text(sfx::le16(entry.header.time)),
+                       crc_text(entry)))
                     .c_str());
     for (const std::string& comment : entry.comments) print_comment(comment, "    | ");
     total_packed += packed;
@@ -125,46 +117,17 @@ void print_tsv(const std::string& path, const ArchiveInspection& scan) {
   }
 }
 
-std::string json_list(const std::vector<std::string>& texts) {
-  std::string json = "[";
-  for (size_t at = 0; at < texts.size(); ++at) json += (at ? ", " : "") + json_string(texts[at]);
-  return json + "]";
-}
-
-// One document on one line, so that several archives give JSON Lines.
-void print_json(const std::string& path, const ArchiveFile& archive) {
-  const ArchiveInspection& scan = archive.scan;
-  std::printf("{\"format_version\": %d, \"archive\": %s, \"archive_offset\": %u, \"switches\": %s, "
-              "\"destination\": %s, \"comments\": %s, \"entries\": [",
-              JSON_FORMAT_VERSION, json_host_string(path).c_str(), archive.archive_offset,
-              json_string(switches_text(archive.defaults.switches)).c_str(),
-              json_string(archive.defaults.destination).c_str(), json_list(scan.archive_comments).c_str());
-  for (size_t index = 0; index < scan.entries.size(); ++index) {
-    const InspectedEntry& entry = scan.entries[index];
-    std::printf("%s{\"path\": %s, \"name\": %s, \"stored_path\": %s, \"method\": %u, \"method_name\": \"%s\", "
-                "\"packed\": %u, \"original\": %u, \"date\": \"%s\", \"time\": \"%s\", \"datetime\": \"%s\", "
-                "\"crc\": \"%s\", \"offset\": %u, \"comments\": %s}",
-                index ? ", " : "", json_string(written_name(entry)).c_str(), json_string(entry.name).c_str(),
-                json_string(entry.stored_path).c_str(), entry.header.method, json_method_name(entry.header.method),
-                sfx::le32(entry.header.compressed_size), sfx::le32(entry.header.original_size),
-                dos_date_text(sfx::le16(entry.header.date)).c_str(), dos_time_text(sfx::le16(entry.header.time)).c_str(),
-                datetime_text(entry).c_str(), crc_text(entry).c_str(), entry.header_pos,
-                json_list(entry.comments).c_str());
-  }
-  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
-}
-
 int list_one(const std::string& path, const ListOptions& options) {
   const ArchiveFile archive = open_archive(path);
   if (!archive.error.empty()) {
-    if (options.style == ListStyle::JSON) std::fputs(json_error_document(path, archive.error).c_str(), stdout);
+    if (options.style == ListStyle::JSON) print_error_document(path, archive.error);
     std::fflush(stdout);
     return not_a_kit(archive.error);
   }
   switch (options.style) {
     case ListStyle::TABLE: print_table(archive, options.wide); break;
     case ListStyle::TSV: print_tsv(path, archive.scan); break;
-    case ListStyle::JSON: print_json(path, archive); break;
+    case ListStyle::JSON: print_list_document(path, archive); break;
   }
   std::fflush(stdout);
   if (!archive.scan.damage.empty()) return fail(path + ": the archive is damaged");

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "pack/cli/commands.h"
+#include "pack/cli/json_documents.h"
 #include "pack/kit/kit_reading.h"
 #include "pack/cli/options.h"
 #include "pack/cli/reports.h"
@@ -12,45 +13,28 @@
 namespace pack {
 namespace {
 
-struct Verdict {
-  const InspectedEntry* entry;
-  std::string problem;  // empty when the entry is sound
-};
-
-void print_text(const ArchiveInspection& scan, const std::vector<Verdict>& verdicts, size_t bad, bool quiet) {
-  for (const Verdict& verdict : verdicts) {
+void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts, size_t bad, bool quiet) {
+  for (const EntryVerdict& verdict : verdicts) {
     const std::string name = printable(archive_name(*verdict.entry));
     if (!verdict.problem.empty()) {
-      std::printf("BAD  %s: %s\n", name.c_str(), verdict.problem.c_str());
+      std::fputs(verdict_line("BAD", name + ": " + verdict.problem).c_str(), stdout);
     } else if (!quiet) {
-      std::printf("OK   %s\n", name.c_str());
+      std::fputs(verdict_line("OK", name).c_str(), stdout);
     }
   }
-  for (const DamageReport& damage : scan.damage) std::printf("BAD  %s\n", damage_text(damage).c_str());
+  for (const DamageReport& damage : scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), stdout);
   std::printf("%s tested, %zu bad, %s\n", count_text(scan.entries.size(), "entry", "entries").c_str(), bad,
               count_text(scan.damage.size(), "damage report", "damage reports").c_str());
-}
-
-void print_json(const std::string& path, const ArchiveInspection& scan, const std::vector<Verdict>& verdicts, bool sound) {
-  std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"entries\": [", JSON_FORMAT_VERSION,
-              json_host_string(path).c_str(), sound ? "true" : "false");
-  for (size_t at = 0; at < verdicts.size(); ++at) {
-    const Verdict& verdict = verdicts[at];
-    std::printf("%s{\"path\": %s, \"verdict\": \"%s\", \"problem\": %s}", at ? ", " : "",
-                json_string(written_name(*verdict.entry)).c_str(), verdict.problem.empty() ? "ok" : "bad",
-                json_host_string(verdict.problem).c_str());
-  }
-  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
 }
 
 int test_one(const std::string& path, const TestOptions& options) {
   const ArchiveFile archive = open_archive(path);
   if (!archive.error.empty()) {
-    if (options.json) std::fputs(json_error_document(path, archive.error).c_str(), stdout);
+    if (options.json) print_error_document(path, archive.error);
     std::fflush(stdout);
     return not_a_kit(archive.error);
   }
-  std::vector<Verdict> verdicts;
+  std::vector<EntryVerdict> verdicts;
   size_t bad = 0;
   for (const InspectedEntry& entry : archive.scan.entries) {
     verdicts.push_back({&entry, check_entry(entry).problem});
@@ -58,7 +42,7 @@ int test_one(const std::string& path, const TestOptions& options) {
   }
   const bool sound = bad == 0 && archive.scan.damage.empty();
   if (options.json) {
-    print_json(path, archive.scan, verdicts, sound);
+    print_test_document(path, archive.scan, verdicts, sound);
   } else {
     print_text(archive.scan, verdicts, bad, options.quiet);
   }

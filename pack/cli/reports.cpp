@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "pack/kit/dates.h"
 #include "pack/kit/texts.h"
 #include "sfx/archive_format.h"
 
@@ -32,6 +33,20 @@ std::string table_row(const std::string& name, size_t name_width, const std::str
   return name + std::string(name_width + 1 - name.size(), ' ') + figures + "\n";
 }
 
+std::string figures(const std::string& method, const std::string& packed, const std::string& original,
+                    const std::string& ratio) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%-7s %9s %9s %5s", method.c_str(), packed.c_str(), original.c_str(), ratio.c_str());
+  return text;
+}
+
+std::string verdict_line(std::string_view word, const std::string& text) {
+  constexpr size_t WORD_COLUMN = 8;
+  std::string line(word);
+  if (line.size() < WORD_COLUMN) line.resize(WORD_COLUMN, ' ');
+  return line + " " + text + "\n";
+}
+
 std::string count_text(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -40,6 +55,18 @@ std::string ratio_text(uint64_t compressed, uint64_t original) {
   if (original == 0) return "100%";
   return std::to_string((compressed * 100 + original / 2) / original) + "%";
 }
+
+std::string crc_text(const InspectedEntry& entry) {
+  char crc[8];
+  std::snprintf(crc, sizeof crc, "%04X", sfx::le16(entry.header.crc));
+  return crc;
+}
+
+std::string datetime_text(const InspectedEntry& entry) {
+  return dos_date_text(sfx::le16(entry.header.date)) + "T" + dos_time_text(sfx::le16(entry.header.time));
+}
+
+void warn(const std::string& text) { std::fprintf(stderr, "meldor-pack: warning: %s\n", text.c_str()); }
 
 int fail(const std::string& text) {
   std::fprintf(stderr, "meldor-pack: %s\n", text.c_str());
@@ -56,57 +83,6 @@ bool standard_output_lost() { return std::fflush(stdout) != 0 || std::ferror(std
 int usage_error(const std::string& text) {
   std::fprintf(stderr, "meldor-pack: %s\nTry 'meldor-pack --help'.\n", text.c_str());
   return EXIT_USAGE;
-}
-
-std::string json_host_string(const std::string& text) {
-  std::string json = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<uint8_t>(c));
-      json += escape;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
-
-// The glyphs are all bytes from 0x80, which a host string keeps as they are.
-std::string json_string(std::string_view cp437) { return json_host_string(utf8_of_cp437(cp437)); }
-
-const char* json_method_name(uint8_t method) {
-  switch (method) {
-    case sfx::METHOD_STORED: return "stored";
-    case sfx::METHOD_LZW_RLE: return "lzw_rle";
-    case sfx::METHOD_HUFF_WINDOW: return "huff_window";
-  }
-  return "unsupported";
-}
-
-std::string json_damage_list(const ArchiveInspection& scan) {
-  std::string json = "[";
-  for (size_t index = 0; index < scan.damage.size(); ++index) {
-    const DamageReport& damage = scan.damage[index];
-    const bool in_records = damage.kind != sfx::WalkDamage::ENTRY_HEADER;
-    char item[200];
-    std::snprintf(item, sizeof item,
-                  "%s{\"kind\": \"%s\", \"header\": \"%s\", \"offset\": %u, \"skipped\": %u, \"before_entry\": %zu, "
-                  "\"message\": ",
-                  index ? ", " : "", damage_kind_name(damage.kind), in_records ? "record" : "entry", damage.pos,
-                  damage.resynchronised ? damage.skipped : 0u, damage.before_entry + 1);
-    json += item;
-    json += json_string(damage_text(damage)) + "}";
-  }
-  return json + "]";
-}
-
-std::string json_error_document(const std::string& path, const std::string& error) {
-  return "{\"format_version\": " + std::to_string(JSON_FORMAT_VERSION) + ", \"archive\": " + json_host_string(path) +
-         ", \"error\": " + json_host_string(error) + "}\n";
 }
 
 }  // namespace pack

@@ -1,5 +1,6 @@
-// What the commands print: the texts shared by the reports of create, list,
-// test and extract, the pieces of their JSON documents, and the exit codes.
+// What the commands print, in one form for all of them: the texts of their
+// reports and tables, a verdict on an entry, warnings, failures and the exit
+// codes. Their JSON documents are in json_documents.h.
 #pragma once
 
 #include <stdint.h>
@@ -26,15 +27,34 @@ std::string printable(const std::string& text);
 // figures on the next under their headings. Ends with a line end.
 std::string table_row(const std::string& name, size_t name_width, const std::string& figures);
 
+// The size columns of create's and list's tables (method, packed, original,
+// ratio), the headings or an entry's figures.
+std::string figures(const std::string& method, const std::string& packed, const std::string& original,
+                    const std::string& ratio);
+
+// One line of a verdict, as test, extract and convert give it for an entry
+// or a damage: the word ("OK", "BAD", "written", "kept", "refused",
+// "damaged", "missing") in a column of its own, then what it is about. Ends
+// with a line end.
+std::string verdict_line(std::string_view word, const std::string& text);
+
 // "1 file", "7 files": the count and the noun that fits it.
 std::string count_text(uint64_t count, const char* one, const char* many);
 
 // Compressed size as a percentage of the original, "100%" for empty data.
 std::string ratio_text(uint64_t compressed, uint64_t original);
 
+// An entry's CRC as four hexadecimal digits, and its date and time in the
+// ISO 8601 form (1994-03-09T08:15:20, DOS local time).
+std::string crc_text(const InspectedEntry& entry);
+std::string datetime_text(const InspectedEntry& entry);
+
 // Prints "meldor-pack: " and the text to standard error; returns the exit
 // code of a failure, so that commands can `return fail(...)`.
 int fail(const std::string& text);
+
+// Prints "meldor-pack: warning: " and the text to standard error.
+void warn(const std::string& text);
 
 // Exit codes, the same for every command.
 constexpr int EXIT_OK = 0;
@@ -54,29 +74,5 @@ constexpr const char* STANDARD_OUTPUT_LOST = "cannot write to standard output";
 
 // Reports a mistake in the command line; returns the usage exit code.
 int usage_error(const std::string& text);
-
-// Pieces of the JSON documents that list and test print, one document per
-// archive on a line of its own (JSON Lines).
-
-// Goes up by one whenever a field changes its meaning or goes away; fields
-// are only ever added within a version.
-constexpr int JSON_FORMAT_VERSION = 1;
-
-// Host text (a file name as given) as a JSON string, quotes included.
-std::string json_host_string(const std::string& text);
-
-// Stored text as a JSON string, quotes included: bytes from 0x80 as the
-// characters a DOS screen shows, control bytes as \u escapes.
-std::string json_string(std::string_view cp437);
-
-// A method's name for scripts: "stored", "lzw_rle" (10), "huff_window"
-// (11), or "unsupported" for one the extractor passes over.
-const char* json_method_name(uint8_t method);
-
-// The "damage" list of a walk.
-std::string json_damage_list(const ArchiveInspection& scan);
-
-// The document printed for an archive that could not be read or is no kit.
-std::string json_error_document(const std::string& path, const std::string& error);
 
 }  // namespace pack

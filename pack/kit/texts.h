@@ -1,5 +1,5 @@
-// Texts a kit stores: code page 437 from and to UTF-8 for terminals, JSON
-// and other archive formats, and comments in the form the extractor shows.
+// Texts a kit stores: code page 437 from and to UTF-8 for terminals and
+// other archive formats, and comments in the form the extractor shows.
 #pragma once
 
 #include <stdint.h>

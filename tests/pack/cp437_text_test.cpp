@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/cli/reports.h"
+#include "pack/cli/json_documents.h"
 #include "pack/kit/texts.h"
 
 namespace pack {

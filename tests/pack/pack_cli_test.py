@@ -309,7 +309,7 @@ class RoundTrip(Workspace):
         self.assertIn(b"A\\x1b[31mB.TXT", listing.stdout)
         self.assertIn(b"P\\x07\\PLAIN.TXT", listing.stdout)
         self.assertOk(tested)
-        self.assertIn(b"OK   A\\x1b[31mB.TXT", tested.stdout)
+        self.assertIn(b"OK       A\\x1b[31mB.TXT", tested.stdout)
         self.assertNotEqual(extracted.returncode, 0)
         self.assertIn(b"refused  A\\x1b[31mB.TXT: control character", extracted.stdout)
         self.assertIn(b"refused  P\\x07\\PLAIN.TXT: control character", extracted.stdout)
@@ -614,11 +614,12 @@ class Foreign(Workspace):
         write(self.path("bad.arc"), damaged)
         tested = pack("test", self.path("bad.arc"))
         self.assertNotEqual(tested.returncode, 0)
-        self.assertIn(b"BAD  README.TXT", tested.stdout)
+        self.assertIn(b"BAD      README.TXT", tested.stdout)
         listing = pack("list", self.path("bad.arc"))
         self.assertNotEqual(listing.returncode, 0)
         self.assertIn(b"Warning!  Encountered bad archive header!", listing.stdout)
         self.assertIn(b"Skipped 5 bytes.", listing.stdout)
+        self.assertIn(b"\nBAD      bad entry header at offset %d, 5 bytes skipped\n" % (level - 2), listing.stdout)
 
 
 if __name__ == "__main__":

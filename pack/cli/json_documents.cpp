@@ -1,0 +1,113 @@
+#include "pack/cli/json_documents.h"
+
+#include <cstdio>
+
+#include "pack/cli/reports.h"
+#include "pack/kit/dates.h"
+#include "pack/kit/kit_program.h"
+#include "pack/kit/texts.h"
+#include "sfx/archive_format.h"
+
+namespace pack {
+namespace {
+
+// A method's name for scripts: "stored", "lzw_rle" (10), "huff_window"
+// (11), or "unsupported" for one the extractor passes over.
+const char* json_method_name(uint8_t method) {
+  switch (method) {
+    case sfx::METHOD_STORED: return "stored";
+    case sfx::METHOD_LZW_RLE: return "lzw_rle";
+    case sfx::METHOD_HUFF_WINDOW: return "huff_window";
+  }
+  return "unsupported";
+}
+
+// The "damage" list of a walk.
+std::string json_damage_list(const ArchiveInspection& scan) {
+  std::string json = "[";
+  for (size_t index = 0; index < scan.damage.size(); ++index) {
+    const DamageReport& damage = scan.damage[index];
+    const bool in_records = damage.kind != sfx::WalkDamage::ENTRY_HEADER;
+    char item[200];
+    std::snprintf(item, sizeof item,
+                  "%s{\"kind\": \"%s\", \"header\": \"%s\", \"offset\": %u, \"skipped\": %u, \"before_entry\": %zu, "
+                  "\"message\": ",
+                  index ? ", " : "", damage_kind_name(damage.kind), in_records ? "record" : "entry", damage.pos,
+                  damage.resynchronised ? damage.skipped : 0u, damage.before_entry + 1);
+    json += item;
+    json += json_string(damage_text(damage)) + "}";
+  }
+  return json + "]";
+}
+
+std::string json_list(const std::vector<std::string>& texts) {
+  std::string json = "[";
+  for (size_t at = 0; at < texts.size(); ++at) json += (at ? ", " : "") + json_string(texts[at]);
+  return json + "]";
+}
+
+}  // namespace
+
+std::string json_host_string(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<uint8_t>(c));
+      json += escape;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+// The glyphs are all bytes from 0x80, which a host string keeps as they are.
+std::string json_string(std::string_view cp437) { return json_host_string(utf8_of_cp437(cp437)); }
+
+// One document on one line, so that several archives give JSON Lines.
+void print_list_document(const std::string& path, const ArchiveFile& archive) {
+  const ArchiveInspection& scan = archive.scan;
+  std::printf("{\"format_version\": %d, \"archive\": %s, \"archive_offset\": %u, \"switches\": %s, "
+              "\"destination\": %s, \"comments\": %s, \"entries\": [",
+              JSON_FORMAT_VERSION, json_host_string(path).c_str(), archive.archive_offset,
+              json_string(switches_text(archive.defaults.switches)).c_str(),
+              json_string(archive.defaults.destination).c_str(), json_list(scan.archive_comments).c_str());
+  for (size_t index = 0; index < scan.entries.size(); ++index) {
+    const InspectedEntry& entry = scan.entries[index];
+    std::printf("%s{\"path\": %s, \"name\": %s, \"stored_path\": %s, \"method\": %u, \"method_name\": \"%s\", "
+                "\"packed\": %u, \"original\": %u, \"date\": \"%s\", \"time\": \"%s\", \"datetime\": \"%s\", "
+                "\"crc\": \"%s\", \"offset\": %u, \"comments\": %s}",
+                index ? ", " : "", json_string(written_name(entry)).c_str(), json_string(entry.name).c_str(),
+                json_string(entry.stored_path).c_str(), entry.header.method, json_method_name(entry.header.method),
+                sfx::le32(entry.header.compressed_size), sfx::le32(entry.header.original_size),
+                dos_date_text(sfx::le16(entry.header.date)).c_str(), dos_time_text(sfx::le16(entry.header.time)).c_str(),
+                datetime_text(entry).c_str(), crc_text(entry).c_str(), entry.header_pos,
+                json_list(entry.comments).c_str());
+  }
+  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
+}
+
+void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
+                         bool sound) {
+  std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"entries\": [", JSON_FORMAT_VERSION,
+              json_host_string(path).c_str(), sound ? "true" : "false");
+  for (size_t at = 0; at < verdicts.size(); ++at) {
+    const EntryVerdict& verdict = verdicts[at];
+    std::printf("%s{\"path\": %s, \"verdict\": \"%s\", \"problem\": %s}", at ? ", " : "",
+                json_string(written_name(*verdict.entry)).c_str(), verdict.problem.empty() ? "ok" : "bad",
+                json_host_string(verdict.problem).c_str());
+  }
+  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
+}
+
+void print_error_document(const std::string& path, const std::string& error) {
+  const std::string document = "{\"format_version\": " + std::to_string(JSON_FORMAT_VERSION) + ", \"archive\": " + json_host_string(path) +
+         ", \"error\": " + json_host_string(error) + "}\n";
+  std::fputs(document.c_str(), stdout);
+}
+
+}  // namespace pack

@@ -1,0 +1,39 @@
+// The JSON documents that list --json and test --json print, one per
+// archive on a line of its own (JSON Lines), and the strings in them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/kit/kit_reading.h"
+
+namespace pack {
+
+// Goes up by one whenever a field changes its meaning or goes away; fields
+// are only ever added within a version.
+constexpr int JSON_FORMAT_VERSION = 1;
+
+// Host text (a file name as given) as a JSON string, quotes included.
+std::string json_host_string(const std::string& text);
+
+// Stored text as a JSON string, quotes included: bytes from 0x80 as the
+// characters a DOS screen shows, control bytes as \u escapes.
+std::string json_string(std::string_view cp437);
+
+// What list shows of an archive.
+void print_list_document(const std::string& path, const ArchiveFile& archive);
+
+// An entry as test judged it.
+struct EntryVerdict {
+  const InspectedEntry* entry;
+  std::string problem;  // empty when the entry is sound
+};
+
+void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
+                         bool sound);
+
+// The document of an archive that could not be read or is no kit.
+void print_error_document(const std::string& path, const std::string& error);
+
+}  // namespace pack
