@@ -1,6 +1,9 @@
 #include "pack/kit/parallel_packer.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "pack/platform/file_io.h"
@@ -46,12 +49,22 @@ PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effor
 
 ParallelPacker::ParallelPacker(const std::vector<InputFile>& files, MethodRequest method, codecs::Effort effort,
                                unsigned jobs)
-    : files_(files), method_(method), effort_(effort) {
+    : files_(files), method_(method), effort_(effort), done_(files.size()) {
   for (const InputFile& file : files) memory_limit_ = std::max(memory_limit_, packing_memory(file.size));
   return_freed_memory_at_once();
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = std::min<size_t>(jobs, files.size());
-  for (size_t count = 0; count < threads; ++count) workers_.emplace_back([this] { work(); });
+  size_t threads = std::min<size_t>(jobs, files.size());
+  if (const uint64_t left = address_space_left(); left != NO_ADDRESS_SPACE_LIMIT) {
+    const uint64_t budget = left / 4 * 3;
+    memory_limit_ = std::min(memory_limit_, budget);
+    threads = std::min<uint64_t>(threads, std::max<uint64_t>(1, (budget - memory_limit_) / worker_thread_reserve()));
+  }
+  // A thread the system cannot start leaves the work to those it did; with
+  // none, take() packs each file itself.
+  try {
+    for (size_t count = 0; count < threads; ++count) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 ParallelPacker::~ParallelPacker() {
@@ -69,6 +82,21 @@ bool ParallelPacker::may_begin_next() const {
   return memory_in_use_ == 0 || memory_in_use_ + packing_memory(files_[next_].size) <= memory_limit_;
 }
 
+PackedFile ParallelPacker::pack_guarded(size_t index) const {
+  const std::string source = path_text(files_[index].source);
+  try {
+    return pack_file(files_[index], method_, effort_);
+  } catch (const std::bad_alloc&) {
+    PackedFile failed;
+    failed.error = "not enough memory to pack " + source;
+    return failed;
+  } catch (const std::exception& error) {
+    PackedFile failed;
+    failed.error = source + ": " + error.what();
+    return failed;
+  }
+}
+
 void ParallelPacker::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -78,21 +106,21 @@ void ParallelPacker::work() {
     const uint64_t need = packing_memory(files_[index].size);
     memory_in_use_ += need;
     lock.unlock();
-    PackedFile result = pack_file(files_[index], method_, effort_);
+    PackedFile result = pack_guarded(index);
     lock.lock();
     // Of what the file needed, only its result is left.
     memory_in_use_ = memory_in_use_ + result.packed.bytes.size() - need;
-    done_.emplace(index, std::move(result));
+    done_[index] = std::move(result);
     changed_.notify_all();
   }
 }
 
 PackedFile ParallelPacker::take(size_t index) {
+  if (workers_.empty()) return pack_guarded(index);
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return done_.count(index) != 0; });
-  const auto found = done_.find(index);
-  PackedFile result = std::move(found->second);
-  done_.erase(found);
+  changed_.wait(lock, [&] { return done_[index].has_value(); });
+  PackedFile result = std::move(*done_[index]);
+  done_[index].reset();
   memory_in_use_ -= result.packed.bytes.size();
   changed_.notify_all();
   return result;

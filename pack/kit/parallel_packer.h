@@ -3,14 +3,18 @@
 // a single core. Files begin only while the memory that the files in work
 // need (by packing_memory) and the results not yet taken hold stays within
 // what the largest file needs on its own, or PARALLEL_MEMORY_FLOOR when that
-// is more, which lets small files go on every core at once.
+// is more, which lets small files go on every core at once. Where the
+// address space is limited, fewer workers start, so that their threads and
+// the files in work fit in three quarters of what is left. A file that runs
+// out of memory fails with "not enough memory" in its result: no failure of
+// a worker leaves its thread.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <condition_variable>
-#include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,6 +61,8 @@ class ParallelPacker {
  private:
   void work();
   bool may_begin_next() const;
+  // The file packed, any failure in its result.
+  PackedFile pack_guarded(size_t index) const;
 
   const std::vector<InputFile>& files_;
   const MethodRequest method_;
@@ -68,7 +74,9 @@ class ParallelPacker {
   size_t next_ = 0;           // the next file to begin
   uint64_t memory_in_use_ = 0;  // what the files in work need and the results not taken hold
   bool stopping_ = false;
-  std::map<size_t, PackedFile> done_;
+  // A place for every file's result from the start, so that a worker never
+  // allocates to hand one over.
+  std::vector<std::optional<PackedFile>> done_;
   std::vector<std::thread> workers_;
 };
 

@@ -45,6 +45,16 @@ std::filesystem::path own_program_folder();
 // packed would add up across threads.
 void return_freed_memory_at_once();
 
+// What is left of the address space where the process's is limited (ulimit
+// -v, prlimit --as): the limit less what the process has mapped so far;
+// NO_ADDRESS_SPACE_LIMIT where there is no limit.
+constexpr uint64_t NO_ADDRESS_SPACE_LIMIT = UINT64_MAX;
+uint64_t address_space_left();
+
+// The address space a worker thread takes before it allocates anything:
+// its stack, and the heap the C library sets apart for each thread.
+uint64_t worker_thread_reserve();
+
 // Opens a host file as std::fopen does, for a name in any letters.
 std::FILE* open_host_file(const std::filesystem::path& file, const char* mode);
 

@@ -7,12 +7,15 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 namespace pack {
@@ -146,6 +149,30 @@ std::FILE* open_host_file(const std::filesystem::path& file, const char* mode) {
 }
 
 void return_freed_memory_at_once() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
+uint64_t address_space_left() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return NO_ADDRESS_SPACE_LIMIT;
+  // The first figure of statm: the pages mapped now.
+  uint64_t pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%" SCNu64, &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const uint64_t mapped = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+}
+
+uint64_t worker_thread_reserve() {
+  // A thread's stack is as large as the stack limit (8 MB where it is
+  // unlimited); the C library reserves a heap of 64 MB (on 64-bit hosts)
+  // for each thread that allocates.
+  constexpr uint64_t UNLIMITED_STACK = 8u << 20;
+  constexpr uint64_t THREAD_HEAP = sizeof(void*) >= 8 ? 64u << 20 : 1u << 20;
+  struct rlimit stack {};
+  const bool limited = getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY;
+  return (limited ? static_cast<uint64_t>(stack.rlim_cur) : UNLIMITED_STACK) + THREAD_HEAP;
+}
 
 namespace {
 

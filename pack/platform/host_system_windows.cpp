@@ -133,6 +133,12 @@ fs::path own_program_folder() {
 // freed; there is nothing to set.
 void return_freed_memory_at_once() {}
 
+// Windows sets no limit on a process's address space of its own.
+uint64_t address_space_left() { return NO_ADDRESS_SPACE_LIMIT; }
+
+// A thread's stack, as the executable's header reserves it.
+uint64_t worker_thread_reserve() { return 1u << 20; }
+
 std::FILE* open_host_file(const fs::path& file, const char* mode) {
   const std::wstring wide_mode(mode, mode + std::strlen(mode));
   return _wfopen(file.c_str(), wide_mode.c_str());

@@ -8,6 +8,8 @@ Usage: limits_test.py --build BUILD [unittest names...]"""
 
 import argparse
 import os
+import re
+import resource
 import subprocess
 import sys
 import unittest
@@ -25,6 +27,28 @@ def meldor_pack():
 
 def has_zip_tar():
     return b"Not in this build:" not in pack("--help").stdout
+
+
+def sanitized_build():
+    """A sanitizer build maps terabytes of shadow memory, so no limit on the
+    address space leaves it room to start."""
+    with open(os.path.join(cli.BUILD, "CMakeCache.txt")) as f:
+        return re.search(r"^CMAKE_CXX_FLAGS:STRING=.*-fsanitize=", f.read(), re.M) is not None
+
+
+def with_address_space(megabytes, *args, cwd):
+    """Runs meldor-pack with its address space limited, as `ulimit -v` or
+    `prlimit --as` do."""
+    limit = megabytes << 20
+    return subprocess.run([meldor_pack()] + list(args), cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=120,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+
+
+def sparse(path, size):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.truncate(size)
 
 
 def into_closed_pipe(*args):
@@ -55,6 +79,35 @@ class ClosedOutput(cli.Workspace):
                 self.assertEqual(run.returncode, 1, run.stderr)
                 self.assertIn(b"cannot write to standard output", run.stderr)
                 self.assertEqual(sorted(name for name in os.listdir(self.root) if name.startswith(out)), [])
+
+
+class ShortOfMemory(cli.Workspace):
+    """Stored files keep the runs short: what they cost is the data and the
+    address space of each worker thread (its stack, its heap)."""
+
+    def setUp(self):
+        super().setUp()
+        if sanitized_build():
+            self.skipTest("a sanitizer build cannot start under a limited address space")
+
+    def test_more_jobs_than_the_address_space_holds_run_fewer(self):
+        for number in range(40):
+            sparse(self.path("in", "F%02d.BIN" % number), 10 << 20)
+        made = with_address_space(1024, "create", "-q", "-j", "32", "--method", "stored", "K.EXE", "in",
+                                  cwd=self.root)
+        self.assertOk(made)
+        self.assertOk(pack("test", self.path("K.EXE")))
+        self.assertEqual(sorted(os.listdir(self.root)), ["K.EXE", "in"])
+
+    def test_a_file_larger_than_the_memory_left_is_not_enough_memory(self):
+        sparse(self.path("in", "BIG.BIN"), 28 << 20)
+        write(self.path("K.EXE"), b"the old kit")
+        refused = with_address_space(80, "create", "-q", "--method", "stored", "K.EXE", "in", cwd=self.root)
+        self.assertEqual(refused.returncode, 1, refused.stderr)
+        self.assertIn(b"cannot create K.EXE: not enough memory to pack in/BIG.BIN\n", refused.stderr)
+        with open(self.path("K.EXE"), "rb") as f:
+            self.assertEqual(f.read(), b"the old kit")
+        self.assertEqual(sorted(os.listdir(self.root)), ["K.EXE", "in"])
 
 
 if __name__ == "__main__":
