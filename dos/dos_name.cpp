@@ -7,11 +7,6 @@ namespace {
 constexpr uint8_t BASE_LIMIT = 8;
 constexpr uint8_t EXTENSION_LIMIT = 3;
 
-// Printable bytes DOS refuses in a name; it refuses control bytes too and
-// takes every other byte, the wildcards included (a create takes them
-// literally).
-constexpr char REFUSED_PUNCTUATION[] = "\",:;<=>[]|\x7F";
-
 bool is_name_character(char c) {
   if (static_cast<uint8_t>(c) < 0x20) return false;
   for (const char* p = REFUSED_PUNCTUATION; *p != 0; ++p) {

@@ -6,6 +6,7 @@
 // call it: the DOS it runs on forms the names it opens.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace dos {
@@ -23,6 +24,25 @@ enum NameKind : uint8_t {
 
 // Separators between components: DOS takes the slash as the backslash.
 inline bool is_path_separator(char c) { return c == '\\' || c == '/'; }
+
+// The printable bytes DOS refuses in a name, zero-terminated; it refuses
+// control bytes too and takes every other byte, the wildcards included (a
+// create takes them literally).
+inline constexpr char REFUSED_PUNCTUATION[] = "\",:;<=>[]|\x7F";
+
+// Two zero-terminated texts joined at compile time, for a list that adds
+// bytes to another.
+template <size_t FIRST, size_t SECOND>
+struct JoinedText {
+  char text[FIRST + SECOND - 1];
+};
+template <size_t FIRST, size_t SECOND>
+constexpr JoinedText<FIRST, SECOND> join_texts(const char (&first)[FIRST], const char (&second)[SECOND]) {
+  JoinedText<FIRST, SECOND> joined{};
+  for (size_t at = 0; at + 1 < FIRST; ++at) joined.text[at] = first[at];
+  for (size_t at = 0; at < SECOND; ++at) joined.text[FIRST - 1 + at] = second[at];
+  return joined;
+}
 
 // The kind of the `length` bytes at `component` (no separator among them),
 // and for NAME_VALID and NAME_NO_BASE their form, zero-terminated, in

@@ -20,6 +20,10 @@ enum PathVerdict : uint8_t {
   PATH_BLANK,              // a blank in a component (some DOS versions cut a name before they drop blanks)
 };
 
+// A control byte, or a byte DOS refuses in a name, a wildcard or the plus:
+// what no component from an archive may hold.
+bool is_refused_character(char c);
+
 // Judges `part`, zero-terminated, whose last component, from `name` on, is
 // the entry name.
 PathVerdict judge_archive_path(const char* part, const char* name);

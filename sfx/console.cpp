@@ -6,6 +6,9 @@
 namespace sfx {
 
 const char LINE_END[] = "\r\n";
+const char BAD_HEADER_WARNING[] = "Warning!  Encountered bad archive header!";
+const char SKIPPED_BEFORE_COUNT[] = "Skipped ";
+const char SKIPPED_AFTER_COUNT[] = " bytes.";
 
 namespace {
 
@@ -68,14 +71,14 @@ void report_out_of_memory() {
 }
 
 void report_bad_header() {
-  console_write_line("Warning!  Encountered bad archive header!");
+  console_write_line(BAD_HEADER_WARNING);
   raise_exit_level(EXIT_ENTRY_FAILED);
 }
 
 void report_skipped(uint32_t bytes) {
-  console_write("Skipped ");
+  console_write(SKIPPED_BEFORE_COUNT);
   console_write_decimal(bytes);
-  console_write_line(" bytes.");
+  console_write_line(SKIPPED_AFTER_COUNT);
 }
 
 uint8_t ask_yes_no() {

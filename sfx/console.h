@@ -13,6 +13,12 @@ constexpr uint16_t DECIMAL_BUFFER_SIZE = 11;
 
 extern const char LINE_END[];
 
+// The damage reports' texts, which meldor-pack's list shows as they are:
+// the damaged-header warning, and "Skipped N bytes." in two parts.
+extern const char BAD_HEADER_WARNING[];
+extern const char SKIPPED_BEFORE_COUNT[];
+extern const char SKIPPED_AFTER_COUNT[];
+
 // Zero-terminated text from any segment: a comment in the input buffer, the
 // program's path in the environment.
 void console_write_far(dos::FarPtr<const char> text);

@@ -1,5 +1,6 @@
 #include "sfx/extraction.h"
 
+#include "dos/dos_name.h"
 #include "dos/services.h"
 #include "sfx/console.h"
 #include "sfx/context.h"
@@ -48,7 +49,7 @@ uint16_t create_temporary(const char* path, char* temporary) {
   const char* const path_shown = path;
   char* name = temporary;
   for (char* to = temporary; (*to = *path) != 0; ++to, ++path) {
-    if (*path == '\\' || *path == '/' || *path == ':') name = to + 1;
+    if (dos::is_path_separator(*path) || *path == ':') name = to + 1;
   }
   for (const char* from = TEMPORARY_NAME; (*name++ = *from++) != 0;) {
   }

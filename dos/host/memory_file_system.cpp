@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/dos_name.h"
 #include "dos/dos_time.h"
 #include "dos/host/fatal.h"
 
@@ -26,8 +27,6 @@ uint64_t clusters_below(const MemoryFileSystem::Node& directory, const MemoryFil
   return clusters;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 char upper_case_byte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 std::string upper_case(std::string name) {
@@ -40,7 +39,7 @@ std::vector<std::string> components(const std::string& path) {
   size_t start = 0;
   while (start < path.size()) {
     size_t end = start;
-    while (end < path.size() && !is_separator(path[end])) ++end;
+    while (end < path.size() && !is_path_separator(path[end])) ++end;
     if (end > start) parts.push_back(path.substr(start, end - start));
     start = end + 1;
   }
@@ -68,7 +67,7 @@ MemoryFileSystem::MemoryFileSystem() : root_(std::make_shared<Node>()), current_
 // It runs at every DOS call that names a path: the components are taken in
 // place, and the walk and the key go into buffers kept between calls.
 MemoryFileSystem::Located MemoryFileSystem::locate(const std::string& path) {
-  const bool from_root = !path.empty() && is_separator(path[0]);
+  const bool from_root = !path.empty() && is_path_separator(path[0]);
   std::vector<Node*>& trail = walk_;
   if (from_root) {
     trail.assign(1, root_.get());
@@ -77,13 +76,13 @@ MemoryFileSystem::Located MemoryFileSystem::locate(const std::string& path) {
   }
   // The last component: from last_start to the end, separators after it left out.
   size_t end = path.size();
-  while (end > 0 && is_separator(path[end - 1])) --end;
+  while (end > 0 && is_path_separator(path[end - 1])) --end;
   size_t last_start = end;
-  while (last_start > 0 && !is_separator(path[last_start - 1])) --last_start;
+  while (last_start > 0 && !is_path_separator(path[last_start - 1])) --last_start;
   if (end == 0 && !from_root) return {ERROR_FILE_NOT_FOUND, nullptr, {}, nullptr};
   for (size_t start = 0; start < last_start;) {
     size_t stop = start;
-    while (stop < last_start && !is_separator(path[stop])) ++stop;
+    while (stop < last_start && !is_path_separator(path[stop])) ++stop;
     const std::string_view part(path.data() + start, stop - start);
     start = stop + 1;
     if (part.empty() || part == ".") continue;
@@ -136,7 +135,7 @@ MemoryFileSystem::Node& MemoryFileSystem::add_child(Node& holder, const std::str
 }
 
 MemoryFileSystem::Node& MemoryFileSystem::add_directory(const std::string& path) {
-  Node* directory = (!path.empty() && is_separator(path[0])) ? root_.get() : current_.back();
+  Node* directory = (!path.empty() && is_path_separator(path[0])) ? root_.get() : current_.back();
   for (const std::string& part : components(path)) {
     const auto child = directory->children.find(upper_case(part));
     directory = child != directory->children.end() ? child->second.get() : &add_child(*directory, part, true);
@@ -187,7 +186,7 @@ void MemoryFileSystem::change_directory(const std::string& path) {
     fatal("%s: no such directory", path.c_str());
   }
   // The trail from the root: walk the path again, keeping every step.
-  std::vector<Node*> trail = (!path.empty() && is_separator(path[0])) ? std::vector<Node*>{root_.get()} : current_;
+  std::vector<Node*> trail = (!path.empty() && is_path_separator(path[0])) ? std::vector<Node*>{root_.get()} : current_;
   for (const std::string& part : components(path)) {
     if (part == "..") {
       if (trail.size() > 1) trail.pop_back();

@@ -9,7 +9,6 @@ namespace pack {
 
 namespace {
 
-constexpr std::string_view NAME_PUNCTUATION = "!#$%&'()-@^_`{}~";
 constexpr size_t MAX_BASE_LENGTH = 8;
 constexpr size_t MAX_EXTENSION_LENGTH = 3;
 
@@ -23,8 +22,12 @@ std::string_view character_at(std::string_view name, size_t at) {
   return name.substr(at, end - at);
 }
 
+// A kit's names keep to the printable ASCII that the extractor takes from
+// an archive, in capitals; the dot and the separators divide names.
 bool is_name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || NAME_PUNCTUATION.find(c) != std::string_view::npos;
+  const auto byte = static_cast<uint8_t>(c);
+  if (byte <= ' ' || byte >= 0x7F || (c >= 'a' && c <= 'z')) return false;
+  return c != '.' && !dos::is_path_separator(c) && !sfx::is_refused_character(c);
 }
 
 }  // namespace

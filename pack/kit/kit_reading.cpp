@@ -16,6 +16,7 @@
 #include "pack/kit/methods.h"
 #include "sfx/archive_format.h"
 #include "sfx/archive_walk.h"
+#include "sfx/console.h"
 #include "sfx/context.h"
 #include "sfx/start_up.h"
 
@@ -224,8 +225,10 @@ const char* damage_kind_name(sfx::WalkDamage kind) {
 
 std::vector<std::string> damage_lines(const DamageReport& damage) {
   if (damage.kind == sfx::WalkDamage::NO_CLOSING_RECORD) return {};
-  std::vector<std::string> lines{"Warning!  Encountered bad archive header!"};
-  if (damage.resynchronised) lines.push_back("Skipped " + std::to_string(damage.skipped) + " bytes.");
+  std::vector<std::string> lines{sfx::BAD_HEADER_WARNING};
+  if (damage.resynchronised) {
+    lines.push_back(sfx::SKIPPED_BEFORE_COUNT + std::to_string(damage.skipped) + sfx::SKIPPED_AFTER_COUNT);
+  }
   return lines;
 }
 

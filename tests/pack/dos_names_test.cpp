@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_name.h"
 #include "pack/kit/dos_names.h"
 #include "pack/kit/safe_paths.h"
+#include "sfx/archive_path_rule.h"
 
 namespace pack {
 namespace {
@@ -24,6 +26,29 @@ TEST(DosNames, RefusedCharacterIsNamedWhole) {
   EXPECT_EQ(dos_name_problem("\xC3\x9C" "BER.TXT"), "character '\xC3\x9C' not allowed");
   EXPECT_EQ(dos_name_problem("SNOW\xE2\x98\x83"), "character '\xE2\x98\x83' not allowed");
   EXPECT_EQ(dos_name_problem("A\x80"), "character '\x80' not allowed");
+}
+
+// The three rules that judge a name's bytes keep in step: a byte a kit's
+// name may hold is one the extractor takes from an archive, and one the
+// extractor takes is one DOS takes.
+TEST(DosNames, EveryByteAKitNameTakesTheExtractorAndDosTakeToo) {
+  size_t taken = 0;
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string name = std::string("A") + static_cast<char>(byte);
+    if (byte == '.' || dos::is_path_separator(name[1])) continue;
+    char form[dos::NAME_FORM_SIZE];
+    const bool dos_takes = dos::dos_name_form(name.data(), 2, form) == dos::NAME_VALID;
+    const bool extractor_takes = sfx::judge_archive_path(name.c_str(), name.c_str()) == sfx::PATH_SAFE;
+    if (dos_name_problem(name).empty()) {
+      ++taken;
+      EXPECT_TRUE(extractor_takes) << byte;
+    }
+    if (extractor_takes) {
+      EXPECT_TRUE(dos_takes) << byte;
+    }
+  }
+  // Capitals, digits and !#$%&'()-@^_`{}~.
+  EXPECT_EQ(taken, 26u + 10u + 16u);
 }
 
 TEST(DosNames, UpperCasesOnlyAsciiLetters) { EXPECT_EQ(dos_upper("read_me-1.txt"), "READ_ME-1.TXT"); }
