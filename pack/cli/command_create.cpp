@@ -239,16 +239,15 @@ int remove_earlier_volumes(const std::filesystem::path& out, size_t first) {
     const bool ours = read_error.empty() && (file == batch ? std::string(bytes.begin(), bytes.end()).starts_with(VOLUME_BATCH_START)
                                                            : locate_archive(bytes).fields_pos != NO_FIELDS);
     if (!ours) {
-      std::fprintf(stderr, "meldor-pack: warning: %s is left as it was, though its name belongs to the set: keep it off "
-                           "the disks\n", path_text(file).c_str());
+      warn(path_text(file) + " is left as it was, though its name belongs to the set: keep it off the disks");
       continue;
     }
     if (const std::string problem = remove_file(file); !problem.empty()) {
       result = fail(problem);
       continue;
     }
-    std::fprintf(stderr, "meldor-pack: removed %s, %s of an earlier run that this one does not use\n",
-                 path_text(file).c_str(), file == batch ? "the batch file" : "a volume");
+    tell("removed " + path_text(file) + ", " + (file == batch ? "the batch file" : "a volume") +
+         " of an earlier run that this one does not use");
   }
   return result;
 }

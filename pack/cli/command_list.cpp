@@ -113,7 +113,7 @@ void print_tsv(const std::string& path, const ArchiveInspection& scan) {
                 sfx::le32(entry.header.original_size), datetime_text(entry).c_str(), crc_text(entry).c_str());
   }
   for (const DamageReport& damage : scan.damage) {
-    std::fprintf(stderr, "meldor-pack: %s: %s\n", archive.c_str(), damage_text(damage).c_str());
+    tell(archive + ": " + damage_text(damage));
   }
 }
 

@@ -66,10 +66,12 @@ std::string datetime_text(const InspectedEntry& entry) {
   return dos_date_text(sfx::le16(entry.header.date)) + "T" + dos_time_text(sfx::le16(entry.header.time));
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "meldor-pack: warning: %s\n", text.c_str()); }
+void tell(const std::string& text) { std::fprintf(stderr, "meldor-pack: %s\n", text.c_str()); }
+
+void warn(const std::string& text) { tell("warning: " + text); }
 
 int fail(const std::string& text) {
-  std::fprintf(stderr, "meldor-pack: %s\n", text.c_str());
+  tell(text);
   return EXIT_FAILED;
 }
 
@@ -81,7 +83,8 @@ int not_a_kit(const std::string& text) {
 bool standard_output_lost() { return std::fflush(stdout) != 0 || std::ferror(stdout) != 0; }
 
 int usage_error(const std::string& text) {
-  std::fprintf(stderr, "meldor-pack: %s\nTry 'meldor-pack --help'.\n", text.c_str());
+  tell(text);
+  std::fputs("Try 'meldor-pack --help'.\n", stderr);
   return EXIT_USAGE;
 }
 

@@ -49,12 +49,17 @@ std::string ratio_text(uint64_t compressed, uint64_t original);
 std::string crc_text(const InspectedEntry& entry);
 std::string datetime_text(const InspectedEntry& entry);
 
-// Prints "meldor-pack: " and the text to standard error; returns the exit
-// code of a failure, so that commands can `return fail(...)`.
-int fail(const std::string& text);
+// Every message to standard error begins with "meldor-pack: ", a warning's
+// with "meldor-pack: warning: ".
 
-// Prints "meldor-pack: warning: " and the text to standard error.
+// A message that is neither a failure nor a warning (what create removed).
+void tell(const std::string& text);
+
 void warn(const std::string& text);
+
+// Tells the text; returns the exit code of a failure, so that commands can
+// `return fail(...)`.
+int fail(const std::string& text);
 
 // Exit codes, the same for every command.
 constexpr int EXIT_OK = 0;
