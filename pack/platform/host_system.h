@@ -84,7 +84,11 @@ void forget_temporary(const std::filesystem::path& temporary);
 
 // Makes `folder`, and the folders above it, where missing, and opens it to
 // see that it is a folder (a link to one followed): a device name that
-// passes for a folder is not. Returns an error text, empty on success.
+// passes for a folder is not. Every name on the way is checked first, so
+// that a path that cannot be made (a file or a name the system refuses on
+// the way; on Windows a name that ends in a dot or a blank, and "." or ".."
+// in the extended form \\?\ that takes them as names) makes nothing.
+// Returns an error text, empty on success.
 std::string make_folder(const std::filesystem::path& folder);
 
 // Writes `bytes` as the file `components` (folders, then the file's name)

@@ -210,9 +210,57 @@ std::string folder_error(const std::filesystem::path& folder) {
   return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
 }
 
+// Why `folder` cannot be made, before anything is: a file or a name the
+// system refuses on the way, a name too long for the file system, or a last
+// existing folder in which no folder can be made. (A path too long as a
+// whole the system refuses before it makes anything.) Below the first
+// missing folder nothing can be looked at, so ".." there goes back up by its
+// name, as it will once the folder is made.
+std::string unmakeable_folder_problem(const std::filesystem::path& folder) {
+  std::filesystem::path at;  // the deepest folder on the way that exists
+  std::vector<std::string> missing;
+  for (const std::filesystem::path& part : folder) {
+    const std::string& name = part.native();
+    if (name.empty() || name == ".") continue;
+    if (!missing.empty()) {
+      if (name == "..") {
+        missing.pop_back();
+      } else {
+        missing.push_back(name);
+      }
+      continue;
+    }
+    const std::filesystem::path next = at / part;
+    struct stat info {};
+    if (stat(next.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return next.string() + " is not a folder";
+      at = next;
+      continue;
+    }
+    if (errno != ENOENT) return "cannot look at " + next.string() + ": " + std::strerror(errno);
+    missing.push_back(name);
+  }
+  if (missing.empty()) return {};
+  const std::filesystem::path parent = at.empty() ? "." : at;
+  if (access(parent.c_str(), W_OK | X_OK) != 0) {
+    return "no folder can be made in " + parent.string() + ": " + std::strerror(errno);
+  }
+  const long longest_name = pathconf(parent.c_str(), _PC_NAME_MAX);
+  for (const std::string& name : missing) {
+    if (longest_name > 0 && name.size() > static_cast<size_t>(longest_name)) {
+      return "a name of " + std::to_string(name.size()) + " bytes, longer than the " + std::to_string(longest_name) +
+             " a name may have there";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string make_folder(const std::filesystem::path& folder) {
+  if (const std::string problem = unmakeable_folder_problem(folder); !problem.empty()) {
+    return "cannot open the folder " + folder.string() + ": " + problem;
+  }
   std::error_code made;
   std::filesystem::create_directories(folder, made);  // a failure shows in the open below
   const int opened = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

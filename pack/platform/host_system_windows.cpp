@@ -220,7 +220,124 @@ void forget_temporary(const fs::path& temporary) {
   temporaries().erase(temporary.wstring());
 }
 
+namespace {
+
+// A Windows path as the part that names no folder to make (a drive, a
+// root, a share, the prefix of the extended or device form) and the names
+// after it. The extended form \\?\ takes every name as it stands: '/' is
+// no separator there, and "." and ".." are names.
+struct WindowsPath {
+  std::wstring root;
+  std::vector<std::wstring> names;
+  bool literal = false;
+};
+
+WindowsPath split_windows_path(const std::wstring& text) {
+  WindowsPath split;
+  split.literal = text.starts_with(L"\\\\?\\");
+  const bool device_form = split.literal || text.starts_with(L"\\\\.\\");
+  const auto is_separator = [&split](wchar_t c) { return c == L'\\' || (c == L'/' && !split.literal); };
+  size_t at = 0;
+  const auto pass_names = [&](int count) {
+    for (; count > 0; --count) {
+      while (at < text.size() && !is_separator(text[at])) ++at;
+      while (at < text.size() && is_separator(text[at])) ++at;
+    }
+  };
+  if (device_form) {
+    at = 4;
+    // A drive (C: and its separator) or a share (UNC, server, share).
+    pass_names(text.compare(4, 4, L"UNC\\") == 0 ? 3 : 1);
+  } else if (text.size() >= 2 && is_separator(text[0]) && is_separator(text[1])) {
+    at = 2;
+    pass_names(2);  // the server and the share
+  } else {
+    if (text.size() >= 2 && text[1] == L':') at = 2;
+    while (at < text.size() && is_separator(text[at])) ++at;
+  }
+  split.root = text.substr(0, at);
+  while (at < text.size()) {
+    size_t end = at;
+    while (end < text.size() && !is_separator(text[end])) ++end;
+    if (end > at) split.names.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return split;
+}
+
+// Why Windows cannot give a folder the name `name`; empty when it can.
+std::string windows_name_problem(const std::wstring& name) {
+  constexpr size_t LONGEST_NAME = 255;
+  std::string shown = "\"";
+  shown += path_text(name);
+  shown += '"';
+  if (name.back() == L'.' || name.back() == L' ') {
+    return "the name " + shown + " ends in a dot or a blank, which Windows drops from a name";
+  }
+  for (const wchar_t c : name) {
+    if (c < 0x20 || std::wcschr(L"<>:\"/|?*", c) != nullptr) {
+      return "the name " + shown + " holds a character Windows names cannot hold";
+    }
+  }
+  if (name.size() > LONGEST_NAME) {
+    return "a name of " + std::to_string(name.size()) + " characters, longer than the " +
+           std::to_string(LONGEST_NAME) + " a Windows name may have";
+  }
+  return {};
+}
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty()) return name;
+  return folder.back() == L'\\' || folder.back() == L'/' || folder.back() == L':' ? folder + name
+                                                                                    : folder + L"\\" + name;
+}
+
+// Why `folder` cannot be made, before anything is: a name Windows refuses or
+// drops, or a file on the way. Below the first missing folder, ".." goes
+// back up by its name, as Windows takes it.
+std::string unmakeable_folder_problem(const fs::path& folder) {
+  const WindowsPath split = split_windows_path(folder.native());
+  std::wstring at = split.root;  // the deepest folder on the way that exists
+  size_t missing = 0;
+  for (const std::wstring& name : split.names) {
+    if (name == L"." || name == L"..") {
+      if (split.literal) {
+        return "the extended form \\\\?\\ takes \"" + path_text(name) + "\" as a name, which no folder may have";
+      }
+      if (missing > 0) {
+        if (name == L"..") --missing;
+      } else if (name == L"..") {
+        at = joined(at, name);
+      }
+      continue;
+    }
+    if (const std::string problem = windows_name_problem(name); !problem.empty()) return problem;
+    if (missing > 0) {
+      ++missing;
+      continue;
+    }
+    const std::wstring next = joined(at, name);
+    const DWORD attributes = GetFileAttributesW(next.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return path_text(next) + " is a file, not a folder";
+      at = next;
+      continue;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      return "cannot look at " + path_text(next) + ": " + system_message(code);
+    }
+    ++missing;
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string make_folder(const fs::path& folder) {
+  if (const std::string problem = unmakeable_folder_problem(folder); !problem.empty()) {
+    return "cannot open the folder " + path_text(folder) + ": " + problem;
+  }
   std::error_code made;
   fs::create_directories(folder, made);  // a failure shows in the open below
   // Opened, not only looked up: NUL and CON pass for folders by name.

@@ -376,6 +376,9 @@ class ExtractWrites(Workspace):
         cases = [
             ("unmakeable", ["one.arc", "-d", "/proc/1/nope"], ["/proc/1/nope"], []),
             ("file above the folder", ["one.arc", "-d", self.path("file", "sub")], [self.path("file", "sub")], []),
+            # Each name on the way is judged before any folder is made.
+            ("file on the way back from a missing folder", ["one.arc", "-d", "q2/../file/q3"], ["q2/../file/q3"], []),
+            ("name too long below a missing folder", ["one.arc", "-d", "q4/" + "x" * 256], ["q4/" + "x" * 256], []),
             ("unmakeable, each kit", ["--each", "one.arc", "two.arc", "-d", "/proc/1/nope"],
              ["/proc/1/nope/one", "/proc/1/nope/two"], []),
             ("file in the way of one kit's folder", ["--each", "one.arc", "two.arc", "-d", self.path("out")],

@@ -358,6 +358,32 @@ class BadHostPaths(WineTestCase):
         self.assertNothingBeside(self.work, ["package", "K.EXE", "SETUP.EXE", "out"])
         self.assertNothingBeside(self.path("out"), ["README.TXT"])
 
+    def test_destination_that_cannot_be_made_makes_nothing(self):
+        os.mkdir(self.path("w"))
+        with open(self.path("w", "file"), "wb") as f:
+            f.write(b"in the way")
+        self.assertRan(linux("create", "-q", self.path("K.EXE"), self.package))
+        w = drive_path(self.path("w"))
+        # (name, -d, the reason given), run in the work folder
+        cases = [
+            ("dot-dot in the extended form", "\\\\?\\" + w + "\\q2\\..\\q3", 'takes ".." as a name'),
+            ("dot in the extended form", "\\\\?\\" + w + "\\q3\\.\\q4", 'takes "." as a name'),
+            ("a trailing blank", w + "\\q5. ", 'the name "q5. " ends in a dot or a blank'),
+            ("a trailing dot below a missing folder", w + "\\q6\\q7.", 'the name "q7." ends in a dot or a blank'),
+            ("a character no Windows name holds", "w\\q8\\a?b", 'the name "a?b" holds a character'),
+            ("a stream's colon", "w\\q9:x", 'the name "q9:x" holds a character'),
+            ("a file on the way back from a missing folder", w + "\\qa\\..\\file\\x", " is a file, not a folder"),
+            ("a name too long", w + "\\qb\\" + "x" * 256, "a name of 256 characters"),
+        ]
+        for name, folder, reason in cases:
+            with self.subTest(name):
+                run = windows("extract", "-q", "K.EXE", "-d", folder, cwd=self.work)
+                self.assertClearError(run)
+                self.assertTrue(run.stderr.startswith(("meldor-pack: cannot open the folder %s: " % folder).encode()),
+                                run.stderr)
+                self.assertIn(reason.encode(), run.stderr)
+        self.assertNothingBeside(self.path("w"), ["file"])
+
     def test_interrupt_leaves_no_temporary(self):
         # Large enough that the kit takes seconds to write: the interrupt
         # comes while its temporary is there.
