@@ -171,10 +171,14 @@ Outcome ArchiveExtraction::run(const std::string& path, const ArchiveFile& archi
 }
 
 // The folder an archive goes into: -d DIR, or with --each DIR/KITNAME, the
-// archive's name without its extension.
+// archive's name without its extension. Empty when that name is empty or
+// only dots, which would name DIR itself or a folder above it ("..EXE" and
+// "...EXE" give "." and "..").
 fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
   if (!options.each) return options.folder;
-  return options.folder / host_path(archive).stem();
+  const fs::path name = host_path(archive).stem();
+  const bool only_dots = name.native().find_first_not_of(fs::path::value_type('.')) == fs::path::string_type::npos;
+  return only_dots ? fs::path() : options.folder / name;
 }
 
 }  // namespace
@@ -190,6 +194,12 @@ int run_extract(const Arguments& args) {
   std::map<fs::path, std::string> folders;  // folder -> the archive extracted into it
   for (const std::string& path : options.archives) {
     const fs::path folder = folder_for(options, path);
+    if (folder.empty()) {
+      worst = std::max(worst, fail(path + ": not extracted, since its name without the extension, \"" +
+                                   path_text(host_path(path).stem()) + "\", names no folder of its own in " +
+                                   path_text(options.folder) + "; rename the kit"));
+      continue;
+    }
     if (const auto [taken, inserted] = folders.emplace(folder, path); !inserted) {
       worst = std::max(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " + taken->second +
                                    "'s folder; extract it alone"));

@@ -299,6 +299,24 @@ class Selection(cli.Workspace):
         self.assertEqual(mixed.returncode, 3)
         self.assertEqual(sorted(tree(self.path("out3"))), ["OTHER/GAME.EXE"])
 
+    def test_each_kit_whose_name_is_only_dots_is_refused_and_the_next_follows(self):
+        # Without the extension, "...EXE" is "..", the folder above DEST, and "..EXE" is ".", DEST itself.
+        write(self.path("above", "README.TXT"), b"beside DEST: mine")
+        os.mkdir(self.path("above", "dest"))
+        for name in ("...EXE", "..EXE"):
+            shutil.copy(self.kit, self.path(name))
+        run = pack("extract", "-q", "--overwrite", "--each", "...EXE", "..EXE", "K.ARC", "-d", self.path("above", "dest"),
+                   cwd=self.root)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stderr.decode().splitlines(),
+                         ['meldor-pack: %s: not extracted, since its name without the extension, "%s", names no '
+                          'folder of its own in %s; rename the kit' % (kit, folder, self.path("above", "dest"))
+                          for kit, folder in (("...EXE", ".."), ("..EXE", "."))])
+        self.assertEqual(cli.contents(self.path("above", "README.TXT")), b"beside DEST: mine")
+        self.assertEqual(sorted(os.listdir(self.path("above"))), ["README.TXT", "dest"])
+        self.assertEqual(os.listdir(self.path("above", "dest")), ["K"])
+        self.assertEqual(len(tree(self.path("above", "dest", "K"))), 5)
+
 
 class CreateFromZipOrTar(ZipAndTar):
     def release(self):
