@@ -6,6 +6,7 @@
 #include "pack/kit/dates.h"
 #include "pack/kit/safe_paths.h"
 #include "pack/platform/file_io.h"
+#include "pack/platform/host_system.h"
 #include "pack/kit/kit_reading.h"
 #include "pack/cli/options.h"
 #include "pack/cli/reports.h"
@@ -58,6 +59,11 @@ int run_convert(const Arguments& args) {
   ConvertOptions options;
   if (const std::string mistake = parse_convert_options(args, options); !mistake.empty()) return usage_error(mistake);
   if (const std::string problem = output_target_problem(options.out); !problem.empty()) return fail(problem);
+  // The conversion takes OUT's place at the end; over the kit, the kit would go.
+  if (same_file(archive_identity(options.archive), file_identity(host_path(options.out)))) {
+    return fail(options.out + " is the same file as " + archive_shown(options.archive) +
+                ", the kit to convert; write the conversion to another file");
+  }
   const ArchiveFile archive = open_archive(options.archive);
   if (!archive.error.empty()) return not_a_kit(archive.error);
   const ArchiveInspection& scan = archive.scan;

@@ -66,10 +66,13 @@ enum class Outcome {
   NO_FOLDER,  // the folder could not be made or opened; nothing written
 };
 
+// The kits a call reads, by file identity, with the names they were given.
+using KitFiles = std::map<FileIdentity, std::string>;
+
 class ArchiveExtraction {
  public:
-  ArchiveExtraction(ExtractOptions& options, const fs::path& folder)
-      : options_(options), folder_(folder), report_(options.to_output ? stderr : stdout) {}
+  ArchiveExtraction(ExtractOptions& options, const KitFiles& kits, const fs::path& folder)
+      : options_(options), kits_(kits), folder_(folder), report_(options.to_output ? stderr : stdout) {}
 
   // Writes the chosen entries, reporting each, and then the archive's tally;
   // a folder that cannot be made or opened ends it there.
@@ -90,6 +93,7 @@ class ArchiveExtraction {
   }
 
   ExtractOptions& options_;
+  const KitFiles& kits_;
   const fs::path folder_;
   std::FILE* const report_;
   FolderState folder_state_ = FolderState::UNTRIED;
@@ -130,6 +134,12 @@ void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
   }
   if (!folder_usable()) return;
   const fs::path path = entry_host_path(folder_, entry);
+  if (const std::optional<FileIdentity> target = file_identity(path)) {
+    if (const auto kit = kits_.find(*target); kit != kits_.end()) {
+      return problem("refused", name + ": " + printable(path_text(path)) + " is the same file as " +
+                                    printable(kit->second) + ", a kit being extracted; not replaced");
+    }
+  }
   std::error_code error;
   if (fs::exists(path, error) && !may_overwrite(path, options_.overwrite)) {
     ++tally_.kept;
@@ -190,6 +200,15 @@ int run_extract(const Arguments& args) {
   if (!options.to_output && fs::exists(options.folder, error) && !fs::is_directory(options.folder, error)) {
     return fail(path_text(options.folder) + " is not a folder; -d names the folder to extract into");
   }
+  KitFiles kits;
+  for (const std::string& path : options.archives) {
+    if (const std::optional<FileIdentity> kit = archive_identity(path)) kits.emplace(*kit, archive_shown(path));
+  }
+  if (options.to_output) {
+    if (const std::optional<FileIdentity> output = stream_identity(stdout); output && kits.contains(*output)) {
+      return fail("standard output is the same file as " + kits.at(*output) + ", the kit to extract; send it elsewhere");
+    }
+  }
   int worst = EXIT_OK;
   std::map<fs::path, std::string> folders;  // folder -> the archive extracted into it
   for (const std::string& path : options.archives) {
@@ -210,7 +229,7 @@ int run_extract(const Arguments& args) {
       worst = std::max(worst, not_a_kit(archive.error));
       continue;
     }
-    ArchiveExtraction extraction(options, folder);
+    ArchiveExtraction extraction(options, kits, folder);
     const Outcome outcome = extraction.run(path, archive);
     std::fflush(stdout);
     if (outcome == Outcome::FAULTS) worst = std::max(worst, fail(path + ": not every entry was extracted"));

@@ -14,6 +14,12 @@ int run_join(const Arguments& args) {
   if (const std::string mistake = parse_join_options(args, options); !mistake.empty()) return usage_error(mistake);
   const std::string& out = options.out;
   if (const std::string problem = output_target_problem(host_path(out)); !problem.empty()) return fail(problem);
+  // The kit takes OUT's place at the end; over an input, that input would go.
+  for (const std::string& input : {options.stub, options.archive}) {
+    if (same_file(file_identity(host_path(input)), file_identity(host_path(out)))) {
+      return fail(out + " is the same file as " + input + ", one of the files to join; write the kit to another file");
+    }
+  }
 
   std::string error;
   const std::vector<uint8_t> stub = read_whole_file(host_path(options.stub), error);

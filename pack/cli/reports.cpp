@@ -88,4 +88,6 @@ int usage_error(const std::string& text) {
   return EXIT_USAGE;
 }
 
+std::string archive_shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+
 }  // namespace pack

@@ -80,4 +80,7 @@ constexpr const char* STANDARD_OUTPUT_LOST = "cannot write to standard output";
 // Reports a mistake in the command line; returns the usage exit code.
 int usage_error(const std::string& text);
 
+// An ARCHIVE argument as a message names it: "-" as standard input.
+std::string archive_shown(const std::string& path);
+
 }  // namespace pack

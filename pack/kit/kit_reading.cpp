@@ -287,6 +287,10 @@ ArchiveFile open_archive(const std::string& path) {
   return archive;
 }
 
+std::optional<FileIdentity> archive_identity(const std::string& path) {
+  return path == "-" ? stream_identity(stdin) : file_identity(host_path(path));
+}
+
 std::string archive_name(const InspectedEntry& entry) { return entry.stored_path + entry.name; }
 
 std::string written_name(const InspectedEntry& entry, char separator) {

@@ -5,11 +5,13 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "pack/kit/kit_program.h"
+#include "pack/platform/host_system.h"
 #include "sfx/archive_format.h"
 #include "sfx/walk_damage.h"
 
@@ -100,6 +102,9 @@ struct ArchiveFile {
 
 // "-" reads the archive from standard input.
 ArchiveFile open_archive(const std::string& path);
+// The identity of the file open_archive(path) reads (standard input's for
+// "-"), so that a command can refuse to write over the kit it reads.
+std::optional<FileIdentity> archive_identity(const std::string& path);
 
 // The entry's stored path and name, as the extractor joins them.
 std::string archive_name(const InspectedEntry& entry);

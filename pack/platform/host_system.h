@@ -8,8 +8,10 @@
 
 #include <stdint.h>
 
+#include <compare>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -57,6 +59,26 @@ uint64_t worker_thread_reserve();
 
 // Opens a host file as std::fopen does, for a name in any letters.
 std::FILE* open_host_file(const std::filesystem::path& file, const char* mode);
+
+// What tells one file from another, whatever path names it: the device and
+// inode on POSIX, the volume's serial number and the file's index on
+// Windows. Two names of one file (a path through "..", a hard link; on
+// Windows other letters too) have the same identity.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+// Whether both are known and the same file.
+inline bool same_file(const std::optional<FileIdentity>& one, const std::optional<FileIdentity>& other) {
+  return one && other && *one == *other;
+}
+// The identity of an existing file or folder (a link followed); none when it
+// cannot be looked at.
+std::optional<FileIdentity> file_identity(const std::filesystem::path& file);
+// The identity of the file an open stream reads or writes (standard output
+// sent to a file, say); none for a terminal or a pipe.
+std::optional<FileIdentity> stream_identity(std::FILE* stream);
 
 // What a folder holds, one name at a time: whether it is a folder (a link
 // followed) and whether it is a link itself.

@@ -88,6 +88,26 @@ std::filesystem::path own_program_folder() {
   return error ? std::filesystem::path() : self.parent_path();
 }
 
+namespace {
+
+FileIdentity identity_of(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> file_identity(const std::filesystem::path& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) return std::nullopt;
+  return identity_of(info);
+}
+
+std::optional<FileIdentity> stream_identity(std::FILE* stream) {
+  struct stat info {};
+  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return identity_of(info);
+}
+
 bool list_folder(const std::filesystem::path& folder, std::vector<FolderEntry>& entries, std::error_code& error) {
   namespace fs = std::filesystem;
   // A name whose kind cannot be told (a link to nothing) counts as a file,

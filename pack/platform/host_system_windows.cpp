@@ -222,6 +222,34 @@ void forget_temporary(const fs::path& temporary) {
 
 namespace {
 
+std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return FileIdentity{information.dwVolumeSerialNumber,
+                      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> file_identity(const fs::path& file) {
+  // Opened without access to the data, which any file allows; a folder
+  // opens with backup semantics.
+  const HANDLE opened = CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = identity_of_handle(opened);
+  CloseHandle(opened);
+  return identity;
+}
+
+std::optional<FileIdentity> stream_identity(std::FILE* stream) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  return identity_of_handle(handle);
+}
+
+namespace {
+
 // A Windows path as the part that names no folder to make (a drive, a
 // root, a share, the prefix of the extended or device form) and the names
 // after it. The extended form \\?\ takes every name as it stands: '/' is

@@ -91,6 +91,24 @@ class Convert(ZipAndTar):
         listing = tool("unzip", "-Z1", self.path("sound.zip")).stdout.decode().split()
         self.assertEqual(sorted(listing), ["DATA/DEEP/ODD.TXT", "DATA/EMPTY.DAT", "DATA/LEVEL.BIN", "OLD.TXT"])
 
+    def test_out_that_is_the_kit_itself_is_refused_and_the_kit_kept(self):
+        kit = self.make_kit()
+        for name in ("KIT.TAR", "KIT.ZIP"):
+            shutil.copy(kit, self.path(name))
+        os.mkdir(self.path("sub"))
+        os.link(self.path("KIT.TAR"), self.path("LINKED.TAR"))
+        kept = {name: cli.contents(self.path(name)) for name in ("KIT.TAR", "KIT.ZIP")}
+        before = sorted(os.listdir(self.root))
+        # (ARCHIVE, OUT): the same name, a path through .., a hard link
+        for archive, out in [("KIT.TAR", "KIT.TAR"), ("./sub/../KIT.ZIP", "KIT.ZIP"), ("KIT.TAR", "LINKED.TAR")]:
+            with self.subTest(archive=archive, out=out):
+                run = pack("convert", archive, out, cwd=self.root)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertEqual(run.stderr.decode(), "meldor-pack: %s is the same file as %s, the kit to convert; "
+                                 "write the conversion to another file\n" % (out, archive))
+                self.assertEqual({name: cli.contents(self.path(name)) for name in kept}, kept)
+        self.assertEqual(sorted(os.listdir(self.root)), before)
+
     def test_unsafe_names_are_refused_and_a_wrong_suffix_writes_nothing(self):
         write(self.path("odd.arc"), archive_of([stored_entry(b"GOOD.TXT", b"good"), stored_entry(b"CON", b"device"),
                                                 stored_entry(b"..", b"up")]))

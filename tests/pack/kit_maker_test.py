@@ -653,6 +653,19 @@ class BadArguments(Workspace):
                 self.assertRefused(pack("create", "--raw", self.path("a.arc"), *inputs), text)
         self.assertFalse(os.path.exists(self.path("a.arc")))
 
+    def test_join_into_one_of_its_inputs_is_refused_and_the_input_kept(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
+        shutil.copy(os.path.join(cli.BUILD, "meldor"), self.path("stub"))
+        kept = {name: contents(self.path(name)) for name in ("a.arc", "stub")}
+        # (OUT, the input it is): the same name, a path through ..
+        for out, input_name in [("a.arc", "a.arc"), ("./in/../a.arc", "a.arc"), ("stub", "stub")]:
+            with self.subTest(out=out):
+                self.assertRefused(pack("join", "stub", "a.arc", "-o", out, cwd=self.root),
+                                   "%s is the same file as %s, one of the files to join" % (out, input_name))
+        self.assertEqual({name: contents(self.path(name)) for name in kept}, kept)
+        self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "in", "stub"])
+
     def test_overwrite_and_keep_together_are_a_usage_error(self):
         write(self.path("in", "A.TXT"), b"new")
         self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))

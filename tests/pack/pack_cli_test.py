@@ -366,6 +366,37 @@ class ExtractWrites(Workspace):
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("x", "PIPE")).st_mode))
         self.assertEqual(open(self.path("x", "LAST"), "rb").read(), b"last")
 
+    def test_kit_in_the_place_of_an_entry_is_not_replaced(self):
+        # A kit that holds a file of its own name, extracted where it lies.
+        os.mkdir(self.path("here"))
+        write(self.path("here", "A.TXT"), archive_of([stored_entry(b"A.TXT", b"entry"), stored_entry(b"B.TXT", b"b")]))
+        kit = contents(self.path("here", "A.TXT"))
+        run = pack("extract", "--overwrite", "A.TXT", cwd=self.path("here"))
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertIn(b"refused  A.TXT: ./A.TXT is the same file as A.TXT, a kit being extracted; not replaced",
+                      run.stdout)
+        self.assertEqual(contents(self.path("here", "A.TXT")), kit)
+        self.assertEqual(contents(self.path("here", "B.TXT")), b"b")
+        # With --each, a kit later in the call in the place of an earlier kit's entry.
+        write(self.path("one.arc"), archive_of([stored_entry(b"TWO.ARC", b"entry")]))
+        write(self.path("x", "one", "TWO.ARC"), archive_of([stored_entry(b"C.TXT", b"c")]))
+        two = contents(self.path("x", "one", "TWO.ARC"))
+        run = pack("extract", "-q", "--overwrite", "--each", "-d", "x", "one.arc", os.path.join("x", "one", "TWO.ARC"),
+                   cwd=self.root)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertIn(b"is the same file as x/one/TWO.ARC, a kit being extracted", run.stdout)
+        self.assertEqual(contents(self.path("x", "one", "TWO.ARC")), two)
+        self.assertEqual(contents(self.path("x", "TWO", "C.TXT")), b"c")
+        # -p with standard output appended to the kit, named or on standard input.
+        for archive in (self.path("one.arc"), "-"):
+            with self.subTest(archive=archive), open(self.path("one.arc"), "rb") as kit_in, \
+                    open(self.path("one.arc"), "ab") as kit_out:
+                run = subprocess.run([os.path.join(BUILD, "meldor-pack"), "extract", "-p", archive], stdin=kit_in,
+                                     stdout=kit_out, stderr=subprocess.PIPE, timeout=120)
+            self.assertEqual(run.returncode, 1, run.stderr)
+            self.assertIn(b"standard output is the same file as", run.stderr)
+            self.assertEqual(contents(self.path("one.arc")), archive_of([stored_entry(b"TWO.ARC", b"entry")]))
+
     def test_unusable_folder_reported_once_and_nothing_written(self):
         entries = [stored_entry(name, b"data") for name in (b"A.TXT", b"B.TXT", b"C.TXT")]
         for kit in ("one.arc", "two.arc"):

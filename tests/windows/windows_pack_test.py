@@ -384,6 +384,35 @@ class BadHostPaths(WineTestCase):
                 self.assertIn(reason.encode(), run.stderr)
         self.assertNothingBeside(self.path("w"), ["file"])
 
+    def test_output_that_is_an_input_is_refused_in_any_letters(self):
+        stub = self.path("STUB.EXE")
+        shutil.copy(os.path.join(BUILD, "dos", "MELDOR.EXE"), stub)
+        self.assertRan(linux("create", "-q", "--raw", self.path("A.ARC"), self.package))
+        # A kit holding a file of its own name in other letters, extracted where it lies.
+        os.mkdir(self.path("in"))
+        with open(self.path("in", "A.TXT"), "wb") as f:
+            f.write(b"entry")
+        os.mkdir(self.path("here"))
+        self.assertRan(linux("create", "-q", "--raw", self.path("here", "a.txt"), self.path("in")))
+        kept = {name: read(self.path(name)) for name in ("STUB.EXE", "A.ARC", os.path.join("here", "a.txt"))}
+        # (arguments, what the error says)
+        cases = [
+            (["join", drive_path(stub), drive_path(self.path("A.ARC")), "-o", drive_path(self.path("a.arc"))],
+             "is the same file as " + drive_path(self.path("A.ARC"))),
+            (["join", drive_path(stub), drive_path(self.path("A.ARC")), "-o",
+              drive_path(self.path("in")) + "\\..\\stub.exe"], "is the same file as " + drive_path(stub)),
+            (["extract", "--overwrite", drive_path(self.path("here", "a.txt")), "-d", drive_path(self.path("here"))],
+             "is the same file as " + drive_path(self.path("here", "a.txt")) + ", a kit being extracted"),
+        ]
+        for args, reason in cases:
+            with self.subTest(args[0]):
+                run = windows(*args)
+                self.assertRan(run, 1)
+                self.assertIn(reason.encode(), run.stdout + run.stderr)
+        self.assertEqual({name: read(self.path(name)) for name in kept}, kept)
+        self.assertNothingBeside(self.work, ["package", "in", "here", "STUB.EXE", "A.ARC"])
+        self.assertNothingBeside(self.path("here"), ["a.txt"])
+
     def test_interrupt_leaves_no_temporary(self):
         # Large enough that the kit takes seconds to write: the interrupt
         # comes while its temporary is there.
