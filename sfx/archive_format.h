@@ -20,6 +20,14 @@ constexpr uint8_t METHOD_HIGHEST_VALID = 11;
 constexpr uint8_t RECORD_END = 0;
 constexpr uint8_t RECORD_COMMENT = 1;
 constexpr uint8_t RECORD_PATH = 2;
+// Records of a floppy set, which the extractor skips as it skips every type
+// it does not apply. Of entry 0, the volume's place in its set: its number
+// and the set's count of volumes, a byte each. Of an entry that is a part of
+// a file larger than a volume: the part's number and the count of parts, a
+// byte each, the whole file's size (4 bytes) and CRC-16 (2 bytes), then its
+// name; the parts stand in their folder under names of their own.
+constexpr uint8_t RECORD_VOLUME = 3;
+constexpr uint8_t RECORD_PART = 4;
 
 constexpr uint16_t NO_RECORD = 0xFFFF;
 

@@ -22,6 +22,7 @@
 #include "pack/kit/archive_writer.h"
 #include "pack/kit/comment_files.h"
 #include "pack/kit/parallel_packer.h"
+#include "pack/kit/spanning.h"
 #include "pack/kit/volumes.h"
 #include "pack/cli/options.h"
 #include "pack/cli/progress.h"
@@ -117,12 +118,6 @@ void check_destination(const std::string& destination, const InputSet& inputs, s
   }
 }
 
-// An entry as the archive holds it.
-struct KitEntry {
-  EntryFields fields;
-  std::vector<uint8_t> data;
-};
-
 // The bytes an entry adds to a kit.
 uint64_t entry_cost(const KitEntry& entry) { return entry_bytes(entry.fields, entry.data.size()); }
 
@@ -152,6 +147,9 @@ class KitOutput {
   }
   const std::string& error() const { return file_.error(); }
   void add(const KitEntry& entry) { writer_.add_entry(entry.fields, entry.data); }
+  void add_volume_record(size_t number, size_t count) {
+    writer_.add_volume_record(static_cast<uint8_t>(number), static_cast<uint8_t>(count));
+  }
   // The rest of the archive after the entries, which size() then counts.
   void finish() { writer_.finish(); }
   std::string commit() { return file_.commit(); }
@@ -252,33 +250,88 @@ int remove_earlier_volumes(const std::filesystem::path& out, size_t first) {
   return result;
 }
 
+// The entries of a set: each that no volume holds whole in its parts, the
+// others as they are, in file order.
+struct SetEntries {
+  std::vector<SplitEntry> splits;
+  std::vector<const KitEntry*> entries;
+  std::vector<SpannedFile> joins;  // where the parts land below the destination
+  std::string error;
+};
+
+SetEntries set_entries(const CreateOptions& options, const std::vector<KitEntry>& whole, uint64_t room, bool paths) {
+  SetEntries set;
+  std::map<std::string, std::set<std::string>> taken;  // by stored path
+  for (const KitEntry& entry : whole) taken[archive_name_key(entry.fields.stored_path)].insert(entry.fields.name);
+  set.splits.reserve(whole.size());
+  for (const KitEntry& entry : whole) {
+    if (entry_cost(entry) <= room) continue;
+    std::set<std::string>& names = taken[archive_name_key(entry.fields.stored_path)];
+    SplitEntry split = split_entry(entry, room, options.method, options.effort, names);
+    if (!split.error.empty()) {
+      set.error = entry.fields.stored_path + entry.fields.name + " is larger than a volume and cannot be split: " +
+                  split.error;
+      return set;
+    }
+    for (const KitEntry& part : split.parts) names.insert(part.fields.name);
+    names.insert(work_name(split.file.base, false));
+    names.insert(work_name(split.file.base, true));
+    SpannedFile join = split.file;
+    if (!paths) join.stored_path.clear();
+    set.joins.push_back(join);
+    set.splits.push_back(std::move(split));
+  }
+  auto split = set.splits.begin();
+  for (const KitEntry& entry : whole) {
+    if (entry_cost(entry) <= room) {
+      set.entries.push_back(&entry);
+      continue;
+    }
+    for (const KitEntry& part : split->parts) set.entries.push_back(&part);
+    ++split;
+  }
+  return set;
+}
+
 // The volumes of a package too large for one: planned, then written all at
-// once with their batch file, or not at all.
-int write_volumes(const CreateOptions& options, const InputSet& inputs, const KitText& text,
-                  const std::vector<uint8_t>& program, std::vector<KitEntry>& entries, const char* kind,
+// once with their batch file, or not at all. A file larger than a volume
+// goes in parts, which the batch file joins.
+int write_volumes(const CreateOptions& options, const KitDefaults& defaults, const KitText& text,
+                  const std::vector<uint8_t>& program, const std::vector<KitEntry>& whole, const char* kind,
                   const std::string& summary) {
-  std::vector<uint64_t> costs;
-  for (const KitEntry& entry : entries) costs.push_back(entry_cost(entry));
   const std::string stem = dos_upper(path_text(host_path(options.out).stem()));
+  const bool paths = (defaults.switches & sfx::SWITCH_PATHS) != 0;
   // Every disk carries a copy of the batch file, which DOS reads line by
-  // line from the disk in the drive; its size grows with the volumes.
+  // line from the disk in the drive; its size grows with the volumes and
+  // the files it joins.
   VolumePlan plan;
+  SetEntries set;
+  uint64_t split_room = 0;
   for (size_t guess = 2;;) {
-    const uint64_t fixed = kit_frame(program) + batch_room(volume_batch(stem, guess));
+    const uint64_t fixed = kit_frame(program) + volume_record_bytes() +
+                           batch_room(volume_batch(stem, guess, set.joins, defaults.destination));
     const uint64_t room = options.volume_size > fixed ? options.volume_size - fixed : 0;
+    if (room != split_room) {
+      set = set_entries(options, whole, room, paths);
+      if (!set.error.empty()) return fail("cannot create " + options.out + ": " + set.error);
+      split_room = room;
+      if (batch_room(volume_batch(stem, guess, set.joins, defaults.destination)) + kit_frame(program) +
+              volume_record_bytes() != fixed) {
+        continue;
+      }
+    }
+    std::vector<uint64_t> costs;
+    for (const KitEntry* entry : set.entries) costs.push_back(entry_cost(*entry));
     const uint64_t comment = comment_cost(text);
     plan = plan_volumes(costs, room > comment ? room - comment : 0, room);
-    if (plan.too_large != NO_ENTRY) {
-      const InputFile& input = inputs.files[plan.too_large];
-      return fail("cannot create " + options.out + ": " + path_text(input.source) + " (" + input.stored_path +
-                  input.name + ") takes " + size_text(costs[plan.too_large]) + " packed, more than a volume of " +
-                  size_text(options.volume_size) + " holds beside its program (" + size_text(fixed) +
-                  " with the batch file's copy)");
-    }
     if (plan.volumes.size() <= guess) break;
     guess = plan.volumes.size();
   }
   const size_t count = plan.volumes.size();
+  if (count > UINT8_MAX) {
+    return fail("cannot create " + options.out + ": the package would take " + std::to_string(count) +
+                " volumes, more than the " + std::to_string(UINT8_MAX) + " a set may have");
+  }
   const VolumeNames names = volume_names(host_path(options.out), count);
   if (!names.problem.empty()) return fail("cannot create " + options.out + ": " + names.problem);
   for (const std::filesystem::path& path : names.volumes) {
@@ -291,10 +344,11 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
     kits.push_back(std::make_unique<KitOutput>(names.volumes[volume], true, program,
                                                volume == 0 && text.has_archive_comment ? &text.archive_comment : nullptr));
     if (!kits.back()->error().empty()) return fail(kits.back()->error());
-    for (const size_t entry : plan.volumes[volume]) kits.back()->add(entries[entry]);
+    kits.back()->add_volume_record(volume + 1, count);
+    for (const size_t entry : plan.volumes[volume]) kits.back()->add(*set.entries[entry]);
   }
   NewFile batch(names.batch, false);
-  const std::string batch_text = volume_batch(stem, count);
+  const std::string batch_text = volume_batch(stem, count, set.joins, defaults.destination);
   batch.write({reinterpret_cast<const uint8_t*>(batch_text.data()), batch_text.size()});
   for (const std::unique_ptr<KitOutput>& kit : kits) kit->finish();
   if (!options.quiet) {
@@ -303,6 +357,11 @@ int write_volumes(const CreateOptions& options, const InputSet& inputs, const Ki
     for (size_t volume = 0; volume < count; ++volume) {
       std::printf("  %s, %s, %s\n", path_text(names.volumes[volume]).c_str(),
                   count_text(plan.volumes[volume].size(), "file", "files").c_str(), size_text(kits[volume]->size()).c_str());
+    }
+    for (const SpannedFile& file : set.joins) {
+      std::printf("  %s%s, larger than a volume, goes in %zu parts, %s to %s, which %s joins after the last disk\n",
+                  file.stored_path.c_str(), file.name.c_str(), file.parts, part_name(file.base, 1).c_str(),
+                  part_name(file.base, file.parts).c_str(), path_text(names.batch.filename()).c_str());
     }
     std::printf("%s runs them in turn: copy it onto every disk beside its volume, and have users type %s\n",
                 path_text(names.batch).c_str(), stem.c_str());
@@ -398,7 +457,7 @@ int create_archive(const CreateOptions& options) {
       volume_defaults.declined_level = VOLUME_DECLINED_LEVEL;
       const JoinedProgram volume_program = patched_stub(stub.bytes, volume_defaults);
       if (!volume_program.error.empty()) return fail("cannot create " + options.out + ": " + volume_program.error);
-      return write_volumes(options, inputs, text, volume_program.bytes, held, kind, summary);
+      return write_volumes(options, defaults, text, volume_program.bytes, held, kind, summary);
     }
     kit = std::make_unique<KitOutput>(host_path(options.out), executable, program.bytes, comment);
     if (!kit->error().empty()) return fail(kit->error());

@@ -28,15 +28,23 @@ uint64_t entry_bytes(const EntryFields& fields, uint64_t data_size) {
   uint64_t bytes = sfx::ENTRY_HEADER_SIZE + data_size;
   for (const std::string& comment : fields.comments) bytes += record_bytes(comment);
   if (!fields.stored_path.empty()) bytes += record_bytes(fields.stored_path);
+  if (!fields.part_record.empty()) bytes += record_bytes(fields.part_record);
   return bytes;
 }
 
 uint64_t archive_comment_bytes(std::string_view text) { return record_bytes(text); }
 
+uint64_t volume_record_bytes() { return sfx::RECORD_HEADER_SIZE + 2; }
+
 uint64_t archive_end_bytes() { return sizeof END_MARKER + sizeof CLOSING_RECORD; }
 
 void ArchiveWriter::add_archive_comment(std::string_view text) {
   add_record(archive_records_, sfx::RECORD_COMMENT, 0, text);
+}
+
+void ArchiveWriter::add_volume_record(uint8_t number, uint8_t count) {
+  const char data[] = {static_cast<char>(number), static_cast<char>(count)};
+  add_record(archive_records_, sfx::RECORD_VOLUME, 0, {data, sizeof data});
 }
 
 void ArchiveWriter::add_entry(const EntryFields& fields, std::span<const uint8_t> data) {
@@ -55,6 +63,7 @@ void ArchiveWriter::add_entry(const EntryFields& fields, std::span<const uint8_t
   ++entry_count_;
   for (const std::string& comment : fields.comments) add_record(entry_records_, sfx::RECORD_COMMENT, entry_count_, comment);
   if (!fields.stored_path.empty()) add_record(entry_records_, sfx::RECORD_PATH, entry_count_, fields.stored_path);
+  if (!fields.part_record.empty()) add_record(entry_records_, sfx::RECORD_PART, entry_count_, fields.part_record);
 }
 
 void ArchiveWriter::add_record(std::vector<uint8_t>& area, uint8_t type, uint16_t entry, std::string_view data) {

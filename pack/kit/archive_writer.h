@@ -23,6 +23,13 @@ struct EntryFields {
   uint16_t crc;  // of the original data
   uint32_t original_size;
   std::vector<std::string> comments;  // shown before the entry is extracted
+  std::string part_record = {};       // the data of its RECORD_PART, empty for a whole file
+};
+
+// An entry as the archive holds it.
+struct KitEntry {
+  EntryFields fields;
+  std::vector<uint8_t> data;
 };
 
 // Takes the archive's bytes in order.
@@ -34,6 +41,7 @@ using ByteSink = std::function<void(std::span<const uint8_t>)>;
 // records (the end marker and the closing record).
 uint64_t entry_bytes(const EntryFields& fields, uint64_t data_size);
 uint64_t archive_comment_bytes(std::string_view text);
+uint64_t volume_record_bytes();
 uint64_t archive_end_bytes();
 
 class ArchiveWriter {
@@ -42,6 +50,8 @@ class ArchiveWriter {
 
   // Shown before the first entry, followed by the "Continue?" question.
   void add_archive_comment(std::string_view text);
+  // The volume's place in its set: volume `number` of `count`.
+  void add_volume_record(uint8_t number, uint8_t count);
   // Entries are numbered from 1 in the order they are added.
   void add_entry(const EntryFields& fields, std::span<const uint8_t> data);
   // The rest of the archive after the entries: the end marker, the records

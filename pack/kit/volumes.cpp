@@ -66,7 +66,62 @@ std::vector<std::filesystem::path> volumes_from(const std::filesystem::path& out
   }
 }
 
-std::string volume_batch(const std::string& stem, size_t count) {
+namespace {
+
+constexpr char JOIN_FOLDER[] = "%MELDOR_AT%";
+
+// The lines that join `file`'s parts in the folder JOIN_FOLDER names, going
+// to NOJOIN<label> when a part is missing or a step left no file.
+std::string join_lines(const SpannedFile& file, const std::string& label) {
+  const std::string at = JOIN_FOLDER + file.stored_path;
+  const std::string missing = " GOTO NOJOIN" + label + "\r\n";
+  std::string text = "ECHO Joining " + file.stored_path + file.name + " from its " + std::to_string(file.parts) +
+                     " parts\r\n";
+  for (size_t number = 1; number <= file.parts; ++number) {
+    text += "IF NOT EXIST " + at + part_name(file.base, number) + missing;
+  }
+  for (const bool second : {false, true}) {
+    const std::string work = at + work_name(file.base, second);
+    text += "IF EXIST " + work + " DEL " + work + "\r\n";
+  }
+  // The parts joined so far pass between the two work files, a new one
+  // each time, so that a step that failed leaves no file of its name.
+  std::string joined = at + part_name(file.base, 1);
+  for (size_t number = 2; number <= file.parts; ++number) {
+    const std::string into = at + work_name(file.base, number % 2 != 0);
+    text += "COPY /B " + joined + "+" + at + part_name(file.base, number) + " " + into + "\r\n"
+            "IF NOT EXIST " + into + missing;
+    if (number > 2) text += "DEL " + joined + "\r\n";
+    joined = into;
+  }
+  text += "IF EXIST " + at + file.name + " DEL " + at + file.name + "\r\n"
+          "REN " + joined + " " + file.name + "\r\n";
+  for (size_t number = 1; number <= file.parts; ++number) text += "DEL " + at + part_name(file.base, number) + "\r\n";
+  return text;
+}
+
+// What the user is told when `file` was not joined.
+std::string unjoined_lines(const SpannedFile& file, const std::string& label) {
+  // A DOS line holds 127 characters.
+  constexpr size_t PARTS_SHOWN = 6;
+  std::string copy = "COPY /B " + part_name(file.base, 1);
+  for (size_t number = 2; number <= std::min(file.parts, PARTS_SHOWN); ++number) {
+    copy += '+';
+    copy += part_name(file.base, number);
+  }
+  if (file.parts > PARTS_SHOWN) copy += "+... (up to " + part_name(file.base, file.parts) + ")";
+  return ":NOJOIN" + label + "\r\n"
+         "ECHO The disks are installed, but " + file.stored_path + file.name + " came in " + std::to_string(file.parts) +
+         " parts that were not joined.\r\n"
+         "ECHO In its folder, type " + copy + " " + file.name + "\r\n"
+         "ECHO and then delete the parts.\r\n"
+         "GOTO END\r\n";
+}
+
+}  // namespace
+
+std::string volume_batch(const std::string& stem, size_t count, const std::vector<SpannedFile>& joins,
+                         const std::string& destination) {
   const std::string total = std::to_string(count);
   const std::string words = " %1 %2 %3 %4 %5 %6 %7 %8 %9";
   std::string text =
@@ -98,14 +153,31 @@ std::string volume_batch(const std::string& stem, size_t count) {
     }
     text += "IF ERRORLEVEL 1 GOTO FAILED\r\n";
   }
+  if (!joins.empty()) {
+    // The destination the volumes wrote to: the last word under which the
+    // first part lies, as "C:\GAME" or as "C:\GAME\" and "A:" give it.
+    const std::string first = joins.front().stored_path + part_name(joins.front().base, 1);
+    text += "SET MELDOR_AT=\r\n"
+            ":FIND\r\n"
+            "IF \"%1\"==\"\" GOTO JOIN\r\n"
+            "IF EXIST %1\\" + first + " SET MELDOR_AT=%1\\\r\n"
+            "IF EXIST %1" + first + " SET MELDOR_AT=%1\r\n"
+            "SHIFT\r\n"
+            "GOTO FIND\r\n"
+            ":JOIN\r\n";
+    if (!destination.empty()) text += "IF \"%MELDOR_AT%\"==\"\" SET MELDOR_AT=" + destination + "\r\n";
+    for (size_t at = 0; at < joins.size(); ++at) text += join_lines(joins[at], std::to_string(at + 1));
+  }
   text += "ECHO All " + total + " disks are installed.\r\n"
-          "GOTO END\r\n"
-          ":CANCELLED\r\n"
+          "GOTO END\r\n";
+  for (size_t at = 0; at < joins.size(); ++at) text += unjoined_lines(joins[at], std::to_string(at + 1));
+  text += ":CANCELLED\r\n"
           "ECHO The installation was cancelled: nothing was installed.\r\n"
           "GOTO END\r\n"
           ":FAILED\r\n"
           "ECHO The installation stopped: the disk above ended with an error.\r\n"
           ":END\r\n";
+  if (!joins.empty()) text += "SET MELDOR_AT=\r\n";
   return text;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/kit/spanning.h"
+
 namespace pack {
 
 constexpr size_t NO_ENTRY = SIZE_MAX;
@@ -54,7 +56,14 @@ constexpr uint8_t VOLUME_DECLINED_LEVEL = 3;
 // its own words (a destination, switches) to every volume, stops when one
 // ends with an exit level of 1 or more, and says the installation was
 // cancelled when the user declined disk 1's "Continue?".
-std::string volume_batch(const std::string& stem, size_t count);
+//
+// Once every volume ended with 0, so that every part passed its CRC, it
+// joins each of `joins` (whose stored_path is where its parts land below
+// the destination) with COPY /B and removes the parts. The destination is
+// the last of its words under which the first file's first part lies, else
+// `destination` (the kit's own, "" for the current folder).
+std::string volume_batch(const std::string& stem, size_t count, const std::vector<SpannedFile>& joins = {},
+                         const std::string& destination = "");
 
 // The bytes of the batch file on a disk, as a cluster of up to 1,024 bytes
 // takes them: every volume leaves this much room for its copy.

@@ -358,7 +358,36 @@ class Volumes(Workspace):
         self.assertIn(b"older than the exit level of a declined question", run.stderr)
         self.assertEqual(sorted(os.listdir(self.root)), ["OLD", "in"])
 
-    def test_one_volume_is_the_kit_itself_and_a_file_too_large_is_named(self):
+    def test_a_file_larger_than_a_volume_goes_in_parts_that_only_the_join_makes_the_file(self):
+        self.make_package([4000, 3000, 90000, 70000])
+        stub = len(contents(os.path.join(cli.BUILD, "meldor")))
+        limit = stub + 2048 + 40000
+        made = pack("create", "--host", "--volume-size", str(limit), "--destination", "GAME", self.path("SETUP.EXE"),
+                    self.path("in"))
+        self.assertOk(made)
+        self.assertIn(b"  F02.BIN, larger than a volume, goes in 3 parts, F02.$01 to F02.$03, which SETUP.BAT joins", made.stdout)
+        self.assertIn(b"  SUB\\F03.BIN, larger than a volume, goes in 2 parts, F03.$01 to F03.$02", made.stdout)
+        volumes = sorted(name for name in os.listdir(self.root) if re.fullmatch(r"SETUP\d+\.EXE", name))
+        os.mkdir(self.path("run"))
+        for volume in volumes:
+            self.assertLessEqual(os.path.getsize(self.path(volume)), limit)
+            self.assertEqual(run_host_kit(self.path(volume), cwd=self.path("run")).returncode, 0)
+        got = {name: data for name, (data, _) in tree(self.path("run", "GAME")).items()}
+        want = {name: data for name, (data, _) in tree(self.path("in")).items()}
+        # the volumes alone leave parts under names of their own, never the file; joined in order they are it
+        for name, parts in (("F02.BIN", 3), ("SUB/F03.BIN", 2)):
+            self.assertNotIn(name, got)
+            base = name[:-4]
+            self.assertEqual(b"".join(got.pop("%s.$%02d" % (base, n)) for n in range(1, parts + 1)), want[name])
+            del want[name]
+        self.assertEqual(got, want)
+        batch = contents(self.path("SETUP.BAT")).decode()
+        self.assertIn("COPY /B %MELDOR_AT%F02.$01+%MELDOR_AT%F02.$02 %MELDOR_AT%F02.$00\r\n", batch)
+        self.assertIn("COPY /B %MELDOR_AT%F02.$00+%MELDOR_AT%F02.$03 %MELDOR_AT%F02.$$$\r\n", batch)
+        self.assertIn("REN %MELDOR_AT%SUB\\F03.$00 F03.BIN\r\n", batch)
+        self.assertLess(batch.index("IF ERRORLEVEL 1 GOTO FAILED\r\nSET MELDOR_AT="), batch.index("COPY /B"))
+
+    def test_one_volume_is_the_kit_itself(self):
         self.make_package([4000, 3000])
         limit = len(contents(os.path.join(cli.BUILD, "meldor"))) + 1024 + 60000
         made = pack("create", "--host", "--volume-size", str(limit), self.path("SETUP.EXE"), self.path("in"))
@@ -366,13 +395,6 @@ class Volumes(Workspace):
         self.assertIn(b"bytes, which fits one volume\n", made.stdout)
         self.assertEqual(sorted(os.listdir(self.root)), ["SETUP.EXE", "in"])
         os.remove(self.path("SETUP.EXE"))
-        self.make_package([4000, 3000, 90000])
-        run = pack("create", "--host", "--volume-size", str(limit), self.path("SETUP.EXE"), self.path("in"))
-        self.assertEqual(run.returncode, 1)
-        self.assertIn(("%s (F02.BIN) takes 90029 bytes packed, more than a volume of %d bytes holds"
-                       % (self.path("in", "F02.BIN"), limit)).encode(), run.stderr)
-        self.assertEqual(sorted(os.listdir(self.root)), ["in"])
-        os.remove(self.path("in", "F02.BIN"))
         split = pack("create", "--host", "--volume-size", str(limit - 55000), self.path("SETUP.EXE"), self.path("in"))
         self.assertOk(split)
         self.assertEqual(split.stderr, b"meldor-pack: warning: the volumes have no --destination, so they unpack into the"

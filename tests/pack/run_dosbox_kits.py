@@ -70,6 +70,17 @@ def main():
         stub = os.path.getsize(os.path.join(build, "dos", "MELDOR.EXE"))
         subprocess.run([tool, "create", "-q", "--volume-size", str(stub + 1024 + 42000), "--destination", "C:\\BIG",
                         *comment, os.path.join(disks, "SETUP.EXE"), big], check=True, timeout=60)
+        # A file larger than a 360k disk, in parts on two volumes, joined by the batch file.
+        spans = os.path.join(root, "spans")
+        span = os.path.join(root, "span")
+        os.makedirs(os.path.join(span, "MUSIC"))
+        os.mkdir(spans)
+        with open(os.path.join(span, "MUSIC", "SONG.DAT"), "wb") as f:
+            f.write(rng.randbytes(500000))
+        with open(os.path.join(span, "README.TXT"), "wb") as f:
+            f.write(b"Read me\r\n" * 50)
+        subprocess.run([tool, "create", "-q", "--volume-size", "360k", "--destination", "C:\\SPAN",
+                        os.path.join(spans, "SETUP.EXE"), span], check=True, timeout=60)
         for name, key in (("Y.TXT", b"Y"), ("N.TXT", b"N")):
             with open(os.path.join(programs, name), "wb") as f:
                 f.write(key)
@@ -93,12 +104,16 @@ def main():
              "FULL", whole_set, False, b"All 3 disks are installed."),
             ("SETUP.BAT typed in full on drive A:", ["A:", r"COMMAND /C setup.bat C:\ONA /N > D:\ONA.TXT", "C:"],
              "ONA", "ONA", whole_set, False, b"All 3 disks are installed."),
+            ("a file spanning two 360k volumes", [r"COMMAND /C B:SETUP /N > D:\SPAN.TXT"], "SPAN", "SPAN",
+             files_under(span), False, b"All 2 disks are installed."),
+            ("a file spanning two volumes, typed destination", [r"COMMAND /C B:SETUP C:\SPANNED\ /N > D:\SPANNED.TXT"],
+             "SPANNED", "SPANNED", files_under(span), False, b"All 2 disks are installed."),
             # the answer N on disk 1: nothing of any disk is written
             ("N at disk 1's Continue?", [r"COMMAND /C A:SETUP C:\DECLINED < D:\N.TXT > D:\DECLINED.TXT"], "DECLINED",
              "DECLINED", {}, True, b"The installation was cancelled: nothing was installed."),
         ]
         commands = [command for case in cases for command in case[1]]
-        codes = dosbox_session.run(work, programs, commands, preamble=['mount a "%s"' % disks])
+        codes = dosbox_session.run(work, programs, commands, preamble=['mount a "%s"' % disks, 'mount b "%s"' % spans])
         failed = False
         volumes = sorted(name for name in os.listdir(disks) if name.endswith(".EXE"))
         if volumes != ["SETUP1.EXE", "SETUP2.EXE", "SETUP3.EXE"]:
