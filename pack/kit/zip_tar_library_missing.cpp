@@ -1,8 +1,5 @@
 // Where the zip and tar library is missing (Windows, or a build without
-// libarchive): convert and zip or tar INPUTs of create are refused with the
-// reason, and --help tells it.
-#include "pack/cli/commands.h"
-#include "pack/cli/reports.h"
+// libarchive): zip or tar INPUTs of create are refused with the reason.
 #include "pack/kit/zip_tar.h"
 
 namespace pack {
@@ -19,7 +16,5 @@ std::string_view zip_tar_missing() {
 }
 
 ZipTarContents read_zip_tar(const std::filesystem::path&, uint64_t) { return {{}, {}, std::string(zip_tar_missing())}; }
-
-int run_convert(const Arguments&) { return fail(std::string(zip_tar_missing())); }
 
 }  // namespace pack
