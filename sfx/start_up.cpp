@@ -1,6 +1,6 @@
 #include "sfx/start_up.h"
 
-#include "codecs/lzw_rle/lzw_rle.h"
+#include "codecs/decoder_block.h"
 #include "dos/little_endian.h"
 #include "dos/services.h"
 #include "sfx/archive_walk.h"
@@ -60,7 +60,7 @@ void sfx_main() {
 }
 
 bool allocate_run_memory() {
-  const dos::AllocResult state = dos::allocate_memory(paragraphs_for(codecs::lzw_rle_state_size()));
+  const dos::AllocResult state = dos::allocate_memory(paragraphs_for(codecs::decoder_block_size()));
   if (state.failed) {
     report_out_of_memory();
     return false;

@@ -148,7 +148,7 @@ std::unique_ptr<uint8_t[]> stale_state_block(size_t size, uint8_t fill) {
 }
 
 StepRun run_lzw_rle(std::span<const uint8_t> stream, const StepPlan& plan, const StepObserver<LzwRleState>& observe) {
-  const std::unique_ptr<uint8_t[]> block = stale_state_block(lzw_rle_state_size(), plan.stale_fill);
+  const std::unique_ptr<uint8_t[]> block = stale_state_block(sizeof(LzwRleState), plan.stale_fill);
   auto* state = reinterpret_cast<LzwRleState*>(block.get());
   lzw_rle_init(state);
   return drive(stream, plan, [&](const uint8_t* in, uint16_t* in_count, uint8_t* out, uint16_t* out_count,

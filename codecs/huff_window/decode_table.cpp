@@ -1,10 +1,7 @@
 #include "codecs/huff_window/decode_table.h"
 
-#include "codecs/lzw_rle/state.h"
-
 namespace codecs {
 
-static_assert(sizeof(HuffWindowBlock) <= sizeof(LzwRleState), "the decode table fits in the shared state block");
 static_assert(HUFF_FAST_BITS < 16, "a code's length fits in its entry");
 
 // One length at a time, without a queue: after the pass for length d, the

@@ -18,7 +18,6 @@ constexpr uint8_t LZW_USAGE_USED = 4;
 
 struct LzwRleState;  // defined in codecs/lzw_rle/state.h
 
-uint16_t lzw_rle_state_size();
 void lzw_rle_init(dos::FarPtr<LzwRleState> state);
 uint16_t lzw_rle_step(dos::FarPtr<const uint8_t> input, uint16_t* input_count, dos::FarPtr<uint8_t> output,
                       uint16_t* output_count, dos::FarPtr<LzwRleState> state, uint16_t final);

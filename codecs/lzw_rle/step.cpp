@@ -36,8 +36,6 @@ inline uint16_t expand_code(StatePtr<LzwRleState> s, int16_t code, uint16_t last
 
 }  // namespace
 
-uint16_t lzw_rle_state_size() { return sizeof(LzwRleState); }
-
 void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
   const StatePtr<LzwRleState> state = dos::bind<dos::FS>(state_block);
   state->code_width = 1;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "codecs/decoder_block.h"
 #include "codecs/encoders/encoders.h"
 #include "codecs/huff_window/huff_window.h"
 #include "codecs/lzw_rle/lzw_rle.h"
@@ -29,7 +30,7 @@ class MemoryChannel {
         take_(take),
         input_(std::make_unique<uint8_t[]>(BUFFER_SIZE)),
         output_(std::make_unique<uint8_t[]>(BUFFER_SIZE)),
-        state_(std::make_unique<uint8_t[]>(has_decoder(method) ? codecs::lzw_rle_state_size() : 0)) {}
+        state_(std::make_unique<uint8_t[]>(has_decoder(method) ? codecs::decoder_block_size() : 0)) {}
 
   uint8_t* input_buffer() { return input_.get(); }
   uint16_t input_size() const { return BUFFER_SIZE; }

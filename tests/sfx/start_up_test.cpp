@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/lzw_rle/lzw_rle.h"
+#include "codecs/decoder_block.h"
 #include "dos/host/host_dos.h"
 #include "dos/services.h"
 #include "sfx/console.h"
@@ -83,7 +83,7 @@ TEST(ParseCommandTail, DestinationMustFitItsBuffer) {
 // Sets the machine up so that, after the program's block and the decoder
 // state block are taken, the largest free block is `largest_free` paragraphs.
 void machine_with_free_block(uint16_t largest_free) {
-  const uint16_t state_paragraphs = static_cast<uint16_t>((codecs::lzw_rle_state_size() + 15) / 16);
+  const uint16_t state_paragraphs = static_cast<uint16_t>((codecs::decoder_block_size() + 15) / 16);
   dos::host::MachineConfig config;
   config.free_block_target = dos::host::FreeBlockTarget{largest_free, sfx::PROGRAM_BLOCK_PARAGRAPHS,
                                                         {state_paragraphs}};
