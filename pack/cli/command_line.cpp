@@ -3,6 +3,10 @@
 namespace pack {
 namespace {
 
+bool names(const OptionSpec& spec, const std::string& word) {
+  return word == spec.name || (spec.short_form != 0 && word.size() == 2 && word[1] == spec.short_form);
+}
+
 // The row of the option an argument names, with the value it carries after
 // '=' ("--date=1995-12-31", "-d=out"); null for an argument that names no
 // option of the command.
@@ -11,11 +15,26 @@ const OptionSpec* named_option(Command command, const std::string& arg, std::opt
   const std::string word = arg.substr(0, equals);
   if (equals != std::string::npos) attached = arg.substr(equals + 1);
   for (const OptionSpec& spec : option_table()) {
-    if (!(spec.commands & command_bit(command))) continue;
-    const bool is_short = spec.short_form != 0 && word.size() == 2 && word[1] == spec.short_form;
-    if (word == spec.name || is_short) return &spec;
+    if ((spec.commands & command_bit(command)) && names(spec, word)) return &spec;
   }
   return nullptr;
+}
+
+// "unknown option -o for extract (an option of join)": the commands that
+// do take it, if any.
+std::string unknown_option(Command command, const std::string& arg) {
+  const std::string word = arg.substr(0, arg.find('='));
+  std::string others;
+  for (const Command other : COMMANDS) {
+    for (const OptionSpec& spec : option_table()) {
+      if ((spec.commands & command_bit(other)) && names(spec, word)) {
+        others += (others.empty() ? "" : ", ") + std::string(command_name(other));
+        break;
+      }
+    }
+  }
+  std::string text = "unknown option " + arg + " for " + std::string(command_name(command));
+  return others.empty() ? text : text + " (an option of " + others + ")";
 }
 
 }  // namespace
@@ -43,7 +62,7 @@ CommandLine parse_command_line(Command command, const Arguments& args) {
     std::optional<std::string> attached;
     const OptionSpec* spec = named_option(command, arg, attached);
     if (spec == nullptr) {
-      mistake("unknown option " + arg + " for " + std::string(command_name(command)));
+      mistake(unknown_option(command, arg));
       continue;
     }
     const std::string word = arg.substr(0, arg.find('='));

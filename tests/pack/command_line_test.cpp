@@ -11,6 +11,7 @@
 #include "pack/cli/command_line.h"
 #include "pack/cli/option_table.h"
 #include "pack/cli/options.h"
+#include "pack/cli/usage_text.h"
 #include "pack/platform/host_system.h"
 
 namespace pack {
@@ -63,7 +64,7 @@ TEST(CommandLine, CreateOptions) {
       {{"OUT.EXE", "--", "-q", "--exclude"}, "out=OUT.EXE inputs=-q,--exclude excludes= " + auto_method + " jobs=0"},
       {{"--comment-file", "-x", "OUT.EXE", "IN"}, "out=OUT.EXE inputs=IN excludes= " + auto_method + " jobs=0 comment=-x"},
       {{"--bogus", "OUT.EXE", "IN"}, "error: unknown option --bogus for create"},
-      {{"-n", "OUT.EXE", "IN"}, "error: unknown option -n for create"},
+      {{"-n", "OUT.EXE", "IN"}, "error: unknown option -n for create (an option of extract)"},
       {{"-qj", "OUT.EXE", "IN"}, "error: unknown option -qj for create"},
       {{"OUT.EXE", "IN", "--exclude"}, "error: --exclude wants a value (--exclude GLOB)"},
       {{"OUT.EXE", "IN", "--exclude", "--", "X"}, "error: --exclude wants a value (--exclude GLOB)"},
@@ -90,7 +91,7 @@ TEST(CommandLine, ListOptions) {
       {{"--", "--json"}, "table archives=--json"},
       {{"--json", "--tsv", "K"}, "error: --json and --tsv exclude each other"},
       {{"--wide=1", "K"}, "error: --wide takes no value"},
-      {{"-q", "K"}, "error: unknown option -q for list"},
+      {{"-q", "K"}, "error: unknown option -q for list (an option of create, test, extract, convert)"},
       {{}, "error: list wants an ARCHIVE"},
       {{"--json"}, "error: list wants an ARCHIVE"},
       {{"-", "K", "-"}, "error: - (standard input) can be read once only"},
@@ -107,7 +108,7 @@ TEST(CommandLine, TestOptions) {
       {{"-q", "A", "B"}, "quiet archives=A,B"},
       {{"--json", "--quiet", "-"}, "quiet json archives=-"},
       {{"K", "--", "-q"}, "archives=K,-q"},
-      {{"--tsv", "K"}, "error: unknown option --tsv for test"},
+      {{"--tsv", "K"}, "error: unknown option --tsv for test (an option of list)"},
       {{"-q"}, "error: test wants an ARCHIVE"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed<TestOptions>(c.args, parse_test_options, describe), c.parsed) << joined(c.args);
@@ -135,7 +136,7 @@ TEST(CommandLine, ExtractOptions) {
       {{"K", "--", "-n"}, "folder=. ask archives=K names=-n"},
       {{"--overwrite", "-n", "K"}, "error: --overwrite and -n (--no-overwrite) exclude each other"},
       {{"-n", "--overwrite", "K"}, "error: --overwrite and -n (--no-overwrite) exclude each other"},
-      {{"-o", "K"}, "error: unknown option -o for extract"},  // -o is join's output
+      {{"-o", "K"}, "error: unknown option -o for extract (an option of join)"},
       {{"--each", "-p", "A"}, "error: -p writes to standard output; --each to folders"},
       {{"--each", "A", "-"}, "error: --each names each folder after its ARCHIVE, and - has no name"},
       {{"--each"}, "error: extract wants an ARCHIVE"},
@@ -161,7 +162,7 @@ TEST(CommandLine, ConvertOptions) {
       {{"K.EXE"}, "error: convert wants an ARCHIVE and an OUT"},
       {{"K.EXE", "K.ZIP", "X"}, "error: convert wants an ARCHIVE and an OUT"},
       {{"K.EXE", "K.RAR"}, "error: K.RAR: OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz"},
-      {{"--json", "K.EXE", "K.ZIP"}, "error: unknown option --json for convert"},
+      {{"--json", "K.EXE", "K.ZIP"}, "error: unknown option --json for convert (an option of list, test)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parsed<ConvertOptions>(c.args, parse_convert_options, describe), c.parsed) << joined(c.args);
@@ -177,7 +178,7 @@ TEST(CommandLine, JoinOptions) {
       {{"S.EXE", "A.ARC"}, "error: join wants STUB ARCHIVE -o OUT"},
       {{"S.EXE", "-o", "OUT.EXE"}, "error: join wants STUB ARCHIVE -o OUT"},
       {{"S.EXE", "A.ARC", "-o"}, "error: -o wants a value (-o OUT)"},
-      {{"S.EXE", "A.ARC", "-q", "-o", "OUT.EXE"}, "error: unknown option -q for join"},
+      {{"S.EXE", "A.ARC", "-q", "-o", "OUT.EXE"}, "error: unknown option -q for join (an option of create, test, extract, convert)"},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed<JoinOptions>(c.args, parse_join_options, describe), c.parsed) << joined(c.args);
 }
@@ -222,6 +223,23 @@ TEST(OptionTable, EachNameAndShortFormHasOneMeaning) {
     EXPECT_EQ(first.repeatable, spec.repeatable);
     EXPECT_EQ(commands[spec.option] & spec.commands, 0) << "a command with two rows of the option";
     commands[spec.option] |= spec.commands;
+  }
+}
+
+// The options a command's synopsis shows ("test [-q] [--json] ARCHIVE...")
+// are options of that command.
+TEST(OptionTable, EachSynopsisShowsOptionsOfItsCommand) {
+  for (const Command command : COMMANDS) {
+    const std::string usage = command_usage(command);
+    std::istringstream synopsis(usage.substr(0, usage.find('\n')));
+    std::string word;
+    while (synopsis >> word) {
+      word.erase(0, word.find_first_not_of("[("));
+      word.erase(word.find_last_not_of("])") + 1);
+      if (word.size() < 2 || word[0] != '-') continue;
+      const CommandLine line = parse_command_line(command, {word});
+      EXPECT_FALSE(line.mistake.starts_with("unknown option")) << command_name(command) << ": " << word;
+    }
   }
 }
 
