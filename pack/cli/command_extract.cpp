@@ -210,7 +210,9 @@ int run_extract(const Arguments& args) {
     }
   }
   int worst = EXIT_OK;
-  std::map<fs::path, std::string> folders;  // folder -> the archive extracted into it
+  // The folders written into, by identity, so that another name of one (in
+  // other letters on Windows, through a link) is known too.
+  std::map<FileIdentity, std::string> folders;
   for (const std::string& path : options.archives) {
     const fs::path folder = folder_for(options, path);
     if (folder.empty()) {
@@ -219,9 +221,9 @@ int run_extract(const Arguments& args) {
                                    path_text(options.folder) + "; rename the kit"));
       continue;
     }
-    if (const auto [taken, inserted] = folders.emplace(folder, path); !inserted) {
-      worst = std::max(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " + taken->second +
-                                   "'s folder; extract it alone"));
+    if (const std::optional<FileIdentity> used = file_identity(folder); used && folders.contains(*used)) {
+      worst = std::max(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " +
+                                   folders.at(*used) + "'s folder; extract it alone"));
       continue;
     }
     const ArchiveFile archive = open_archive(path);
@@ -231,6 +233,7 @@ int run_extract(const Arguments& args) {
     }
     ArchiveExtraction extraction(options, kits, folder);
     const Outcome outcome = extraction.run(path, archive);
+    if (const std::optional<FileIdentity> made = file_identity(folder)) folders.emplace(*made, path);
     std::fflush(stdout);
     if (outcome == Outcome::FAULTS) worst = std::max(worst, fail(path + ": not every entry was extracted"));
     if (outcome == Outcome::NO_FOLDER) worst = std::max(worst, EXIT_FAILED);

@@ -317,6 +317,19 @@ class Selection(cli.Workspace):
         self.assertEqual(mixed.returncode, 3)
         self.assertEqual(sorted(tree(self.path("out3"))), ["OTHER/GAME.EXE"])
 
+    def test_each_kit_whose_folder_an_earlier_kit_took_under_another_name_is_refused(self):
+        other = kit_of(self, "OTHER.EXE", {"GAME.EXE": b"MZ game"})
+        shutil.copy(other, self.path("ALIAS.EXE"))
+        os.makedirs(self.path("out", "K"))
+        os.symlink("K", self.path("out", "ALIAS"))
+        run = pack("extract", "-q", "--each", self.kit, self.path("ALIAS.EXE"), other, "-d", self.path("out"))
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stderr.decode(), "meldor-pack: %s: not extracted, since %s is %s's folder; extract it "
+                         "alone\n" % (self.path("ALIAS.EXE"), self.path("out", "ALIAS"), self.kit))
+        self.assertEqual(sorted(tree(self.path("out", "K"))),
+                         ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT", "DATA/SUB/LEVEL3.DAT", "INSTALL", "README.TXT"])
+        self.assertEqual(sorted(tree(self.path("out", "OTHER"))), ["GAME.EXE"])
+
     def test_each_kit_whose_name_is_only_dots_is_refused_and_the_next_follows(self):
         # Without the extension, "...EXE" is "..", the folder above DEST, and "..EXE" is ".", DEST itself.
         write(self.path("above", "README.TXT"), b"beside DEST: mine")

@@ -413,6 +413,16 @@ class BadHostPaths(WineTestCase):
         self.assertNothingBeside(self.work, ["package", "in", "here", "STUB.EXE", "A.ARC"])
         self.assertNothingBeside(self.path("here"), ["a.txt"])
 
+    def test_each_kit_whose_folder_an_earlier_kit_took_in_other_letters_is_refused(self):
+        for folder, name in (("one", "Setup.exe"), ("two", "SETUP.EXE")):
+            os.mkdir(self.path(folder))
+            self.assertRan(linux("create", "-q", self.path(folder, name), self.package))
+        run = windows("extract", "-q", "--each", "one\\Setup.exe", "two\\SETUP.EXE", "-d", "out", cwd=self.work)
+        self.assertClearError(run)
+        self.assertIn(b"two\\SETUP.EXE: not extracted, since out\\SETUP is one\\Setup.exe's folder", run.stderr)
+        self.assertNothingBeside(self.path("out"), ["Setup"])
+        self.assertEqual(contents_under(self.path("out", "Setup")), contents_under(PACKAGE))
+
     def test_interrupt_leaves_no_temporary(self):
         # Large enough that the kit takes seconds to write: the interrupt
         # comes while its temporary is there.
