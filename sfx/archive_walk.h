@@ -17,6 +17,9 @@
 //       after each comment of entry 0;
 //   void path_stored()
 //       ctx.stored_path holds a path record's text;
+//   void other_record(uint32_t data_position)
+//       ctx.record holds the header of a record of a type the walk does not
+//       apply, whose data, inside the file, starts at data_position;
 //   uint32_t archive_start()
 //       the file position of the first entry header;
 //   void entry(uint32_t data_position)

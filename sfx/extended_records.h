@@ -70,6 +70,7 @@ void read_record_header(Observer& observer) {
       break;
     }
     if (applicable) return;
+    observer.other_record(ctx.resume_pos - 1 + RECORD_HEADER_SIZE);
     skip_record_data(le32(ctx.record.length));
   }
   put_le16(ctx.record.entry, NO_RECORD);

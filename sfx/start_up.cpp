@@ -38,6 +38,7 @@ struct ExtractingObserver {
     if (!ask_yes_no()) dos::exit_process(declined_level());
   }
   void path_stored() {}
+  void other_record(uint32_t) {}
   uint32_t archive_start() { return archive_offset(); }
   void entry(uint32_t) { extract_entry(destination); }
 };

@@ -14,6 +14,7 @@
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "pack/kit/kit_reading.h"
+#include "pack/kit/volume_sets.h"
 #include "pack/cli/options.h"
 #include "pack/cli/reports.h"
 
@@ -82,6 +83,9 @@ class ArchiveExtraction {
   enum class FolderState { UNTRIED, USABLE, UNUSABLE };
 
   void extract_one(const InspectedEntry& entry);
+  void extract_joined(const JoinedFile& file);
+  // Writes the entry's checked bytes, or says why not.
+  void deliver(const InspectedEntry& entry, const CheckedEntry& checked);
   bool folder_usable();
   bool write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
   void note(const char* what, const std::string& text) {
@@ -113,11 +117,25 @@ bool ArchiveExtraction::folder_usable() {
 }
 
 void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
-  const std::string name = printable(archive_name(entry));
   if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
-    return problem("refused", name + ": " + unsafe);
+    return problem("refused", printable(archive_name(entry)) + ": " + unsafe);
   }
-  const CheckedEntry checked = check_entry(entry);
+  deliver(entry, check_entry(entry));
+}
+
+// A file of a set that came in parts, as one: named and dated as its first
+// part says.
+void ArchiveExtraction::extract_joined(const JoinedFile& file) {
+  InspectedEntry whole = *file.parts.front();
+  whole.name = file.name;
+  if (const std::string unsafe = unsafe_path_problem(whole.stored_path, whole.name); !unsafe.empty()) {
+    return problem("refused", printable(archive_name(whole)) + ": " + unsafe);
+  }
+  deliver(whole, check_joined(file));
+}
+
+void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry& checked) {
+  const std::string name = printable(archive_name(entry));
   const bool damaged = !checked.problem.empty();
   if (damaged && !(options_.keep_damaged && checked.expanded)) {
     return problem("BAD", name + ": " + checked.problem + ", not written");
@@ -166,8 +184,13 @@ bool ArchiveExtraction::write_file(const InspectedEntry& entry, const std::vecto
 
 Outcome ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive) {
   EntrySelection selection(options_.names);
+  // The parts of a file larger than a volume go out as that file.
   for (const InspectedEntry& entry : archive.scan.entries) {
-    if (selection.chooses(entry.stored_path, entry.name)) extract_one(entry);
+    if (entry.part.number == 0 && selection.chooses(entry.stored_path, entry.name)) extract_one(entry);
+    if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
+  }
+  for (const JoinedFile& file : joined_files(archive.scan)) {
+    if (selection.chooses(file.stored_path, file.name)) extract_joined(file);
     if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
   }
   for (const DamageReport& damage : archive.scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), report_);
@@ -226,7 +249,7 @@ int run_extract(const Arguments& args) {
                                    folders.at(*used) + "'s folder; extract it alone"));
       continue;
     }
-    const ArchiveFile archive = open_archive(path);
+    const ArchiveFile archive = open_kit(path);
     if (!archive.error.empty()) {
       worst = std::max(worst, not_a_kit(archive.error));
       continue;

@@ -1,5 +1,5 @@
 // meldor-pack list: the entries, comments and damage the extractor finds in
-// each archive, as a table that fits 80 columns, as tab-separated rows, or
+// each archive (every volume of a floppy set), as a table that fits 80 columns, as tab-separated rows, or
 // as JSON for scripts.
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "pack/cli/json_documents.h"
 #include "pack/kit/dates.h"
 #include "pack/kit/kit_reading.h"
+#include "pack/kit/volume_sets.h"
 #include "pack/cli/options.h"
 #include "pack/cli/reports.h"
 #include "pack/kit/texts.h"
@@ -79,9 +80,14 @@ void print_table(const ArchiveFile& archive, bool wide) {
               (figures("Method", "Packed", "Original", "Ratio") + " " + dated("Date", "Time", "CRC")).c_str());
   uint64_t total_packed = 0;
   uint64_t total_original = 0;
+  const std::string* volume = nullptr;
   for (size_t index = 0; index < scan.entries.size(); ++index) {
     print_damage_before(scan, index);
     const InspectedEntry& entry = scan.entries[index];
+    if (!entry.volume.empty() && (volume == nullptr || *volume != entry.volume)) {
+      volume = &entry.volume;
+      std::printf("Volume %s:\n", printable(entry.volume).c_str());
+    }
     const uint32_t packed = sfx::le32(entry.header.compressed_size);
     const uint32_t original = sfx::le32(entry.header.original_size);
     std::printf("%s %s\n", fitted(printable(archive_name(entry)), width).c_str(),
@@ -92,6 +98,10 @@ void print_table(const ArchiveFile& archive, bool wide) {
                        crc_text(entry)))
                     .c_str());
     for (const std::string& comment : entry.comments) print_comment(comment, "    | ");
+    if (entry.part.number != 0) {
+      std::printf("    = part %zu of %zu of %s, joined on install\n", entry.part.number, entry.part.count,
+                  printable(entry.stored_path + entry.part.name).c_str());
+    }
     total_packed += packed;
     total_original += original;
   }
@@ -118,7 +128,7 @@ void print_tsv(const std::string& path, const ArchiveInspection& scan) {
 }
 
 int list_one(const std::string& path, const ListOptions& options) {
-  const ArchiveFile archive = open_archive(path);
+  const ArchiveFile archive = open_kit(path);
   if (!archive.error.empty()) {
     if (options.style == ListStyle::JSON) print_error_document(path, archive.error);
     std::fflush(stdout);

@@ -1,11 +1,12 @@
 // meldor-pack test: expands every entry of each archive in memory and checks
-// its CRC.
+// its CRC; of a floppy set, every volume's, and the files in parts joined.
 #include <algorithm>
 #include <cstdio>
 
 #include "pack/cli/commands.h"
 #include "pack/cli/json_documents.h"
 #include "pack/kit/kit_reading.h"
+#include "pack/kit/volume_sets.h"
 #include "pack/cli/options.h"
 #include "pack/cli/reports.h"
 #include "pack/kit/texts.h"
@@ -13,14 +14,30 @@
 namespace pack {
 namespace {
 
-void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts, size_t bad, bool quiet) {
+// A file of a set that came in parts, and how its parts join.
+struct JoinVerdict {
+  std::string name;
+  size_t parts;
+  std::string problem;  // empty when the joined parts are the file
+};
+
+void print_verdict(const std::string& name, const std::string& problem, bool quiet) {
+  if (!problem.empty()) {
+    std::fputs(verdict_line("BAD", name + ": " + problem).c_str(), stdout);
+  } else if (!quiet) {
+    std::fputs(verdict_line("OK", name).c_str(), stdout);
+  }
+}
+
+void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
+                const std::vector<JoinVerdict>& joins, size_t bad, bool quiet) {
   for (const EntryVerdict& verdict : verdicts) {
-    const std::string name = printable(archive_name(*verdict.entry));
-    if (!verdict.problem.empty()) {
-      std::fputs(verdict_line("BAD", name + ": " + verdict.problem).c_str(), stdout);
-    } else if (!quiet) {
-      std::fputs(verdict_line("OK", name).c_str(), stdout);
-    }
+    const std::string& volume = verdict.entry->volume;
+    print_verdict(printable(archive_name(*verdict.entry)) + (volume.empty() ? "" : " (" + printable(volume) + ")"),
+                  verdict.problem, quiet);
+  }
+  for (const JoinVerdict& join : joins) {
+    print_verdict(printable(join.name) + ", joined from " + std::to_string(join.parts) + " parts", join.problem, quiet);
   }
   for (const DamageReport& damage : scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), stdout);
   std::printf("%s tested, %zu bad, %s\n", count_text(scan.entries.size(), "entry", "entries").c_str(), bad,
@@ -28,7 +45,7 @@ void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& 
 }
 
 int test_one(const std::string& path, const TestOptions& options) {
-  const ArchiveFile archive = open_archive(path);
+  const ArchiveFile archive = open_kit(path);
   if (!archive.error.empty()) {
     if (options.json) print_error_document(path, archive.error);
     std::fflush(stdout);
@@ -40,11 +57,16 @@ int test_one(const std::string& path, const TestOptions& options) {
     verdicts.push_back({&entry, check_entry(entry).problem});
     bad += !verdicts.back().problem.empty();
   }
+  std::vector<JoinVerdict> joins;
+  for (const JoinedFile& file : joined_files(archive.scan)) {
+    joins.push_back({file.stored_path + file.name, file.parts.size(), check_joined(file).problem});
+    bad += !joins.back().problem.empty();
+  }
   const bool sound = bad == 0 && archive.scan.damage.empty();
   if (options.json) {
     print_test_document(path, archive.scan, verdicts, sound);
   } else {
-    print_text(archive.scan, verdicts, bad, options.quiet);
+    print_text(archive.scan, verdicts, joins, bad, options.quiet);
   }
   std::fflush(stdout);
   if (!sound) return fail(path + ": the archive is damaged");

@@ -32,7 +32,7 @@ std::string json_damage_list(const ArchiveInspection& scan) {
     std::snprintf(item, sizeof item,
                   "%s{\"kind\": \"%s\", \"header\": \"%s\", \"offset\": %u, \"skipped\": %u, \"before_entry\": %zu, "
                   "\"message\": ",
-                  index ? ", " : "", damage_kind_name(damage.kind), in_records ? "record" : "entry", damage.pos,
+                  index ? ", " : "", damage.set_problem.empty() ? damage_kind_name(damage.kind) : "set", in_records ? "record" : "entry", damage.pos,
                   damage.resynchronised ? damage.skipped : 0u, damage.before_entry + 1);
     json += item;
     json += json_string(damage_text(damage)) + "}";

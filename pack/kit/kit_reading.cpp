@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -143,6 +144,18 @@ class InspectingObserver {
   }
   void archive_comment_shown() {}
   void path_stored() { path_cut_short_ = record_cut_short_; }
+  // A set's records; any other is left to a later version.
+  void other_record(uint32_t data_pos) {
+    const std::span<const uint8_t> data = file_.subspan(data_pos, sfx::le32(sfx::ctx.record.length));
+    const uint16_t number = sfx::le16(sfx::ctx.record.entry);
+    if (sfx::ctx.record.type == sfx::RECORD_VOLUME && number == 0 && data.size() == 2 && data[0] >= 1 &&
+        data[0] <= data[1]) {
+      inspection_.volume_number = data[0];
+      inspection_.volume_count = data[1];
+    }
+    PartRecord part;
+    if (sfx::ctx.record.type == sfx::RECORD_PART && number != 0 && read_part_record(data, part)) parts_[number] = part;
+  }
   uint32_t archive_start() const { return archive_offset_; }
   void entry(uint32_t data_pos) {
     const sfx::EntryHeader& header = sfx::ctx.header;
@@ -155,6 +168,7 @@ class InspectingObserver {
     entry.stored_path = sfx::ctx.stored_path;
     entry.path_cut_short = path_cut_short_;
     path_cut_short_ = false;
+    if (const auto part = parts_.find(entry.number); part != parts_.end()) entry.part = part->second;
     entry.comments = std::move(entry_comments_);
     entry_comments_.clear();
     if (data_pos < file_.size()) {
@@ -171,6 +185,7 @@ class InspectingObserver {
   std::vector<std::string> entry_comments_;
   bool record_cut_short_ = false;  // the last record read runs past the end of the file
   bool path_cut_short_ = false;    // the entry's path came from that record
+  std::map<uint16_t, PartRecord> parts_;  // by entry number
 };
 
 // Walks the archive in `stored`, which the file system in memory holds for
@@ -224,7 +239,7 @@ const char* damage_kind_name(sfx::WalkDamage kind) {
 }
 
 std::vector<std::string> damage_lines(const DamageReport& damage) {
-  if (damage.kind == sfx::WalkDamage::NO_CLOSING_RECORD) return {};
+  if (damage.kind == sfx::WalkDamage::NO_CLOSING_RECORD || !damage.set_problem.empty()) return {};
   std::vector<std::string> lines{sfx::BAD_HEADER_WARNING};
   if (damage.resynchronised) {
     lines.push_back(sfx::SKIPPED_BEFORE_COUNT + std::to_string(damage.skipped) + sfx::SKIPPED_AFTER_COUNT);
@@ -232,7 +247,9 @@ std::vector<std::string> damage_lines(const DamageReport& damage) {
   return lines;
 }
 
-std::string damage_text(const DamageReport& damage) {
+namespace {
+
+std::string walk_damage_text(const DamageReport& damage) {
   const std::string at = " at offset " + std::to_string(damage.pos);
   switch (damage.kind) {
     case sfx::WalkDamage::ENTRY_HEADER:
@@ -246,6 +263,13 @@ std::string damage_text(const DamageReport& damage) {
       break;
   }
   return "no closing record" + at + ": the kit may have been cut short";
+}
+
+}  // namespace
+
+std::string damage_text(const DamageReport& damage) {
+  return (damage.volume.empty() ? "" : damage.volume + ": ") +
+         (damage.set_problem.empty() ? walk_damage_text(damage) : damage.set_problem);
 }
 
 namespace {

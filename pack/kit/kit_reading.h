@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pack/kit/kit_program.h"
+#include "pack/kit/spanning.h"
 #include "pack/platform/host_system.h"
 #include "sfx/archive_format.h"
 #include "sfx/walk_damage.h"
@@ -55,6 +56,8 @@ struct InspectedEntry {
   // The entry's data as the extractor would read it (cut short when the
   // file ends early).
   std::span<const uint8_t> data;
+  PartRecord part;  // number 0 for a whole file
+  std::string volume;  // the volume of a set it comes from, empty for a kit on its own
 };
 
 struct DamageReport {
@@ -63,9 +66,17 @@ struct DamageReport {
   bool resynchronised;  // a header was found further on
   uint32_t skipped;     // bytes passed over up to it
   size_t before_entry;  // number of entries read when it was met
+  // Damage to a floppy set rather than to one walk (a volume missing, a part
+  // of a file missing): its description; the fields above then mean nothing.
+  std::string set_problem = {};
+  std::string volume = {};  // the volume of a set it was met in, empty for a kit on its own
 };
 
 struct ArchiveInspection {
+  // The volume's place in a floppy set, from its RECORD_VOLUME; 0 and 0
+  // for a kit on its own.
+  size_t volume_number = 0;
+  size_t volume_count = 0;
   std::vector<std::string> archive_comments;
   std::vector<InspectedEntry> entries;
   std::vector<DamageReport> damage;
@@ -98,6 +109,9 @@ struct ArchiveFile {
   KitDefaults defaults;  // what the kit's program applies unless told otherwise; none for a bare archive
   ArchiveInspection scan;
   std::string error;  // empty when the file was read and an archive found
+  // Of a floppy set read whole: the bytes of the volumes after the first,
+  // which their entries' data are pieces of.
+  std::vector<std::vector<uint8_t>> other_volumes = {};
 };
 
 // "-" reads the archive from standard input.

@@ -289,16 +289,16 @@ class Volumes(Workspace):
                          b"the disks, since DOS runs it before the batch file of the same name\n"
                          % self.path("SETUP.EXE").encode())
         self.assertIn(b"%d volumes of at most %d bytes" % (len(volumes), limit), made.stdout)
-        seen = []
         for number, volume in enumerate(volumes, 1):
             self.assertEqual(volume, "SETUP%d.EXE" % number)
             self.assertLessEqual(os.path.getsize(self.path(volume)), limit)
             self.assertEqual(kit_defaults(self.path(volume)), (0xE2, "GAME\\", 3))
+            # any volume lists the whole set: the comment once, every file once
             listed = json.loads(pack("list", "--json", self.path(volume)).stdout)
-            self.assertEqual(listed["comments"], ["Disk set"] if number == 1 else [])
+            self.assertEqual(listed["comments"], ["Disk set"])
             self.assertEqual((listed["switches"], listed["destination"]), ("/P", "GAME\\"))
-            seen += [entry["stored_path"] + entry["name"] for entry in listed["entries"]]
-        self.assertEqual(sorted(seen), listed_names_of(self.path("in")))
+            self.assertEqual(sorted(entry["stored_path"] + entry["name"] for entry in listed["entries"]),
+                             listed_names_of(self.path("in")))
         batch = contents(self.path("SETUP.BAT"))
         self.assertNotIn(b"\n", batch.replace(b"\r\n", b""))
         self.assertIn(b"%%0%d %%1 %%2" % len(volumes), batch)
@@ -386,6 +386,39 @@ class Volumes(Workspace):
         self.assertIn("COPY /B %MELDOR_AT%F02.$00+%MELDOR_AT%F02.$03 %MELDOR_AT%F02.$$$\r\n", batch)
         self.assertIn("REN %MELDOR_AT%SUB\\F03.$00 F03.BIN\r\n", batch)
         self.assertLess(batch.index("IF ERRORLEVEL 1 GOTO FAILED\r\nSET MELDOR_AT="), batch.index("COPY /B"))
+
+    def test_a_set_is_one_kit_to_list_test_and_extract(self):
+        self.make_package([4000, 3000, 90000, 20000])
+        os.utime(self.path("in", "F02.BIN"), (499162000, 499162000))
+        stub = len(contents(os.path.join(cli.BUILD, "meldor")))
+        self.assertOk(pack("create", "--host", "--volume-size", str(stub + 2048 + 40000), self.path("SETUP.EXE"),
+                           self.path("in")))
+        volumes = sorted(name for name in os.listdir(self.root) if re.fullmatch(r"SETUP\d+\.EXE", name))
+        self.assertGreaterEqual(len(volumes), 3)
+        want = {name: data for name, (data, _) in tree(self.path("in")).items()}
+        for given in ["SETUP.BAT"] + volumes:
+            with self.subTest(given=given):
+                tested = pack("test", self.path(given))
+                self.assertOk(tested)
+                self.assertIn(b"OK       F02.BIN, joined from 3 parts\n", tested.stdout)
+                self.assertEqual(tested.stdout.count(b"OK  "), len(want) + 3 - 1 + 1)
+                listed = pack("list", self.path(given)).stdout
+                self.assertEqual([line for line in listed.split(b"\n") if line.startswith(b"Volume ")],
+                                 [b"Volume %s:" % name.encode() for name in volumes])
+                self.assertIn(b"    = part 3 of 3 of F02.BIN, joined on install\n", listed)
+                out = self.path("out-" + given)
+                self.assertOk(pack("extract", self.path(given), "-d", out))
+                got = tree(out)
+                self.assertEqual({name: data for name, (data, _) in got.items()}, want)
+                self.assertEqual(int(got["F02.BIN"][1]), 499162000)
+        # a volume missing is damage, named, in every command; what is there is still extracted
+        os.rename(self.path(volumes[1]), self.path("ASIDE"))
+        for command in (["test"], ["list"], ["extract", "-d", self.path("partial")]):
+            with self.subTest(command=command[0]):
+                run = pack(command[0], self.path("SETUP.BAT"), *command[1:])
+                self.assertEqual(run.returncode, 1, run.stdout)
+                self.assertIn(b"%s: volume 2 of %d is missing" % (volumes[1].encode(), len(volumes)), run.stdout)
+        self.assertNotIn("F02.BIN", tree(self.path("partial")))
 
     def test_one_volume_is_the_kit_itself(self):
         self.make_package([4000, 3000])
