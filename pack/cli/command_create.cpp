@@ -171,7 +171,7 @@ struct PackTotals {
 std::string pack_entries(const CreateOptions& options, const InputSet& inputs, const KitText& text,
                          const std::function<void(KitEntry&&)>& take, PackTotals& totals) {
   if (!options.quiet) {
-    for (const std::string& line : inputs.excluded) std::printf("skipped  %s\n", line.c_str());
+    for (const std::string& line : inputs.excluded) std::fputs(verdict_line("skipped", line).c_str(), stdout);
     std::fputs(table_row("Name", NAME_WIDTH, figures("Method", "Packed", "Original", "Ratio")).c_str(), stdout);
   }
   uint64_t total_scanned = 0;

@@ -154,7 +154,7 @@ int run_list(const Arguments& args) {
   for (size_t at = 0; at < options.archives.size(); ++at) {
     const std::string& path = options.archives[at];
     if (options.archives.size() > 1 && options.style == ListStyle::TABLE) {
-      std::printf("%sArchive: %s\n", at ? "\n" : "", printable(path).c_str());
+      std::fputs(archive_heading(path, at == 0).c_str(), stdout);
     }
     worst = std::max(worst, list_one(path, options));
   }

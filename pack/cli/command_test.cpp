@@ -84,7 +84,7 @@ int run_test(const Arguments& args) {
   size_t damaged = 0;
   for (size_t at = 0; at < options.archives.size(); ++at) {
     const std::string& path = options.archives[at];
-    if (several && !options.json) std::printf("%sArchive: %s\n", at ? "\n" : "", printable(path).c_str());
+    if (several && !options.json) std::fputs(archive_heading(path, at == 0).c_str(), stdout);
     const int result = test_one(path, options);
     sound += result == EXIT_OK;
     damaged += result == EXIT_FAILED;

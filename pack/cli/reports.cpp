@@ -47,6 +47,13 @@ std::string verdict_line(std::string_view word, const std::string& text) {
   return line + " " + text + "\n";
 }
 
+std::string archive_heading(const std::string& path, bool first) {
+  std::string heading = first ? "Archive: " : "\nArchive: ";
+  heading += printable(path);
+  heading += '\n';
+  return heading;
+}
+
 std::string count_text(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }

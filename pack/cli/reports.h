@@ -32,11 +32,15 @@ std::string table_row(const std::string& name, size_t name_width, const std::str
 std::string figures(const std::string& method, const std::string& packed, const std::string& original,
                     const std::string& ratio);
 
-// One line of a verdict, as test, extract and convert give it for an entry
-// or a damage: the word ("OK", "BAD", "written", "kept", "refused",
-// "damaged", "missing") in a column of its own, then what it is about. Ends
+// One line of a verdict, as every command gives it for an entry, a file or
+// a damage: the word ("OK", "BAD", "written", "kept", "refused", "damaged",
+// "missing", "skipped") in a column of its own, then what it is about. Ends
 // with a line end.
 std::string verdict_line(std::string_view word, const std::string& text);
+
+// The line above each archive's report when a command reads several:
+// "Archive: " and its name, after an empty line unless it is the first.
+std::string archive_heading(const std::string& path, bool first);
 
 // "1 file", "7 files": the count and the noun that fits it.
 std::string count_text(uint64_t count, const char* one, const char* many);
