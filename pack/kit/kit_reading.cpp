@@ -274,11 +274,29 @@ std::string damage_text(const DamageReport& damage) {
 
 namespace {
 
+// What a kit begins with: a raw archive's first header, or a program that
+// may carry the self-extractor's fields, DOS's (MZ) or the host's (ELF).
+constexpr size_t KIT_START_SIZE = 4;
+
+bool may_begin_a_kit(std::span<const uint8_t> start) {
+  static constexpr uint8_t ELF_MAGIC[] = {0x7F, 'E', 'L', 'F'};
+  return start[0] == sfx::ENTRY_MARKER || starts_with_mz(start) ||
+         std::equal(std::begin(ELF_MAGIC), std::end(ELF_MAGIC), start.begin());
+}
+
 // A pipe cannot be read twice or seeked in, so the kit is read into memory,
-// up to the most that an archive's 32-bit positions reach.
+// up to the most that an archive's 32-bit positions reach; a stream whose
+// first bytes begin no kit is read no further, however long it runs.
 std::vector<uint8_t> read_standard_input(std::string& error) {
   std::vector<uint8_t> bytes;
-  const StreamRead read = read_stream(stdin, bytes, MAX_READ_BYTES);
+  StreamRead read = read_stream(stdin, bytes, KIT_START_SIZE - 1);
+  if (read == StreamRead::PAST_LIMIT) {
+    if (!may_begin_a_kit(bytes)) {
+      error = "standard input: not a kit: it begins with no archive header and no program (MZ or ELF); read no further";
+      return {};
+    }
+    read = read_stream(stdin, bytes, MAX_READ_BYTES);
+  }
   if (read == StreamRead::PAST_LIMIT) {
     error = "standard input: more than the " + std::to_string(MAX_READ_BYTES) + " bytes an archive can hold";
     return {};

@@ -55,11 +55,12 @@ StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limi
   constexpr size_t PIECE = 1 << 20;
   for (;;) {
     const size_t had = bytes.size();
-    bytes.resize(had + PIECE);
-    const size_t got = std::fread(bytes.data() + had, 1, PIECE, in);
+    if (had > limit) return StreamRead::PAST_LIMIT;
+    const size_t wanted = limit - had >= PIECE ? PIECE : static_cast<size_t>(limit - had) + 1;
+    bytes.resize(had + wanted);
+    const size_t got = std::fread(bytes.data() + had, 1, wanted, in);
     bytes.resize(had + got);
-    if (bytes.size() > limit) return StreamRead::PAST_LIMIT;
-    if (got < PIECE) return std::ferror(in) ? StreamRead::FAILED : StreamRead::WHOLE;
+    if (got < wanted) return std::ferror(in) ? StreamRead::FAILED : StreamRead::WHOLE;
   }
 }
 

@@ -27,8 +27,10 @@ std::vector<uint8_t> read_whole_file(const std::filesystem::path& file, std::str
 enum class StreamRead { WHOLE, PAST_LIMIT, FAILED };
 
 // Appends what `in` holds, from where it stands to its end, to `bytes`, in
-// pieces of 1 MB; stops once `bytes` holds more than `limit`. On FAILED,
-// errno says why; the caller words the error, naming what it read.
+// pieces of at most 1 MB; stops once `bytes` holds more than `limit`, never
+// reading more than one byte past it, so that a small limit takes only the
+// first bytes of a stream without end. On FAILED, errno says why; the caller
+// words the error, naming what it read.
 StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limit);
 
 // Why `file` must not be replaced by a new output: it exists and is not a

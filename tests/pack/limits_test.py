@@ -110,6 +110,55 @@ class ShortOfMemory(cli.Workspace):
         self.assertEqual(sorted(os.listdir(self.root)), ["K.EXE", "in"])
 
 
+def feed_until_refused(run, start, most):
+    """Writes `start` and then more of it to the process's standard input
+    until the process stops reading or `most` bytes are written; the bytes
+    written."""
+    piece = start * (65536 // len(start))
+    written = 0
+    try:
+        run.stdin.write(start)
+        written = len(start)
+        while written < most:
+            run.stdin.write(piece)
+            written += len(piece)
+        run.stdin.close()
+    except BrokenPipeError:
+        pass
+    return written
+
+
+class EndlessInput(cli.Workspace):
+    def test_a_stream_that_begins_no_kit_is_refused_after_its_first_bytes(self):
+        most = 64 << 20
+        commands = [["list", "-"], ["list", "--json", "-"], ["test", "-"], ["extract", "-", "-d", self.path("out")]]
+        for start in (b"plain text ", b"PK\x03\x04", b"\x00" * 4, b"\x7fELX"):
+            for command in commands:
+                with self.subTest(start=start, command=command[:2]):
+                    run = subprocess.Popen([meldor_pack()] + command, stdin=subprocess.PIPE,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                    try:
+                        written = feed_until_refused(run, start, most)
+                        error = run.stderr.read()
+                        self.assertEqual(run.wait(timeout=60), 3, error)
+                    finally:
+                        run.kill()
+                        run.wait()
+                        run.stderr.close()
+                    self.assertLess(written, 1 << 20)
+                    self.assertFalse(os.path.exists(self.path("out")))
+
+    def test_a_host_kit_on_standard_input_is_read(self):
+        write(self.path("in", "A.TXT"), b"a")
+        self.assertOk(pack("create", "--host", self.path("K"), self.path("in")))
+        with open(self.path("K"), "rb") as f:
+            kit = f.read()
+        self.assertEqual(kit[:4], b"\x7fELF")
+        listed = pack("list", "-", stdin=kit)
+        self.assertOk(listed)
+        self.assertIn(b"A.TXT", listed.stdout)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
