@@ -374,6 +374,21 @@ int write_volumes(const CreateOptions& options, const KitDefaults& defaults, con
   return remove_earlier_volumes(host_path(options.out), count + 1);
 }
 
+// The files create reads besides its INPUTs that are OUT under some name:
+// the kit takes OUT's place at the end, and one of them would go.
+void check_files_read_are_not_out(const CreateOptions& options, std::vector<std::string>& problems) {
+  std::vector<std::pair<std::string, const char*>> files;  // the file, the option that names it
+  if (options.comment_file) files.emplace_back(*options.comment_file, "--comment-file");
+  for (const auto& [name, file] : options.entry_comments) files.emplace_back(file, "--entry-comment");
+  if (!options.stub_file.empty()) files.emplace_back(options.stub_file, "--stub");
+  const std::optional<FileIdentity> out = file_identity(host_path(options.out));
+  for (const auto& [file, option] : files) {
+    if (same_file(file_identity(host_path(file)), out)) {
+      problems.push_back(file + ": is the output file (given to " + option + ")");
+    }
+  }
+}
+
 int create_archive(const CreateOptions& options) {
   if (std::string problem = output_target_problem(host_path(options.out)); !problem.empty()) {
     std::error_code error;
@@ -389,6 +404,7 @@ int create_archive(const CreateOptions& options) {
   }
   for (const std::string& warning : inputs.warnings) warn(warning);
   std::vector<std::string>& problems = inputs.problems;
+  check_files_read_are_not_out(options, problems);
   const KitText text = read_comments(options, inputs, problems);
   const KitDefaults defaults = kit_defaults(options, inputs);
   check_destination(defaults.destination, inputs, problems);

@@ -721,6 +721,17 @@ class BadArguments(Workspace):
         self.assertEqual({name: contents(self.path(name)) for name in kept}, kept)
         self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "in", "stub"])
 
+    def test_create_over_a_file_it_reads_besides_its_inputs_is_refused(self):
+        sample_input(self.path("in"))
+        self.assertOk(pack("create", "-q", self.path("K.EXE"), self.path("in")))
+        before = contents(self.path("K.EXE"))
+        for option in (["--stub", "K.EXE"], ["--comment-file", "K.EXE"], ["--entry-comment", "README.TXT=./in/../K.EXE"]):
+            with self.subTest(option=option[0]):
+                self.assertRefused(pack("create", *option, "K.EXE", "in", cwd=self.root),
+                                   "%s: is the output file (given to %s)" % (option[1].split("=")[-1], option[0]))
+                self.assertEqual(contents(self.path("K.EXE")), before)
+        self.assertEqual(sorted(os.listdir(self.root)), ["K.EXE", "in"])
+
     def test_overwrite_and_keep_together_are_a_usage_error(self):
         write(self.path("in", "A.TXT"), b"new")
         self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
