@@ -420,6 +420,28 @@ class Volumes(Workspace):
                 self.assertIn(b"%s: volume 2 of %d is missing" % (volumes[1].encode(), len(volumes)), run.stdout)
         self.assertNotIn("F02.BIN", tree(self.path("partial")))
 
+    def test_each_volume_and_its_batch_file_fit_a_formatted_floppy_of_its_size(self):
+        if shutil.which("mformat") is None or shutil.which("mcopy") is None:
+            self.skipTest("no mtools")
+        for size, kb in (("360k", "360"), ("720k", "720")):
+            with self.subTest(size=size):
+                shutil.rmtree(self.path("in"), ignore_errors=True)
+                self.make_package([400000, 300000, 5000, 900000])
+                out = self.path(size, "SETUP.EXE")
+                os.makedirs(os.path.dirname(out))
+                self.assertOk(pack("create", "--host", "--volume-size", size, out, self.path("in")))
+                volumes = sorted(name for name in os.listdir(self.path(size)) if name.endswith(".EXE"))
+                self.assertGreater(len(volumes), 2)
+                for volume in volumes:
+                    image = self.path(size, volume + ".img")
+                    files = [self.path(size, volume), self.path(size, "SETUP.BAT")]
+                    subprocess.run(["mformat", "-C", "-f", kb, "-i", image, "::"], check=True, timeout=30)
+                    copied = subprocess.run(["mcopy", "-i", image, *files, "::"], capture_output=True, timeout=30)
+                    self.assertEqual(copied.returncode, 0, copied.stderr)
+                    back = self.path(size, "back")
+                    subprocess.run(["mcopy", "-n", "-i", image, "::" + volume, back], check=True, timeout=30)
+                    self.assertEqual(contents(back), contents(files[0]))
+
     def test_one_volume_is_the_kit_itself(self):
         self.make_package([4000, 3000])
         limit = len(contents(os.path.join(cli.BUILD, "meldor"))) + 1024 + 60000
