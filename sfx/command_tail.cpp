@@ -10,7 +10,7 @@ namespace {
 constexpr char CARRIAGE_RETURN = 0x0D;
 
 const char USAGE[] =
-    "Usage: [folder] [/W overwrite] [/P paths] [/N no pause]\r\n"
+    "Usage: [folder] [/W overwrite] [/P paths] [/N no pause] [/T test]\r\n"
     "Exit: 0 ok, 1 entry failed, 2 no memory, 7 DOS error\r\n";
 
 bool is_blank(char c) { return static_cast<uint8_t>(c) <= 0x20; }
@@ -29,6 +29,7 @@ bool parse_command_tail(char* destination) {
   opt_paths = defaults & 1;
   defaults >>= 1;
   opt_no_pause = defaults & 1;
+  opt_test = 0;  // never stored in a kit
   // The kit's own destination, until the command line names one. A field
   // without its zero is taken whole, as meldor-pack reads it, and never read
   // past.
@@ -50,6 +51,7 @@ bool parse_command_tail(char* destination) {
       if (letter == 'W') opt_overwrite = 1;
       if (letter == 'P') opt_paths = 1;
       if (letter == 'N') opt_no_pause = 1;
+      if (letter == 'T') opt_test = 1;
       if (letter == '?') {
         console_write(USAGE);
         dos::exit_process(EXIT_CLEAN);

@@ -33,6 +33,8 @@ extern SfxContext ctx;
 extern uint8_t opt_overwrite;  // /W
 extern uint8_t opt_paths;      // /P
 extern uint8_t opt_no_pause;   // /N
+// /T: every entry is expanded and checked, nothing is written.
+extern uint8_t opt_test;
 
 // The fields of the program's image that locate the archive.
 uint32_t archive_offset();

@@ -52,6 +52,7 @@ void decoder_init() {
 }  // namespace
 
 uint16_t flush_output(dos::FarPtr<const uint8_t> source, uint16_t pending) {
+  if (opt_test) return 0;  // a test writes nothing
   const dos::Result written = dos::write_file(ctx.output_handle, source, pending);
   if (written.failed) return written.value;
   return written.value < pending ? ERROR_SHORT_WRITE : 0;
@@ -98,7 +99,8 @@ struct FileChannel {
       return 0;
     }
     if (!write_out(rest, count)) return 0;
-    console_write_line("Finished. ");
+    // Ten characters either way, over the bar's ten cells.
+    console_write_line(opt_test ? "OK        " : "Finished. ");
     return 1;
   }
 };

@@ -21,6 +21,8 @@ constexpr char TEMPORARY_NAME[] = "MELDOR$0.$$$";
 constexpr uint16_t TEMPORARY_DIGIT = 7;  // counts up while the name is taken
 constexpr uint16_t TEMPORARY_PATH_SIZE = OUTPUT_PATH_SIZE + sizeof(TEMPORARY_NAME);
 
+constexpr char TESTING[] = "Testing ";
+
 // What existing_attribute() gives for a name that nothing holds.
 constexpr uint8_t NOTHING_THERE = 0xFF;
 
@@ -90,6 +92,16 @@ uint16_t create_output_file(char* path) {
 
 void extract_entry(const char* destination) {
   if (!method_is_supported(ctx.header.method)) {
+    // A test names every entry on its line: here the name as stored, up to
+    // the 12 bytes a path takes of it (the field's last byte is for its
+    // zero, which a damaged header may lack; nothing reads the header after
+    // this).
+    if (opt_test) {
+      console_write(TESTING);
+      ctx.header.name[ENTRY_NAME_SIZE - 1] = 0;
+      console_write(ctx.header.name);
+      dos::write_char(' ');
+    }
     console_write("compression type ");
     console_write_decimal(ctx.header.method);
     console_write_line(" not supported.");
@@ -104,11 +116,19 @@ void extract_entry(const char* destination) {
   // is never offered for overwriting; one it does not find is refused once
   // its handle shows it.
   const uint8_t existing = existing_attribute(output_path);
+  if (existing != NOTHING_THERE && (existing & dos::ATTR_DEVICE)) {
+    refuse_entry(UNSAFE_NAME, archive_part);
+    return;
+  }
+  // A test expands the data as extraction does and writes it nowhere: no
+  // question, no file, no folder.
+  if (opt_test) {
+    console_write(TESTING);
+    console_write(archive_part);
+    expand_entry_data();
+    return;
+  }
   if (existing != NOTHING_THERE) {
-    if (existing & dos::ATTR_DEVICE) {
-      refuse_entry(UNSAFE_NAME, archive_part);
-      return;
-    }
     if (!opt_overwrite) {
       console_write(output_path);
       console_write(" exists.  Overwrite it?");

@@ -157,9 +157,12 @@ std::string volume_batch(const std::string& stem, size_t count, const std::vecto
     // The destination the volumes wrote to: the last word under which the
     // first part lies, as "C:\GAME" or as "C:\GAME\" and "A:" give it.
     const std::string first = joins.front().stored_path + part_name(joins.front().base, 1);
+    // A test (/T) wrote no parts: there is nothing to join.
     text += "SET MELDOR_AT=\r\n"
             ":FIND\r\n"
             "IF \"%1\"==\"\" GOTO JOIN\r\n"
+            "IF \"%1\"==\"/T\" GOTO DONE\r\n"
+            "IF \"%1\"==\"/t\" GOTO DONE\r\n"
             "IF EXIST %1\\" + first + " SET MELDOR_AT=%1\\\r\n"
             "IF EXIST %1" + first + " SET MELDOR_AT=%1\r\n"
             "SHIFT\r\n"
@@ -168,14 +171,17 @@ std::string volume_batch(const std::string& stem, size_t count, const std::vecto
     if (!destination.empty()) text += "IF \"%MELDOR_AT%\"==\"\" SET MELDOR_AT=" + destination + "\r\n";
     for (size_t at = 0; at < joins.size(); ++at) text += join_lines(joins[at], std::to_string(at + 1));
   }
-  text += "ECHO All " + total + " disks are installed.\r\n"
+  // The words may hold /T, which tests the disks instead of installing
+  // them: the closing lines of a run that went through fit both.
+  if (!joins.empty()) text += ":DONE\r\n";
+  text += "ECHO All " + total + " disks are done.\r\n"
           "GOTO END\r\n";
   for (size_t at = 0; at < joins.size(); ++at) text += unjoined_lines(joins[at], std::to_string(at + 1));
   text += ":CANCELLED\r\n"
           "ECHO The installation was cancelled: nothing was installed.\r\n"
           "GOTO END\r\n"
           ":FAILED\r\n"
-          "ECHO The installation stopped: the disk above ended with an error.\r\n"
+          "ECHO Stopped at the disk above: it ended with an error.\r\n"
           ":END\r\n";
   if (!joins.empty()) text += "SET MELDOR_AT=\r\n";
   return text;

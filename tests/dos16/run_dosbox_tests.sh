@@ -9,5 +9,6 @@ python3 "$here/run_dosbox_probe.py" "$build" || status=1
 python3 "$here/run_dosbox_vectors.py" "$build" "$vectors"/*.json || status=1
 python3 "$here/run_dosbox_vectors.py" --leave-paragraphs 5000 "$build" "$vectors"/*.json || status=1
 python3 "$here/run_dosbox_bad_input.py" "$build" "$vectors" || status=1
+python3 "$here/run_dosbox_self_test.py" "$build" || status=1
 python3 "$here/run_dosbox_askyn.py" "$build" || status=1
 exit $status

@@ -149,7 +149,7 @@ TEST(Extraction, QuestionMarkSwitchShowsTheUsageAndOpensNothing) {
     const std::string& usage = outcome.output;
     EXPECT_EQ(outcome.exit_code, 0) << tail.front();
     EXPECT_TRUE(usage.starts_with("Usage: [folder] ")) << usage;
-    for (const char* part : {"/W", "/P", "/N", "Exit: 0 ", " 1 ", " 2 ", " 7 "}) {
+    for (const char* part : {"/W", "/P", "/N", "/T", "Exit: 0 ", " 1 ", " 2 ", " 7 "}) {
       EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 2) << usage;

@@ -19,28 +19,32 @@ namespace {
 struct TailCase {
   std::vector<std::string> words;
   std::string destination;
-  uint8_t overwrite, paths, no_pause;
+  uint8_t overwrite, paths, no_pause, test;
 };
 
 TEST(ParseCommandTail, SwitchesAndDestination) {
   const TailCase cases[] = {
-      {{}, "", 0, 0, 0},
-      {{"/w", "/p", "/n"}, "", 1, 1, 1},
-      {{"/WP"}, "", 1, 0, 0},
-      {{"/Nonsense", "/x"}, "", 0, 0, 1},
-      {{"C:\\GAMES"}, "C:\\GAMES\\", 0, 0, 0},
-      {{"A:"}, "A:", 0, 0, 0},
-      {{"D:\\X\\"}, "D:\\X\\", 0, 0, 0},
-      {{"FIRST", "SECOND"}, "SECOND\\", 0, 0, 0},
-      {{"X/W"}, "X/W\\", 0, 0, 0},
-      {{"OUT", "/"}, "OUT\\", 0, 0, 0},
-      {{"/", "OUT", "/P"}, "OUT\\", 0, 1, 0},
+      {{}, "", 0, 0, 0, 0},
+      {{"/w", "/p", "/n"}, "", 1, 1, 1, 0},
+      {{"/WP"}, "", 1, 0, 0, 0},
+      {{"/Nonsense", "/x"}, "", 0, 0, 1, 0},
+      {{"/t"}, "", 0, 0, 0, 1},
+      {{"/Test", "/W", "OUT"}, "OUT\\", 1, 0, 0, 1},
+      {{"/TN"}, "", 0, 0, 0, 1},
+      {{"C:\\GAMES"}, "C:\\GAMES\\", 0, 0, 0, 0},
+      {{"A:"}, "A:", 0, 0, 0, 0},
+      {{"D:\\X\\"}, "D:\\X\\", 0, 0, 0, 0},
+      {{"FIRST", "SECOND"}, "SECOND\\", 0, 0, 0, 0},
+      {{"X/W"}, "X/W\\", 0, 0, 0, 0},
+      {{"X/T"}, "X/T\\", 0, 0, 0, 0},
+      {{"OUT", "/"}, "OUT\\", 0, 0, 0, 0},
+      {{"/", "OUT", "/P"}, "OUT\\", 0, 1, 0, 0},
   };
   for (const auto& c : cases) {
     dos::host::MachineConfig config;
     config.arguments = c.words;
     reset_for_unit_test(config);
-    sfx::opt_overwrite = sfx::opt_paths = sfx::opt_no_pause = 1;
+    sfx::opt_overwrite = sfx::opt_paths = sfx::opt_no_pause = sfx::opt_test = 1;
     char destination[sfx::DESTINATION_SIZE];
     ASSERT_TRUE(sfx::parse_command_tail(destination));
     const std::string shown = c.words.empty() ? "(none)" : c.words.front() + "...";
@@ -48,6 +52,7 @@ TEST(ParseCommandTail, SwitchesAndDestination) {
     EXPECT_EQ(sfx::opt_overwrite, c.overwrite) << shown;
     EXPECT_EQ(sfx::opt_paths, c.paths) << shown;
     EXPECT_EQ(sfx::opt_no_pause, c.no_pause) << shown;
+    EXPECT_EQ(sfx::opt_test, c.test) << shown;
   }
 }
 

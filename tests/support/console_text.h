@@ -16,4 +16,8 @@ inline std::string whole_bar(const std::string& verdict = "Finished. \r\n") {
 // An entry expanded whole and sound.
 inline std::string expanding(const std::string& path) { return "Expanding " + path + whole_bar(); }
 
+// An entry tested (/T) whole and sound: "OK" and blanks over the bar's cells.
+inline const std::string TESTED_OK = "OK        \r\n";
+inline std::string tested(const std::string& path) { return "Testing " + path + whole_bar(TESTED_OK); }
+
 }  // namespace test_support
