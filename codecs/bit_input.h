@@ -60,13 +60,4 @@ inline uint32_t peek_in_place(dos::FarPtr<const uint8_t> in, uint16_t bit_pos) {
   return (input_word(in) | static_cast<uint32_t>(in[2]) << 16) >> bit_pos;
 }
 
-// Moves the in-place position on by `used` bits, counting the bytes passed
-// off `in_left`.
-inline void skip_in_place(dos::FarPtr<const uint8_t>& in, uint16_t& in_left, uint16_t& bit_pos, uint16_t used) {
-  used = static_cast<uint16_t>(bit_pos + used);
-  in += used >> 3;
-  in_left = static_cast<uint16_t>(in_left - (used >> 3));
-  bit_pos = used & 7;
-}
-
 }  // namespace codecs

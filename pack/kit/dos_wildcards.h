@@ -27,7 +27,6 @@ class EntrySelection {
  public:
   explicit EntrySelection(std::vector<std::string> patterns);
 
-  bool chooses_all() const { return patterns_.empty(); }
   // True when an entry with this stored path and name (joined as the
   // extractor joins them) is chosen; every pattern that matches it counts
   // as used.

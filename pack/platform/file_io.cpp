@@ -128,10 +128,4 @@ std::string remove_file(const fs::path& file) {
   return {};
 }
 
-std::string write_whole_file(const fs::path& file, std::span<const uint8_t> bytes, bool executable) {
-  NewFile out(file, executable);
-  out.write(bytes);
-  return out.commit();
-}
-
 }  // namespace pack

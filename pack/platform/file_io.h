@@ -69,7 +69,4 @@ class NewFile {
 // Removes the file; returns an error text, empty on success.
 std::string remove_file(const std::filesystem::path& file);
 
-// Writes `bytes` as a NewFile. Returns an error text, empty on success.
-std::string write_whole_file(const std::filesystem::path& file, std::span<const uint8_t> bytes, bool executable);
-
 }  // namespace pack
