@@ -29,6 +29,10 @@ bool ends_with_any_case(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && dos_upper(text.substr(text.size() - end.size())) == end;
 }
 
+DamageReport set_damage(const std::string& problem, const std::string& volume = {}) {
+  return {sfx::WalkDamage::NO_CLOSING_RECORD, 0, false, 0, 0, problem, volume};
+}
+
 // The set whose batch file `path` is, if it is one.
 bool batch_set(const std::string& path, SetPlace& place) {
   if (path == "-" || !ends_with_any_case(path, ".BAT")) return false;
@@ -48,21 +52,25 @@ bool batch_set(const std::string& path, SetPlace& place) {
 }
 
 // The set of which `archive`, read from `path`, is a volume, if it is one
-// whose name ends in its number.
-bool volume_set(const std::string& path, const ArchiveFile& archive, SetPlace& place) {
-  const ArchiveInspection& scan = archive.scan;
+// whose name ends in its number; a volume of a larger set whose name does
+// not gets that as damage.
+bool volume_set(const std::string& path, ArchiveFile& archive, SetPlace& place) {
+  ArchiveInspection& scan = archive.scan;
   if (path == "-" || scan.volume_count == 0) return false;
   const fs::path file = host_path(path);
   const std::string stem = path_text(file.stem());
   const std::string number = std::to_string(scan.volume_number);
-  if (!stem.ends_with(number)) return false;
+  if (!stem.ends_with(number)) {
+    if (scan.volume_count > 1) {
+      scan.damage.push_back(set_damage("is volume " + number + " of " + std::to_string(scan.volume_count) +
+                                       ", but its name does not end in " + number +
+                                       ", so the other volumes cannot be found"));
+    }
+    return false;
+  }
   place = {file.parent_path(), stem.substr(0, stem.size() - number.size()), path_text(file.extension()),
            scan.volume_count, scan.volume_number};
   return true;
-}
-
-DamageReport set_damage(const std::string& problem, const std::string& volume = {}) {
-  return {sfx::WalkDamage::NO_CLOSING_RECORD, 0, false, 0, 0, problem, volume};
 }
 
 std::string part_key(const InspectedEntry& entry) {
@@ -159,7 +167,12 @@ std::vector<JoinedFile> joined_files(const ArchiveInspection& scan) {
 
 CheckedEntry check_joined(const JoinedFile& file) {
   CheckedEntry joined{{}, {}, true};
+  const std::string too_large = "its parts give more than the " + std::to_string(file.size) + " bytes it has";
+  // A file no larger than create takes, so that a hostile set cannot make
+  // the join hold more.
+  if (file.size > sfx::MAX_ORIGINAL_SIZE) return {{}, too_large, false};
   for (const InspectedEntry* part : file.parts) {
+    if (joined.bytes.size() + sfx::le32(part->header.original_size) > file.size) return {{}, too_large, false};
     CheckedEntry checked = check_entry(*part);
     if (!checked.problem.empty() && joined.problem.empty()) {
       joined.problem = "part " + std::to_string(part->part.number) + ", " + part->name + ": " + checked.problem;

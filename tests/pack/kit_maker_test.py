@@ -411,6 +411,11 @@ class Volumes(Workspace):
                 got = tree(out)
                 self.assertEqual({name: data for name, (data, _) in got.items()}, want)
                 self.assertEqual(int(got["F02.BIN"][1]), 499162000)
+        # a volume renamed so that its name no longer tells the others' is damage too
+        shutil.copy(self.path(volumes[1]), self.path("DISK.EXE"))
+        run = pack("test", self.path("DISK.EXE"))
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"is volume 2 of %d, but its name does not end in 2" % len(volumes), run.stdout)
         # a volume missing is damage, named, in every command; what is there is still extracted
         os.rename(self.path(volumes[1]), self.path("ASIDE"))
         for command in (["test"], ["list"], ["extract", "-d", self.path("partial")]):

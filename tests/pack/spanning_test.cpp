@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pack/kit/spanning.h"
+#include "pack/kit/volume_sets.h"
 #include "sfx/crc16.h"
 
 namespace pack {
@@ -98,6 +99,57 @@ TEST(Spanning, AFileOfMorePartsThanNamesIsRefused) {
   const KitEntry entry = packed_entry("BIG.DAT", std::vector<uint8_t>(30000, 0x55));
   const SplitEntry split = split_entry(entry, 300, MethodRequest::STORED, codecs::Effort::NORMAL, {});
   EXPECT_NE(split.error.find("more than the 99"), std::string::npos) << split.error;
+}
+
+// A stored part of `data` as the walk gives it.
+InspectedEntry stored_part(const std::vector<uint8_t>& data, size_t number, size_t count, uint32_t whole_size,
+                           uint16_t whole_crc) {
+  InspectedEntry entry{};
+  entry.header.marker = sfx::ENTRY_MARKER;
+  entry.header.method = sfx::METHOD_STORED;
+  sfx::put_le32(entry.header.compressed_size, static_cast<uint32_t>(data.size()));
+  sfx::put_le32(entry.header.original_size, static_cast<uint32_t>(data.size()));
+  sfx::put_le16(entry.header.crc, sfx::crc16_of(data.data(), data.size()));
+  entry.name = part_name("SONG", number);
+  entry.data = data;
+  entry.part = {number, count, whole_size, whole_crc, "SONG.DAT"};
+  return entry;
+}
+
+TEST(JoinedParts, TheJoinIsTheFileOnlyWhenItsSizeAndCrcAgree) {
+  const std::vector<uint8_t> first(3000, 'a');
+  const std::vector<uint8_t> second(2000, 'b');
+  std::vector<uint8_t> whole = first;
+  whole.insert(whole.end(), second.begin(), second.end());
+  const uint16_t crc = sfx::crc16_of(whole.data(), whole.size());
+  const struct {
+    uint32_t size;
+    uint16_t crc;
+    const char* problem;  // part of the problem, "" for none
+  } cases[] = {
+      {5000, crc, ""},
+      {5000, static_cast<uint16_t>(crc ^ 1), "do not give the file's size and CRC"},
+      {4999, crc, "more than the 4999 bytes"},  // refused before the second part is expanded
+      {sfx::MAX_ORIGINAL_SIZE + 1, crc, "more than the"},
+  };
+  for (const auto& c : cases) {
+    ArchiveInspection scan;
+    scan.entries = {stored_part(second, 2, 2, c.size, c.crc), stored_part(first, 1, 2, c.size, c.crc)};
+    const std::vector<JoinedFile> files = joined_files(scan);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parts[0]->part.number, 1u);  // in their order, wherever the volumes hold them
+    const CheckedEntry joined = check_joined(files[0]);
+    if (*c.problem == 0) {
+      EXPECT_EQ(joined.problem, "");
+      EXPECT_EQ(joined.bytes, whole);
+    } else {
+      EXPECT_NE(joined.problem.find(c.problem), std::string::npos) << joined.problem;
+    }
+  }
+  // a file with a part missing is not joined at all
+  ArchiveInspection scan;
+  scan.entries = {stored_part(first, 1, 2, 5000, crc)};
+  EXPECT_TRUE(joined_files(scan).empty());
 }
 
 }  // namespace
