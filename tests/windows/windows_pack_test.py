@@ -409,6 +409,15 @@ class BadHostPaths(WineTestCase):
                 run = windows(*args)
                 self.assertRan(run, 1)
                 self.assertIn(reason.encode(), run.stdout + run.stderr)
+        # -p with standard output appended to the kit by cmd's >>, which hands
+        # the program a Windows file handle (wine's own handle for a Linux
+        # file tells no file index).
+        kit = drive_path(self.path("here", "a.txt"))
+        run = subprocess.run([WINE, "cmd", "/c", "%s extract -p %s >> %s" % (drive_path(EXE), kit, kit)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=WINE_TIMEOUT,
+                             env=wine_environment())
+        self.assertRan(run, 1)
+        self.assertIn(b"standard output is the same file as " + kit.encode(), run.stderr)
         self.assertEqual({name: read(self.path(name)) for name in kept}, kept)
         self.assertNothingBeside(self.work, ["package", "in", "here", "STUB.EXE", "A.ARC"])
         self.assertNothingBeside(self.path("here"), ["a.txt"])
