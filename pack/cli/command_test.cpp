@@ -14,13 +14,6 @@
 namespace pack {
 namespace {
 
-// A file of a set that came in parts, and how its parts join.
-struct JoinVerdict {
-  std::string name;
-  size_t parts;
-  std::string problem;  // empty when the joined parts are the file
-};
-
 void print_verdict(const std::string& name, const std::string& problem, bool quiet) {
   if (!problem.empty()) {
     std::fputs(verdict_line("BAD", name + ": " + problem).c_str(), stdout);
@@ -64,7 +57,7 @@ int test_one(const std::string& path, const TestOptions& options) {
   }
   const bool sound = bad == 0 && archive.scan.damage.empty();
   if (options.json) {
-    print_test_document(path, archive.scan, verdicts, sound);
+    print_test_document(path, archive.scan, verdicts, joins, sound);
   } else {
     print_text(archive.scan, verdicts, joins, bad, options.quiet);
   }

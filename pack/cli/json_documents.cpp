@@ -92,7 +92,7 @@ void print_list_document(const std::string& path, const ArchiveFile& archive) {
 }
 
 void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
-                         bool sound) {
+                         const std::vector<JoinVerdict>& joins, bool sound) {
   std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"entries\": [", JSON_FORMAT_VERSION,
               json_host_string(path).c_str(), sound ? "true" : "false");
   for (size_t at = 0; at < verdicts.size(); ++at) {
@@ -100,6 +100,13 @@ void print_test_document(const std::string& path, const ArchiveInspection& scan,
     std::printf("%s{\"path\": %s, \"verdict\": \"%s\", \"problem\": %s}", at ? ", " : "",
                 json_string(written_name(*verdict.entry)).c_str(), verdict.problem.empty() ? "ok" : "bad",
                 json_host_string(verdict.problem).c_str());
+  }
+  std::printf("], \"joined\": [");
+  for (size_t at = 0; at < joins.size(); ++at) {
+    const JoinVerdict& join = joins[at];
+    std::printf("%s{\"path\": %s, \"parts\": %zu, \"verdict\": \"%s\", \"problem\": %s}", at ? ", " : "",
+                json_string(join.name).c_str(), join.parts, join.problem.empty() ? "ok" : "bad",
+                json_host_string(join.problem).c_str());
   }
   std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
 }

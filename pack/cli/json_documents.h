@@ -30,8 +30,15 @@ struct EntryVerdict {
   std::string problem;  // empty when the entry is sound
 };
 
+// A file of a floppy set that came in parts, and how its parts join.
+struct JoinVerdict {
+  std::string name;
+  size_t parts;
+  std::string problem;  // empty when the joined parts are the file
+};
+
 void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
-                         bool sound);
+                         const std::vector<JoinVerdict>& joins, bool sound);
 
 // The document of an archive that could not be read or is no kit.
 void print_error_document(const std::string& path, const std::string& error);

@@ -401,6 +401,9 @@ class Volumes(Workspace):
                 tested = pack("test", self.path(given))
                 self.assertOk(tested)
                 self.assertIn(b"OK       F02.BIN, joined from 3 parts\n", tested.stdout)
+                document = json.loads(pack("test", "--json", self.path(given)).stdout)
+                self.assertEqual(document["joined"], [{"path": "F02.BIN", "parts": 3, "verdict": "ok", "problem": ""}])
+                self.assertTrue(document["sound"])
                 self.assertEqual(tested.stdout.count(b"OK  "), len(want) + 3 - 1 + 1)
                 listed = pack("list", self.path(given)).stdout
                 self.assertEqual([line for line in listed.split(b"\n") if line.startswith(b"Volume ")],
