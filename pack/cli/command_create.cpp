@@ -98,12 +98,40 @@ KitText read_comments(const CreateOptions& options, const InputSet& inputs, std:
 // The archive's path as the extractor joins the destination to it.
 constexpr size_t DOS_PATH_LIMIT = 79;
 
+bool has_folders(const InputSet& inputs) {
+  return std::any_of(inputs.files.begin(), inputs.files.end(),
+                     [](const InputFile& file) { return !file.stored_path.empty(); });
+}
+
 // A kit maker who gives no --switches gets a kit that keeps the package's
-// folders; "" makes it flat on purpose.
+// folders; --flat or --switches "" makes it flat on purpose.
 KitDefaults kit_defaults(const CreateOptions& options, const InputSet& inputs) {
-  const bool has_folders = std::any_of(inputs.files.begin(), inputs.files.end(),
-                                       [](const InputFile& file) { return !file.stored_path.empty(); });
-  return {options.switches.value_or(has_folders ? sfx::SWITCH_PATHS : 0), options.destination};
+  const bool paths = !options.flat && has_folders(inputs);
+  return {options.switches.value_or(paths ? sfx::SWITCH_PATHS : 0), options.destination};
+}
+
+// A kit without /P puts every file into the one folder. For a package with
+// folders that must be meant (--flat, or --switches ""), and no two of its
+// files may then share a name, or one would overwrite the other on install.
+void check_flat_kit(const CreateOptions& options, const KitDefaults& defaults, const InputSet& inputs,
+                    std::vector<std::string>& problems) {
+  if (options.stub_kind == StubKind::NONE || (defaults.switches & sfx::SWITCH_PATHS) || !has_folders(inputs)) return;
+  if (!options.flat && options.switches.value_or(0) != 0) {
+    const std::string given = switches_text(*options.switches);
+    problems.push_back("--switches \"" + given + "\" has no /P, so the kit would put the files of the package's "
+                       "folders all into one folder: give --switches \"/P " + given + "\" to keep the folders, or "
+                       "--flat for a flat kit");
+    return;
+  }
+  std::map<std::string, const InputFile*> first_of_name;
+  for (const InputFile& file : inputs.files) {
+    const auto [first, inserted] = first_of_name.emplace(file.name, &file);
+    if (inserted) continue;
+    problems.push_back("a flat kit puts " + first->second->stored_path + file.name + " (" +
+                       path_text(first->second->source) + ") and " + file.stored_path + file.name + " (" +
+                       path_text(file.source) + ") into one file " + file.name +
+                       ": rename one (DOSPATH=HOSTPATH) or keep the folders (/P)");
+  }
 }
 
 void check_destination(const std::string& destination, const InputSet& inputs, std::vector<std::string>& problems) {
@@ -214,7 +242,7 @@ std::string size_text(uint64_t bytes) { return std::to_string(bytes) + " bytes";
 std::string defaults_text(const CreateOptions& options, const KitDefaults& defaults) {
   std::string text;
   if (!options.switches && (defaults.switches & sfx::SWITCH_PATHS)) {
-    text += "; it extracts with the package's folders (/P stored; --switches \"\" for a flat kit)";
+    text += "; it extracts with the package's folders (/P stored; --flat for a flat kit)";
   }
   if (!defaults.destination.empty()) text += "; it extracts into " + defaults.destination + " unless the user names a folder";
   return text;
@@ -407,6 +435,7 @@ int create_archive(const CreateOptions& options) {
   check_files_read_are_not_out(options, problems);
   const KitText text = read_comments(options, inputs, problems);
   const KitDefaults defaults = kit_defaults(options, inputs);
+  check_flat_kit(options, defaults, inputs, problems);
   check_destination(defaults.destination, inputs, problems);
   const StubProgram stub = load_stub(options.stub_kind, options.stub_file);
   if (!stub.error.empty()) problems.push_back(stub.error);
@@ -415,8 +444,7 @@ int create_archive(const CreateOptions& options) {
     program = patched_stub(stub.bytes, defaults);
     if (!program.error.empty()) {
       if (!options.switches && defaults.switches != 0) {
-        program.error += " (the package has folders, so the kit would extract with them: give --switches \"\" for a "
-                         "flat kit)";
+        program.error += " (the package has folders, so the kit would extract with them: give --flat for a flat kit)";
       }
       problems.push_back(program.error);
     }

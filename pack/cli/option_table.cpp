@@ -31,7 +31,10 @@ constexpr OptionSpec OPTIONS[] = {
     {Option::BEST, "--best", 0, "", ONCE, CREATE, "smaller method 11 data, packed more slowly"},
     {Option::SWITCHES, "--switches", 0, "SWITCHES", ONCE, CREATE,
      "switches the kit applies as if typed before the user's own, as in \"/P /N\": /W overwrite, /P stored paths, "
-     "/N no \"Continue?\" question; not given, a package with folders gets /P; \"\" for none (a flat kit)"},
+     "/N no \"Continue?\" question; not given, a package with folders gets /P; \"\" for none (a flat kit); "
+     "without /P a package with folders wants --flat"},
+    {Option::FLAT, "--flat", 0, "", ONCE, CREATE,
+     "a flat kit on purpose: every file into the one folder, no /P stored, two files of the same name refused"},
     {Option::DESTINATION, "--destination", 0, "DIR", ONCE, CREATE,
      "the DOS folder the kit extracts into when the user names none, such as C:\\GAME (at most 31 characters with "
      "its '\\'); a folder the user types wins"},

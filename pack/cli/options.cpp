@@ -169,8 +169,13 @@ std::string parse_create_options(const Arguments& args, const char* source_date_
   const bool stub = line.given(Option::STUB);
   if (raw + host + stub > 1) return "--raw, --host and --stub exclude each other";
   options.stub_kind = raw ? StubKind::NONE : host ? StubKind::HOST : stub ? StubKind::FILE : StubKind::DOS;
-  if (raw && (options.switches.value_or(0) != 0 || !options.destination.empty() || options.volume_size != 0)) {
-    return "--switches, --destination and --volume-size need a program; a --raw archive has none";
+  options.flat = line.given(Option::FLAT);
+  if (raw && (options.switches.value_or(0) != 0 || options.flat || !options.destination.empty() ||
+              options.volume_size != 0)) {
+    return "--switches, --flat, --destination and --volume-size need a program; a --raw archive has none";
+  }
+  if (options.flat && (options.switches.value_or(0) & sfx::SWITCH_PATHS)) {
+    return "--flat and --switches with /P exclude each other";
   }
   if (date_given) {
     options.dates.kind = DateRule::FIXED;

@@ -36,6 +36,7 @@ struct CreateOptions {
   codecs::Effort effort = codecs::Effort::NORMAL;  // BEST: --best
   DateRule dates;
   std::optional<uint8_t> switches;  // SWITCH_ bits; not given: /P for a package with folders
+  bool flat = false;                // --flat: no /P, whatever the package holds
   std::string destination;          // DOS form with its '\' at the end, as stored; empty for none
   uint64_t volume_size = 0;         // largest size of one volume; 0: one kit
   std::vector<std::string> excludes;

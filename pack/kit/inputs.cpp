@@ -249,6 +249,11 @@ InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& 
   std::sort(set.excluded.begin(), set.excluded.end());
   // A folder left out of a zip or tar is noted for each of its files.
   set.excluded.erase(std::unique(set.excluded.begin(), set.excluded.end()), set.excluded.end());
+  // A kit of no file installs nothing; it is no kit to ship.
+  if (set.files.empty() && set.problems.empty()) {
+    set.problems.push_back(set.excluded.empty() ? "nothing to pack: the INPUTs hold no file"
+                                                : "nothing to pack: --exclude leaves out every file of the INPUTs");
+  }
   if (set.files.size() > MAX_ENTRIES) {
     set.problems.push_back(std::to_string(set.files.size()) + " files, more than the " + std::to_string(MAX_ENTRIES) +
                            " entries an archive can hold");

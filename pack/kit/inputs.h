@@ -53,7 +53,8 @@ struct InputSet {
 // matches one of `excludes` is left out with its folder's contents before
 // its name is checked: a pattern without '/' is matched against the name
 // alone, one with '/' against the path below the input folder
-// ("DOCS/*.BAK"), letters in either case.
+// ("DOCS/*.BAK"), letters in either case. Inputs that leave no file are a
+// problem: there is nothing to pack.
 InputSet collect_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& output,
                         const std::vector<std::string>& excludes = {});
 

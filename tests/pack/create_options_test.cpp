@@ -79,6 +79,8 @@ TEST(CreateOptions, MistakesAreUsageErrors) {
       {"--switches", "P", "OUT.EXE", "IN"},
       {"--switches", "/PN", "OUT.EXE", "IN"},
       {"--raw", "--switches", "/P", "OUT.ARC", "IN"},
+      {"--raw", "--flat", "OUT.ARC", "IN"},
+      {"--flat", "--switches", "/P /N", "OUT.EXE", "IN"},
       {"--raw", "--destination", "C:\\GAME", "OUT.ARC", "IN"},
       {"--raw", "--volume-size", "1440k", "OUT.ARC", "IN"},
       {"--destination", "", "OUT.EXE", "IN"},

@@ -113,10 +113,12 @@ class HostKitSwitches(Workspace):
         write(self.path("flat", "B.TXT"), b"b")
         flat = ["EMPTY.DAT", "LEVEL.BIN", "ODD.TXT", "OLD.TXT", "README.TXT"]
         folders = ["DATA/DEEP/ODD.TXT", "DATA/EMPTY.DAT", "DATA/LEVEL.BIN", "OLD.TXT", "README.TXT"]
-        note = b"; it extracts with the package's folders (/P stored; --switches \"\" for a flat kit); "
+        note = b"; it extracts with the package's folders (/P stored; --flat for a flat kit); "
         # (options, input, files extracted, the summary tells of /P)
         for options, given, files, told in (([], "in", folders, True), (["--switches", ""], "in", flat, False),
                                             (["--switches", "/P"], "in", folders, False),
+                                            (["--flat"], "in", flat, False),
+                                            (["--flat", "--switches", "/N"], "in", flat, False),
                                             ([], "flat", ["A.TXT", "B.TXT"], False)):
             with self.subTest(options=options, given=given):
                 made = pack("create", "--host", *options, self.path("SETUP.EXE"), self.path(given))
@@ -127,6 +129,64 @@ class HostKitSwitches(Workspace):
                 run = run_host_kit(self.path("SETUP.EXE"), "DEST", stdin=b"Y", cwd=self.path("run"))
                 self.assertEqual(run.returncode, 0, run.stdout)
                 self.assertEqual(sorted(tree(self.path("run", "DEST"))), files)
+
+
+class FlatKits(Workspace):
+    def test_a_flat_kit_of_a_package_with_folders_is_made_only_on_purpose_and_without_a_name_twice(self):
+        write(self.path("in", "README.TXT"), b"top")
+        write(self.path("in", "DOCS", "README.TXT"), b"docs")
+        write(self.path("in", "DATA", "LEVEL.BIN"), b"level")
+        write(self.path("plain", "A.TXT"), b"a")
+        readme, docs = self.path("in", "README.TXT"), self.path("in", "DOCS", "README.TXT")
+        twice = ("a flat kit puts README.TXT (%s) and DOCS\\README.TXT (%s) into one file README.TXT: rename one"
+                 " (DOSPATH=HOSTPATH) or keep the folders (/P)" % (readme, docs))
+        # (options, input, the refusal; None when the kit is made)
+        cases = [
+            (["--switches", "/N"], "in", '--switches "/N" has no /P, so the kit would put the files of the package\'s'
+                                         ' folders all into one folder: give --switches "/P /N" to keep the folders,'
+                                         ' or --flat for a flat kit'),
+            (["--switches", "/W /N"], "in", 'give --switches "/P /W /N" to keep the folders'),
+            (["--switches", ""], "in", twice),
+            (["--flat"], "in", twice),
+            (["--flat", "--switches", "/N"], "in", twice),
+            ([], "in", None),  # /P: each README.TXT in its folder
+            (["--switches", "/N"], "plain", None),  # no folders to lose
+            (["--flat"], "plain", None),
+        ]
+        for options, given, refusal in cases:
+            with self.subTest(options=options, given=given):
+                if os.path.exists(self.path("K.EXE")):
+                    os.remove(self.path("K.EXE"))
+                run = pack("create", "-q", "--host", *options, self.path("K.EXE"), self.path(given))
+                if refusal is None:
+                    self.assertOk(run)
+                    continue
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertIn(refusal.encode(), run.stderr)
+                self.assertFalse(os.path.exists(self.path("K.EXE")))
+        # A bare archive has no switches: its entries keep their paths.
+        self.assertOk(pack("create", "-q", "--raw", self.path("a.arc"), self.path("in")))
+
+
+class NothingToPack(Workspace):
+    def test_inputs_that_leave_no_file_are_refused_and_nothing_is_written(self):
+        os.makedirs(self.path("empty"))
+        write(self.path("in", "OLD.BAK"), b"old")
+        write(self.path("in", "SUB", "NOTES.BAK"), b"notes")
+        # (create's words after OUT, the refusal)
+        cases = [
+            ([self.path("empty")], "nothing to pack: the INPUTs hold no file"),
+            (["--exclude", "*.BAK", self.path("in")], "nothing to pack: --exclude leaves out every file of the INPUTs"),
+            (["--exclude", "*.BAK", self.path("in"), self.path("empty")],
+             "nothing to pack: --exclude leaves out every file of the INPUTs"),
+        ]
+        for words, refusal in cases:
+            for kind in ([], ["--raw"]):
+                with self.subTest(words=words, kind=kind):
+                    run = pack("create", "-q", *kind, self.path("K.EXE"), *words)
+                    self.assertEqual(run.returncode, 1, run.stderr)
+                    self.assertIn(("cannot create %s:\n  %s\n" % (self.path("K.EXE"), refusal)).encode(), run.stderr)
+                    self.assertFalse(os.path.exists(self.path("K.EXE")))
 
 
 def listed_names(archive):
@@ -191,8 +251,8 @@ class Names(Workspace):
 class Destination(Workspace):
     def test_stored_destination_unless_the_user_names_one(self):
         dates = sample_input(self.path("in"))
-        made = pack("create", "--host", "--switches", "/N", "--destination", "install/game", self.path("SETUP.EXE"),
-                    self.path("in"))
+        made = pack("create", "--host", "--flat", "--switches", "/N", "--destination", "install/game",
+                    self.path("SETUP.EXE"), self.path("in"))
         self.assertOk(made)
         self.assertIn(b"; it extracts into INSTALL\\GAME\\ unless the user names a folder", made.stdout)
         self.assertEqual(kit_defaults(self.path("SETUP.EXE")), (0xE4, "INSTALL\\GAME\\", 0))
@@ -466,12 +526,13 @@ class Volumes(Workspace):
         # a volume too small for the program and the comment, with files or none
         write(self.path("c.txt"), b"x" * 3000)
         os.makedirs(self.path("empty", "NONE"))
-        for given in ("in", "empty"):
+        for given, refusal in (("in", b"the program and the archive comment alone take"),
+                               ("empty", b"nothing to pack: the INPUTs hold no file")):
             with self.subTest(given=given):
                 run = pack("create", "--host", "--volume-size", str(limit - 60000 - 24), "--comment-file",
                            self.path("c.txt"), self.path("NEW.EXE"), self.path(given))
                 self.assertEqual(run.returncode, 1, run.stderr)
-                self.assertIn(b"the program and the archive comment alone take", run.stderr)
+                self.assertIn(refusal, run.stderr)
         self.assertFalse(os.path.exists(self.path("NEW.EXE")))
 
 

@@ -2,7 +2,7 @@
 """Kits that meldor-pack makes by default, run in DOSBox: the sample package
 and its comment packed by a copy of meldor-pack that has nothing beside it.
 Run with only a destination, the default kit asks "Continue?" and writes
-the package's folders; one made flat on purpose (--switches "") writes
+the package's folders; one made flat on purpose (--switches "", --flat) writes
 every file into the destination itself; one with the switches /P /N stored
 asks nothing. A kit with a stored destination extracts there when the user
 names no folder, and into the user's folder when one is typed. A stored
@@ -84,7 +84,7 @@ def main():
         shutil.copy(os.path.join(build, "meldor-pack"), tool)
         comment = ["--comment-file", os.path.join(EXAMPLES, "comment.txt")]
         kits = {"PLAIN.EXE": [], "FLAT.EXE": ["--switches", ""], "SWITCHED.EXE": ["--switches", "/P /N"],
-                "DEST.EXE": ["--switches", "/N", "--destination", "C:\\GAME\\STORED"]}
+                "DEST.EXE": ["--flat", "--switches", "/N", "--destination", "C:\\GAME\\STORED"]}
         for kit, options in kits.items():
             subprocess.run([tool, "create", "-q", *options, *comment, os.path.join(programs, kit), PACKAGE],
                            check=True, timeout=60)
