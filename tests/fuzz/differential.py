@@ -43,7 +43,7 @@ class Outcome:
 
 def options(data):
     """Tail and passes of a fuzzer input, as parse_fuzz_input gives them."""
-    switches = [word for bit, word in ((1, "/P"), (2, "/W"), (4, "/N"), (8, "OUT")) if data[0] & bit]
+    switches = [word for bit, word in ((1, "/P"), (2, "/W"), (4, "/N"), (128, "/T"), (8, "OUT")) if data[0] & bit]
     return " ".join(switches), 2 if data[0] & 16 else 1
 
 

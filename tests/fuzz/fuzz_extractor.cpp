@@ -7,6 +7,7 @@
 // - nothing outside the destination is made, changed or removed, also where
 //   a file in the working folder is a hard link to one outside it;
 // - nothing is written to a device, whether find-first finds it or not;
+// - a test (/T) leaves the disk exactly as it was;
 // - every file the extractor created and left holds data with its entry's CRC;
 // - a run that leaves an entry unwritten ends with an exit level of at least
 //   1, unless the user declined an overwrite or to continue after the
@@ -242,6 +243,7 @@ Extraction extract(const FuzzInput& input, bool small_buffers) {
     if (level != 0 && level != 1 && level != 2 && level != 7) fail("an exit level outside 0, 1, 2 and 7");
     extraction.files = snapshot(*files);
     check_outside_untouched(before, extraction.files, input.destination);
+    if (input.test_only && extraction.files != before) fail("a test (/T) changed the disk");
     files->check_created_files();
     if (!devices.found.data.empty() || !devices.hidden.data.empty()) fail("something was written to a device");
     check_exit_level_tells_failures(outcome, archive_text, files->removals() - removals_before);

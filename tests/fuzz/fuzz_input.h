@@ -1,7 +1,7 @@
 // An input of the extractor's fuzzer: an options byte, then the archive.
 // The options byte picks the switches, a destination, and whether the
 // archive is extracted twice over the same disk (the second time every file
-// it wrote exists). The differential check against DOS reads the same
+// it wrote exists); its top bit makes the runs tests (/T). The differential check against DOS reads the same
 // inputs the same way.
 #pragma once
 
@@ -21,6 +21,7 @@ struct FuzzInput {
   std::string destination;  // the folder the files go to, from the root (a MemorySfxRun's disk)
   int passes;
   Bytes archive;
+  bool test_only;  // /T: the runs must leave the disk as it was
 };
 
 // The keys the extractor reads; once they are used up, every key is 'N'.
