@@ -1,6 +1,8 @@
 // meldor-pack convert: the kit's files, with their stored paths, dates and
-// comments, in a zip, a tar or a compressed tar, through libarchive.
+// comments, in a zip, a tar or a compressed tar, through libarchive; of a
+// floppy set, every volume's, with the files in parts joined.
 #include <cstdio>
+#include <functional>
 
 #include "pack/cli/commands.h"
 #include "pack/kit/dates.h"
@@ -8,6 +10,7 @@
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "pack/kit/kit_reading.h"
+#include "pack/kit/volume_sets.h"
 #include "pack/cli/options.h"
 #include "pack/cli/reports.h"
 #include "pack/kit/texts.h"
@@ -64,7 +67,7 @@ int run_convert(const Arguments& args) {
     return fail(options.out + " is the same file as " + archive_shown(options.archive) +
                 ", the kit to convert; write the conversion to another file");
   }
-  const ArchiveFile archive = open_archive(options.archive);
+  const ArchiveFile archive = open_kit(options.archive);
   if (!archive.error.empty()) return not_a_kit(archive.error);
   const ArchiveInspection& scan = archive.scan;
   warn_of_lost_comments(options, scan);
@@ -78,24 +81,37 @@ int run_convert(const Arguments& args) {
   }, joined_comments(scan.archive_comments));
   size_t converted = 0;
   size_t bad = 0;
-  for (const InspectedEntry& entry : scan.entries) {
+  // The entry as a member, or why it is not one; false when OUT cannot be written.
+  auto convert = [&](const InspectedEntry& entry, const std::function<CheckedEntry()>& check) {
     const std::string name = printable(archive_name(entry));
     if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
       std::fputs(verdict_line("refused", name + ": " + unsafe).c_str(), stdout);
       ++bad;
-      continue;
+      return true;
     }
-    const CheckedEntry checked = check_entry(entry);
+    const CheckedEntry checked = check();
     if (!checked.problem.empty()) {
       std::fputs(verdict_line("BAD", name + ": " + checked.problem + ", not converted").c_str(), stdout);
       ++bad;
-      continue;
+      return true;
     }
     const DosStamp stamp{sfx::le16(entry.header.date), sfx::le16(entry.header.time)};
     if (!writer.add({member_path(entry), seconds_of_dos_stamp(stamp), checked.bytes, joined_comments(entry.comments)})) {
-      return fail(options.out + ": " + writer.error());
+      return false;
     }
     ++converted;
+    return true;
+  };
+  // Of a floppy set, the files in parts go in whole, named and dated as
+  // their first part says.
+  for (const InspectedEntry& entry : scan.entries) {
+    if (entry.part.number != 0) continue;
+    if (!convert(entry, [&entry] { return check_entry(entry); })) return fail(options.out + ": " + writer.error());
+  }
+  for (const JoinedFile& file : joined_files(scan)) {
+    InspectedEntry whole = *file.parts.front();
+    whole.name = file.name;
+    if (!convert(whole, [&file] { return check_joined(file); })) return fail(options.out + ": " + writer.error());
   }
   if (!writer.finish()) return fail(options.out + ": " + writer.error());
   for (const DamageReport& damage : scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), stdout);

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import time
 import unittest
+import zipfile
 
 import pack_cli_test as cli
 from pack_cli_test import Workspace, pack, sample_input, tree, write
@@ -474,6 +475,12 @@ class Volumes(Workspace):
                 got = tree(out)
                 self.assertEqual({name: data for name, (data, _) in got.items()}, want)
                 self.assertEqual(int(got["F02.BIN"][1]), 499162000)
+        # converted, the set is one zip of the whole package
+        if b"Not in this build:" not in pack("--help").stdout:
+            self.assertOk(pack("convert", self.path(volumes[-1]), self.path("set.zip")))
+            with zipfile.ZipFile(self.path("set.zip")) as archive:
+                self.assertEqual({name.replace("/", "\\"): archive.read(name) for name in archive.namelist()},
+                                 {name.replace("/", "\\"): data for name, data in want.items()})
         # a volume renamed so that its name no longer tells the others' is damage too
         shutil.copy(self.path(volumes[1]), self.path("DISK.EXE"))
         run = pack("test", self.path("DISK.EXE"))
