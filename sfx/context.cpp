@@ -2,11 +2,11 @@
 
 namespace sfx {
 
-SfxContext ctx;
+MELDOR_RUN_STATE SfxContext ctx;
 
-uint8_t opt_overwrite;
-uint8_t opt_paths;
-uint8_t opt_no_pause;
-uint8_t opt_test;
+MELDOR_RUN_STATE uint8_t opt_overwrite;
+MELDOR_RUN_STATE uint8_t opt_paths;
+MELDOR_RUN_STATE uint8_t opt_no_pause;
+MELDOR_RUN_STATE uint8_t opt_test;
 
 }  // namespace sfx

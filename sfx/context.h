@@ -1,8 +1,9 @@
-// The extractor's single global record and its option flags.
+// The extractor's single record and its option flags, one per run.
 #pragma once
 
 #include <stdint.h>
 
+#include "dos/run_state.h"
 #include "sfx/archive_format.h"
 
 namespace sfx {
@@ -28,13 +29,13 @@ struct SfxContext {
   char stored_path[STORED_PATH_SIZE];
 };
 
-extern SfxContext ctx;
+extern MELDOR_RUN_STATE SfxContext ctx;
 
-extern uint8_t opt_overwrite;  // /W
-extern uint8_t opt_paths;      // /P
-extern uint8_t opt_no_pause;   // /N
+extern MELDOR_RUN_STATE uint8_t opt_overwrite;  // /W
+extern MELDOR_RUN_STATE uint8_t opt_paths;      // /P
+extern MELDOR_RUN_STATE uint8_t opt_no_pause;   // /N
 // /T: every entry is expanded and checked, nothing is written.
-extern uint8_t opt_test;
+extern MELDOR_RUN_STATE uint8_t opt_test;
 
 // The fields of the program's image that locate the archive.
 uint32_t archive_offset();

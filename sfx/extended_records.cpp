@@ -1,5 +1,6 @@
 #include "sfx/extended_records.h"
 
+#include "dos/run_state.h"
 #include "dos/services.h"
 #include "sfx/file_access.h"
 
@@ -14,7 +15,7 @@ uint32_t record_position() { return dos::seek(ctx.record_handle, 0, dos::SEEK_FR
 uint8_t* record_bytes() { return reinterpret_cast<uint8_t*>(&ctx.record); }
 
 // The size of the archive's file: no record's data lies beyond it.
-uint32_t file_end;
+MELDOR_RUN_STATE uint32_t file_end;
 
 // Reads `count` bytes of the record area; the number read, or READ_FAILED
 // after a DOS error, which has been reported.

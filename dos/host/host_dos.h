@@ -67,7 +67,7 @@ struct MachineConfig {
   std::function<void(uint8_t)> exit_hook;
 };
 
-// Builds a fresh machine: arena, environment block, program segment prefix,
+// Builds a fresh machine for the calling thread: arena, environment block, program segment prefix,
 // the DTA at PSP:0080, closed file handles. Returns false, leaving the command
 // tail empty, when the arguments exceed COMMAND_TAIL_LIMIT.
 bool reset_machine(const MachineConfig& config);

@@ -20,12 +20,13 @@ constexpr uint8_t CARRIAGE_RETURN = 0x0D;
 constexpr uint16_t DEFAULT_DTA_OFFSET = 0x80;
 constexpr uint16_t PSP_PARAGRAPHS = 16;
 
+// Each thread runs programs on a machine of its own.
 Machine& the_machine() {
-  static Machine instance;
+  thread_local Machine instance;
   return instance;
 }
 
-bool initialised = false;
+thread_local bool initialised = false;
 
 uint32_t arena_paragraphs(const MachineConfig& config, uint32_t environment_paragraphs) {
   if (!config.free_block_target) return config.arena_paragraphs;

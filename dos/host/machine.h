@@ -36,7 +36,8 @@ struct Machine {
   std::function<void(uint8_t)> exit_hook;
 };
 
-// The one machine; the first use sets it up with the default configuration.
+// The calling thread's machine; its first use sets it up with the default
+// configuration.
 Machine& machine();
 
 }  // namespace dos::host

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "pack/kit/kit_reading.h"
 #include "sfx/archive_format.h"
@@ -56,6 +59,43 @@ TEST(ArchiveInspection, DamageMatchesWhatTheExtractorPrintsInEveryVector) {
       for (const std::string& line : damage_lines(damage)) found += line + "\r\n";
     }
     EXPECT_EQ(found, expected) << name;
+  }
+}
+
+// What a walk found, in one text to compare.
+std::string summary(const ArchiveInspection& scan) {
+  std::string text;
+  for (const std::string& comment : scan.archive_comments) text += "comment " + comment + "\n";
+  for (const InspectedEntry& entry : scan.entries) {
+    text += "entry " + entry.stored_path + entry.name + " at " + std::to_string(entry.header_pos) + "\n";
+    for (const std::string& comment : entry.comments) text += "  comment " + comment + "\n";
+  }
+  for (const DamageReport& damage : scan.damage) text += damage_text(damage) + "\n";
+  return text;
+}
+
+// Each walk runs on an emulated DOS machine and the extractor's record of
+// its own thread, so kits can be read on several threads at once.
+TEST(ArchiveInspection, KitsReadOnSeveralThreadsAtOnceAreReadAsAlone) {
+  const std::vector<std::string> names = {"damage_garbage", "damage_method12", "paths_nested", "comment_continue_yes"};
+  std::vector<Bytes> archives;
+  std::vector<std::string> alone;
+  for (const std::string& name : names) {
+    archives.push_back(testing::vector_file(name + ".archive"));
+    alone.push_back(summary(inspect_archive(archives.back(), 0)));
+  }
+  std::vector<std::vector<std::string>> found(names.size());
+  std::vector<std::thread> threads;
+  for (size_t at = 0; at < names.size(); ++at) {
+    threads.emplace_back([&, at] {
+      for (int round = 0; round < 200; ++round) found[at].push_back(summary(inspect_archive(archives[at], 0)));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t at = 0; at < names.size(); ++at) {
+    size_t differing = 0;
+    for (const std::string& text : found[at]) differing += text != alone[at];
+    EXPECT_EQ(differing, 0u) << names[at];
   }
 }
 
