@@ -142,17 +142,18 @@ bool InputCollector::member_excluded(const fs::path& archive, const std::string&
 // The files a zip or tar holds, each under its DOS name below
 // `stored_path`, with its date.
 void InputCollector::add_zip_tar(const fs::path& archive, const std::string& stored_path) {
-  ZipTarContents contents = read_zip_tar(archive, sfx::MAX_ORIGINAL_SIZE);
+  const ZipTarContents contents = list_zip_tar(archive, sfx::MAX_ORIGINAL_SIZE, [&](const std::string& path) {
+    return !member_excluded(archive, path);
+  });
   if (!contents.error.empty()) return problem(archive, "cannot be read as a zip or tar: " + contents.error);
   for (const ZipTarRefusal& refusal : contents.refused) {
-    if (member_excluded(archive, refusal.path)) continue;
     problem(archive / refusal.path, refusal.reason + (refusal.too_large ? "; an entry holds at most " +
                                                                               std::to_string(sfx::MAX_ORIGINAL_SIZE) +
                                                                               " (leave it out with --exclude)"
                                                                         : ""));
   }
-  for (ZipTarMember& member : contents.files) {
-    if (member_excluded(archive, member.path)) continue;
+  const auto members = std::make_shared<ZipTarMembers>(archive);
+  for (const ZipTarMember& member : contents.files) {
     const fs::path source = archive / member.path;
     const MemberPlace place = member_place(member.path, stored_path);
     if (!place.problem.empty()) {
@@ -165,9 +166,7 @@ void InputCollector::add_zip_tar(const fs::path& archive, const std::string& sto
       continue;
     }
     if (!add_name(place.stored_path, place.name, source)) continue;
-    const uint64_t size = member.bytes.size();
-    set_.files.push_back({source, place.stored_path, place.name, size,
-                          std::make_shared<const ZipTarMember>(std::move(member))});
+    set_.files.push_back({source, place.stored_path, place.name, member.size, members, members->add(member)});
   }
 }
 

@@ -28,9 +28,10 @@ struct InputFile {
   std::string stored_path;  // "" or "SUB\" or "A\B\"
   std::string name;         // DOS name in capitals
   uint64_t size;
-  // A member of a zip or tar INPUT, read with the archive; null for a host
-  // file.
-  std::shared_ptr<const ZipTarMember> member = nullptr;
+  // For a member of a zip or tar INPUT, the archive's members it is read
+  // from, in turn, and its number there; null for a host file.
+  std::shared_ptr<ZipTarMembers> archive = nullptr;
+  size_t member = 0;
 };
 
 struct InputSet {

@@ -29,9 +29,10 @@ uint64_t packing_memory(uint64_t size) {
 PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort) {
   PackedFile file;
   std::vector<uint8_t> data;
-  if (input.member) {
-    data = input.member->bytes;
-    file.modified = input.member->modified;
+  if (input.archive) {
+    data = input.archive->read(input.member, file.error);
+    if (!file.error.empty()) return file;
+    file.modified = input.archive->member(input.member).modified;
   } else {
     data = read_whole_file(input.source, file.error, sfx::MAX_ORIGINAL_SIZE);
     if (!file.error.empty()) return file;

@@ -42,7 +42,8 @@ struct PackedFile {
 };
 
 // One file read (failing when it grew past the format's limit since it was
-// looked at), or a member of a zip or tar taken as it was read, and packed.
+// looked at), or a member of a zip or tar read from its archive in turn, and
+// packed.
 PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort);
 
 class ParallelPacker {

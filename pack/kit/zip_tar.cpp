@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace pack {
 namespace {
@@ -31,67 +32,149 @@ const char* kind_of(mode_t type) {
 
 }  // namespace
 
-ZipTarContents read_zip_tar(const std::filesystem::path& file, uint64_t size_limit) {
-  ZipTarContents contents;
-  const Reader reader(archive_read_new(), archive_read_free);
+namespace {
+
+// The archive at `file` opened for reading, whatever format libarchive
+// tells from its contents; null and `error` set when it cannot be.
+Reader open_reader(const std::filesystem::path& file, std::string& error) {
+  Reader reader(archive_read_new(), archive_read_free);
   if (!reader) {
-    contents.error = file.string() + ": not enough memory to read it";
-    return contents;
+    error = file.string() + ": not enough memory to read it";
+    return Reader(nullptr, archive_read_free);
   }
   archive_read_support_format_zip(reader.get());
   archive_read_support_format_tar(reader.get());
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_filter_xz(reader.get());
   if (archive_read_open_filename(reader.get(), file.c_str(), READ_BLOCK) != ARCHIVE_OK) {
-    contents.error = library_error(reader.get(), file.string());
-    return contents;
+    error = library_error(reader.get(), file.string());
+    return Reader(nullptr, archive_read_free);
   }
+  return reader;
+}
+
+bool next_header(archive* reader, archive_entry*& entry, int& status) {
+  status = archive_read_next_header(reader, &entry);
+  return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
+
+std::string path_of(archive_entry* entry) {
+  const char* stored = archive_entry_pathname(entry);
+  return stored != nullptr ? stored : "";
+}
+
+// A hard link names a file stored earlier in the archive.
+bool is_regular_file(archive_entry* entry) {
+  return archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+}
+
+}  // namespace
+
+ZipTarContents list_zip_tar(const std::filesystem::path& file, uint64_t size_limit, const MemberFilter& wanted) {
+  ZipTarContents contents;
+  const Reader reader = open_reader(file, contents.error);
+  if (!reader) return contents;
   archive_entry* entry = nullptr;
-  std::vector<uint8_t> block(READ_BLOCK);
-  for (;;) {
-    const int status = archive_read_next_header(reader.get(), &entry);
-    if (status == ARCHIVE_EOF) break;
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-      contents.error = library_error(reader.get(), file.string());
+  std::vector<uint8_t> block;
+  for (size_t number = 0;; ++number) {
+    int status = ARCHIVE_OK;
+    if (!next_header(reader.get(), entry, status)) {
+      if (status != ARCHIVE_EOF) contents.error = library_error(reader.get(), file.string());
       return contents;
     }
-    const char* stored = archive_entry_pathname(entry);
-    const std::string path = stored != nullptr ? stored : "";
-    // A hard link names a file stored earlier in the archive.
-    const bool hard_link = archive_entry_hardlink(entry) != nullptr;
+    const std::string path = path_of(entry);
     const mode_t type = archive_entry_filetype(entry);
-    if (type == AE_IFDIR) continue;
-    if (type != AE_IFREG || hard_link) {
-      contents.refused.push_back({path, hard_link ? "a hard link, not a file" : kind_of(type), false});
+    if (type == AE_IFDIR || (wanted && !wanted(path))) continue;
+    if (!is_regular_file(entry)) {
+      contents.refused.push_back({path, type == AE_IFREG ? "a hard link, not a file" : kind_of(type), false});
       continue;
     }
-    if (archive_entry_size_is_set(entry) && static_cast<uint64_t>(archive_entry_size(entry)) > size_limit) {
-      contents.refused.push_back({path, std::to_string(archive_entry_size(entry)) + " bytes", true});
-      continue;
-    }
-    ZipTarMember member{path, archive_entry_mtime(entry), {}};
-    if (archive_entry_size_is_set(entry)) member.bytes.reserve(static_cast<size_t>(archive_entry_size(entry)));
-    bool too_large = false;
-    for (;;) {
-      const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
-      if (got < 0) {
-        contents.error = library_error(reader.get(), file.string() + ": " + path);
-        return contents;
-      }
-      if (got == 0) break;
-      member.bytes.insert(member.bytes.end(), block.begin(), block.begin() + got);
-      if (member.bytes.size() > size_limit) {
-        too_large = true;
-        break;
+    // The size its header gives; else its data counted, not kept.
+    uint64_t size = 0;
+    if (archive_entry_size_is_set(entry)) {
+      size = static_cast<uint64_t>(archive_entry_size(entry));
+    } else {
+      block.resize(READ_BLOCK);
+      for (la_ssize_t got = 1; got > 0 && size <= size_limit; size += static_cast<uint64_t>(got)) {
+        got = archive_read_data(reader.get(), block.data(), block.size());
+        if (got < 0) {
+          contents.error = library_error(reader.get(), file.string() + ": " + path);
+          return contents;
+        }
       }
     }
-    if (too_large) {
-      contents.refused.push_back({path, "more than " + std::to_string(size_limit) + " bytes", true});
+    if (size > size_limit) {
+      const std::string reason = archive_entry_size_is_set(entry) ? std::to_string(size) + " bytes"
+                                                                   : "more than " + std::to_string(size_limit) + " bytes";
+      contents.refused.push_back({path, reason, true});
       continue;
     }
-    contents.files.push_back(std::move(member));
+    contents.files.push_back({path, archive_entry_mtime(entry), size, number});
   }
-  return contents;
+}
+
+ZipTarMembers::ZipTarMembers(std::filesystem::path file) : file_(std::move(file)), reader_(nullptr, archive_read_free) {}
+
+ZipTarMembers::~ZipTarMembers() = default;
+
+size_t ZipTarMembers::add(const ZipTarMember& member) {
+  members_.push_back(member);
+  return members_.size() - 1;
+}
+
+std::vector<uint8_t> ZipTarMembers::read(size_t which, std::string& error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  turn_changed_.wait(lock, [&] { return turn_ >= which; });
+  if (turn_ != which) {
+    error = file_.string() + ": a member asked for out of the archive's order";
+    return {};
+  }
+  // Whatever happens to this member, the next one's turn comes.
+  struct TurnPasser {
+    ZipTarMembers& members;
+    ~TurnPasser() {
+      ++members.turn_;
+      members.turn_changed_.notify_all();
+    }
+  } passer{*this};
+  const ZipTarMember& member = members_[which];
+  const std::string name = file_.string() + ": " + member.path;
+  if (failed_.empty() && !reader_) reader_ = open_reader(file_, failed_);
+  archive_entry* entry = nullptr;
+  while (failed_.empty() && headers_read_ <= member.number) {
+    int status = ARCHIVE_OK;
+    if (!next_header(reader_.get(), entry, status)) {
+      failed_ = status == ARCHIVE_EOF ? file_.string() + ": changed since it was listed, ends before " + member.path
+                                      : library_error(reader_.get(), file_.string());
+    }
+    ++headers_read_;
+  }
+  if (!failed_.empty()) {
+    error = failed_;
+    return {};
+  }
+  if (path_of(entry) != member.path || !is_regular_file(entry)) {
+    failed_ = file_.string() + ": changed since it was listed, no longer has " + member.path + " in its place";
+    error = failed_;
+    return {};
+  }
+  // One byte more than the listing gave shows a member that grew.
+  std::vector<uint8_t> bytes(member.size + 1);
+  size_t held = 0;
+  for (la_ssize_t got = 1; got > 0 && held < bytes.size(); held += static_cast<size_t>(got)) {
+    got = archive_read_data(reader_.get(), bytes.data() + held, bytes.size() - held);
+    if (got < 0) {
+      error = library_error(reader_.get(), name);
+      return {};
+    }
+  }
+  if (held != member.size) {
+    error = name + ": changed since it was listed, " + (held > member.size ? "more" : "fewer") + " than its " +
+            std::to_string(member.size) + " bytes";
+    return {};
+  }
+  bytes.pop_back();
+  return bytes;
 }
 
 std::string_view zip_tar_missing() { return {}; }

@@ -1,6 +1,6 @@
 // Zips, tars and compressed tars, through libarchive: the formats told by a
-// file's name, the files of one read so that a package released that way
-// can become a kit, and a kit's files written into one for archives and
+// file's name, the files of one listed and then read one at a time so that
+// a package released that way can become a kit, and a kit's files written into one for archives and
 // preservation systems that take those formats. Where this build has no
 // libarchive (Windows), zip_tar_missing() says so and reading fails with it.
 #pragma once
@@ -8,8 +8,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,10 +44,13 @@ constexpr size_t ZIP_COMMENT_LIMIT = 65535;
 // not, a sentence for an error message and for --help.
 std::string_view zip_tar_missing();
 
+// A regular file of a zip or tar, as its header gives it (or a count of its
+// data, where the header has no size).
 struct ZipTarMember {
   std::string path;  // as the archive stores it, folders and name
   int64_t modified;  // seconds since 1970
-  std::vector<uint8_t> bytes;
+  uint64_t size;
+  size_t number;  // its place among all the archive's members, from 0
 };
 
 // A member that is neither a file nor a folder (a link, a device), or a
@@ -61,11 +67,47 @@ struct ZipTarContents {
   std::string error;  // empty when the whole archive was read
 };
 
+// Whether a member, by its stored path, is wanted at all.
+using MemberFilter = std::function<bool(const std::string& path)>;
+
 // Every regular file of the archive at `file`, whose format libarchive
-// tells from its contents; folders are left out, as the paths of the files
-// in them carry them. A file of more than `size_limit` bytes is refused and
-// its data not kept.
-ZipTarContents read_zip_tar(const std::filesystem::path& file, uint64_t size_limit);
+// tells from its contents, and every member that is neither a file nor a
+// folder, none of their data held: folders are left out, as the paths of
+// the files in them carry them, and so are the members that `wanted` (when
+// given) does not take, whose data is never expanded. A file of more than
+// `size_limit` bytes is refused.
+ZipTarContents list_zip_tar(const std::filesystem::path& file, uint64_t size_limit, const MemberFilter& wanted = {});
+
+// The data of listed members, read from the archive once, in its own order,
+// however many threads ask: each member's bytes are held only by the one
+// who asked for them, so that memory stays what the members in work take.
+class ZipTarMembers {
+ public:
+  explicit ZipTarMembers(std::filesystem::path file);
+  ZipTarMembers(const ZipTarMembers&) = delete;
+  ZipTarMembers& operator=(const ZipTarMembers&) = delete;
+  ~ZipTarMembers();
+
+  // Adds a member, listed by list_zip_tar(), after those added before it in
+  // archive order; returns the number to read it by.
+  size_t add(const ZipTarMember& member);
+  // Member `which`'s bytes, once those before it were read (every member is
+  // asked for once, each from a thread that does not wait for a later
+  // one); empty and `error` set when the archive cannot be read or is no
+  // longer as it was listed.
+  std::vector<uint8_t> read(size_t which, std::string& error);
+  const ZipTarMember& member(size_t which) const { return members_[which]; }
+
+ private:
+  const std::filesystem::path file_;
+  std::vector<ZipTarMember> members_;
+  std::mutex mutex_;
+  std::condition_variable turn_changed_;
+  size_t turn_ = 0;  // the member to read next
+  std::unique_ptr<::archive, int (*)(::archive*)> reader_;  // opened at the first read
+  size_t headers_read_ = 0;
+  std::string failed_;  // why no more members can be read
+};
 
 struct ZipTarFile {
   std::string path;  // '/' between folders, UTF-8

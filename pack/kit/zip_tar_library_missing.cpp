@@ -15,6 +15,20 @@ std::string_view zip_tar_missing() {
 #endif
 }
 
-ZipTarContents read_zip_tar(const std::filesystem::path&, uint64_t) { return {{}, {}, std::string(zip_tar_missing())}; }
+ZipTarContents list_zip_tar(const std::filesystem::path&, uint64_t, const MemberFilter&) {
+  return {{}, {}, std::string(zip_tar_missing())};
+}
+
+// Never reached: no listing gives a member to add.
+ZipTarMembers::ZipTarMembers(std::filesystem::path file) : file_(std::move(file)), reader_(nullptr, nullptr) {}
+ZipTarMembers::~ZipTarMembers() = default;
+size_t ZipTarMembers::add(const ZipTarMember& member) {
+  members_.push_back(member);
+  return members_.size() - 1;
+}
+std::vector<uint8_t> ZipTarMembers::read(size_t, std::string& error) {
+  error = std::string(zip_tar_missing());
+  return {};
+}
 
 }  // namespace pack

@@ -13,6 +13,7 @@ import resource
 import subprocess
 import sys
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors"))
@@ -98,6 +99,27 @@ class ShortOfMemory(cli.Workspace):
         self.assertOk(made)
         self.assertOk(pack("test", self.path("K.EXE")))
         self.assertEqual(sorted(os.listdir(self.root)), ["K.EXE", "in"])
+
+    def test_a_zip_input_costs_what_its_members_in_work_cost(self):
+        # 12 members of 28 MB of zeros, 336 MB expanded from a zip of 0.3 MB.
+        if not has_zip_tar():
+            self.skipTest("meldor-pack built without zip and tar")
+        zeros = bytes(28 << 20)
+        with zipfile.ZipFile(self.path("PKG.ZIP"), "w", zipfile.ZIP_DEFLATED) as archive:
+            for number in range(12):
+                archive.writestr("Z%02d.BIN" % number, zeros)
+        write(self.path("NOTE.TXT"), b"beside the zip")
+        cases = [("every member excluded", ["--exclude", "*.BIN"], ["NOTE.TXT"]),
+                 ("none excluded", [], ["NOTE.TXT"] + ["Z%02d.BIN" % number for number in range(12)])]
+        for case, exclude, entries in cases:
+            with self.subTest(case=case):
+                made = with_address_space(320, "create", "-q", "--raw", "--method", "stored", "K.ARC", "PKG.ZIP",
+                                          "NOTE.TXT", *exclude, cwd=self.root)
+                self.assertOk(made)
+                listed = pack("list", "--tsv", self.path("K.ARC"))
+                self.assertOk(listed)
+                self.assertEqual(sorted(line.split(b"\t")[1].decode() for line in listed.stdout.splitlines()[1:]),
+                                 entries)
 
     def test_a_file_larger_than_the_memory_left_is_not_enough_memory(self):
         sparse(self.path("in", "BIG.BIN"), 28 << 20)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pack/kit/zip_tar.h"
@@ -31,6 +32,19 @@ std::string run_command(const std::string& command, int& status) {
 }
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Every listed file's bytes, read in turn as create reads them.
+std::vector<std::vector<uint8_t>> member_bytes(const fs::path& file, const ZipTarContents& contents) {
+  ZipTarMembers members(file);
+  for (const ZipTarMember& member : contents.files) members.add(member);
+  std::vector<std::vector<uint8_t>> all;
+  for (size_t at = 0; at < contents.files.size(); ++at) {
+    std::string error;
+    all.push_back(members.read(at, error));
+    EXPECT_EQ(error, "") << contents.files[at].path;
+  }
+  return all;
+}
 
 class ZipTar : public ::testing::Test {
  protected:
@@ -90,14 +104,15 @@ TEST_F(ZipTar, EveryFormatReadsBackWithPathsBytesAndTimes) {
   for (const char* name : {"kit.zip", "kit.tar", "kit.tar.gz", "kit.tgz", "kit.tar.xz"}) {
     SCOPED_TRACE(name);
     const fs::path path = write_archive(name, files);
-    const ZipTarContents contents = read_zip_tar(path, NO_LIMIT);
+    const ZipTarContents contents = list_zip_tar(path, NO_LIMIT);
     ASSERT_EQ(contents.error, "");
     ASSERT_EQ(contents.files.size(), files.size());
+    const std::vector<std::vector<uint8_t>> bytes = member_bytes(path, contents);
     for (size_t at = 0; at < files.size(); ++at) {
       EXPECT_EQ(contents.files[at].path, files[at].path);
       EXPECT_EQ(contents.files[at].modified, files[at].modified);
-      EXPECT_TRUE(std::equal(files[at].bytes.begin(), files[at].bytes.end(), contents.files[at].bytes.begin(),
-                             contents.files[at].bytes.end()));
+      EXPECT_EQ(contents.files[at].size, files[at].bytes.size());
+      EXPECT_TRUE(std::equal(files[at].bytes.begin(), files[at].bytes.end(), bytes[at].begin(), bytes[at].end()));
     }
     const std::string out = std::string(name) + ".out";
     const std::string unpack = zip_tar_format_of(name) == ZipTarFormat::ZIP ? "unzip -q " + std::string(name) + " -d " + out
@@ -161,12 +176,13 @@ TEST_F(ZipTar, ReaderTakesFilesAndRefusesLinksAndLargeFiles) {
   in_folder("cd pkg && tar -cf ../pkg.tar game.exe docs big.dat link.exe && zip -qr ../pkg.zip game.exe docs big.dat");
   for (const char* name : {"pkg.tar", "pkg.zip"}) {
     SCOPED_TRACE(name);
-    const ZipTarContents contents = read_zip_tar(folder_ / name, 999);
+    const ZipTarContents contents = list_zip_tar(folder_ / name, 999);
     ASSERT_EQ(contents.error, "");
     std::vector<std::string> paths;
     for (const ZipTarMember& member : contents.files) paths.push_back(member.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"game.exe", "docs/readme.txt"}));
-    EXPECT_EQ(std::string(contents.files[1].bytes.begin(), contents.files[1].bytes.end()), "read me");
+    const std::vector<uint8_t> readme = member_bytes(folder_ / name, contents)[1];
+    EXPECT_EQ(std::string(readme.begin(), readme.end()), "read me");
     int64_t on_disk = std::chrono::duration_cast<std::chrono::seconds>(
                           fs::last_write_time(folder_ / "pkg/game.exe") - fs::file_time_type::clock::now() +
                           std::chrono::system_clock::now().time_since_epoch())
@@ -184,10 +200,60 @@ TEST_F(ZipTar, ReaderTakesFilesAndRefusesLinksAndLargeFiles) {
 
 TEST_F(ZipTar, ReaderNamesWhatIsNoArchive) {
   std::ofstream(folder_ / "notes.zip") << "just some text, no zip at all";
-  const ZipTarContents contents = read_zip_tar(folder_ / "notes.zip", NO_LIMIT);
+  const ZipTarContents contents = list_zip_tar(folder_ / "notes.zip", NO_LIMIT);
   EXPECT_NE(contents.error.find("notes.zip"), std::string::npos) << contents.error;
   EXPECT_TRUE(contents.files.empty());
-  EXPECT_NE(read_zip_tar(folder_ / "missing.tar", NO_LIMIT).error, "");
+  EXPECT_NE(list_zip_tar(folder_ / "missing.tar", NO_LIMIT).error, "");
+}
+
+// Threads that ask in any order get each member's own bytes, the archive
+// read once in its order; a member left out by the filter is passed over
+// unread, even where its data would not expand.
+TEST_F(ZipTar, MembersAreReadInTurnWhateverOrderThreadsAsk) {
+  std::vector<std::vector<uint8_t>> data;
+  std::vector<ZipTarFile> files;
+  const std::vector<std::string> names = {"F0.DAT", "F1.DAT", "F2.DAT", "F3.DAT", "F4.DAT", "F5.DAT"};
+  for (size_t number = 0; number < names.size(); ++number) {
+    data.push_back(std::vector<uint8_t>(20000 + number * 999, static_cast<uint8_t>('a' + number)));
+  }
+  for (size_t number = 0; number < names.size(); ++number) files.push_back({names[number], 763200000, data[number], ""});
+  for (const char* name : {"kit.zip", "kit.tar.gz"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = write_archive(name, files);
+    const ZipTarContents contents = list_zip_tar(path, NO_LIMIT, [](const std::string& member) { return member != "F2.DAT"; });
+    ASSERT_EQ(contents.error, "");
+    ASSERT_EQ(contents.files.size(), 5u);
+    ZipTarMembers members(path);
+    for (const ZipTarMember& member : contents.files) members.add(member);
+    std::vector<std::vector<uint8_t>> got(contents.files.size());
+    std::vector<std::string> errors(contents.files.size());
+    std::vector<std::thread> readers;
+    for (size_t at = contents.files.size(); at-- > 0;) {
+      readers.emplace_back([&, at] { got[at] = members.read(at, errors[at]); });
+    }
+    for (std::thread& reader : readers) reader.join();
+    for (size_t at = 0; at < contents.files.size(); ++at) {
+      const size_t number = at < 2 ? at : at + 1;
+      EXPECT_EQ(errors[at], "") << at;
+      EXPECT_EQ(got[at], data[number]) << at;
+    }
+  }
+}
+
+TEST_F(ZipTar, MemberThatChangedSinceTheListingIsAnError) {
+  const std::vector<uint8_t> small = bytes_of("small"), larger = bytes_of("larger now");
+  const fs::path path = write_archive("kit.tar", {{"A.TXT", 0, small, ""}, {"B.TXT", 0, small, ""}});
+  const ZipTarContents contents = list_zip_tar(path, NO_LIMIT);
+  ASSERT_EQ(contents.files.size(), 2u);
+  write_archive("kit.tar", {{"A.TXT", 0, larger, ""}});
+  ZipTarMembers members(path);
+  for (const ZipTarMember& member : contents.files) members.add(member);
+  std::string error;
+  EXPECT_TRUE(members.read(0, error).empty());
+  EXPECT_NE(error.find("A.TXT: changed since it was listed"), std::string::npos) << error;
+  error.clear();
+  EXPECT_TRUE(members.read(1, error).empty());
+  EXPECT_NE(error.find("changed since it was listed, ends before B.TXT"), std::string::npos) << error;
 }
 
 }  // namespace
