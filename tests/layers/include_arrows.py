@@ -24,26 +24,23 @@ SOURCE_FOLDERS = ("askyn", "codecs", "dos", "pack", "posix", "sfx")
 # top folder.
 LAYER_FOLDERS = ("pack/cli", "pack/kit", "pack/platform", "dos/host", "dos/dos16", "codecs/encoders", "codecs/host")
 
-# Each part and the parts it may include.
+# Each part and what it may include: whole parts, or single headers of one.
+# The command line reads kits through the kit library and takes only the
+# format's names from the extractor; dos/far_pointer.h picks the far
+# pointer's body for the host or for DOS.
 ALLOWED = {
     "askyn": {"dos"},
     "codecs": {"dos"},
     "codecs/encoders": {"codecs"},
     "codecs/host": {"codecs"},
-    "dos": set(),
+    "dos": {"dos/host/far_pointer_host.h", "dos/dos16/far_pointer_dos16.h"},
     "dos/dos16": {"dos"},
     "dos/host": {"dos", "posix"},
     "posix": set(),
     "sfx": {"codecs", "dos"},
     "pack/platform": {"posix"},
-    "pack/kit": {"pack/platform", "sfx", "codecs", "codecs/encoders", "codecs/host", "dos", "dos/host"},
-    "pack/cli": {"pack/kit", "pack/platform", "sfx"},
-}
-
-# Single includes outside those arrows: dos/far_pointer.h picks the far
-# pointer's body for the host or for DOS.
-ALLOWED_FILES = {
-    "dos/far_pointer.h": {"dos/host/far_pointer_host.h", "dos/dos16/far_pointer_dos16.h"},
+    "pack/kit": {"pack/platform", "sfx", "codecs", "codecs/encoders", "dos", "dos/host"},
+    "pack/cli": {"pack/kit", "pack/platform", "sfx/archive_format.h"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -74,7 +71,8 @@ def main() -> int:
                 if there == here:
                     continue
                 arrows[(here, there)] += 1
-                if there not in ALLOWED.get(here, set()) and included not in ALLOWED_FILES.get(name, set()):
+                allowed = ALLOWED.get(here, set())
+                if there not in allowed and included not in allowed:
                     problems.append(f"{name}: includes {included}, an arrow {here} -> {there} that the layers do not allow")
     for (here, there), count in sorted(arrows.items()):
         print(f"{here:16} -> {there:16} {count:3} include{'s' if count != 1 else ''}")
