@@ -5,7 +5,11 @@ with IF ERRORLEVEL (DOSBox's shell does not expand %errorlevel%)."""
 
 import os
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from file_helpers import scratch_folder  # noqa: E402
 
 # Every exit code a test looks for; IF ERRORLEVEL N is true for N and above,
 # so they are tested from the highest down.
@@ -80,7 +84,7 @@ def report_case(name, failures):
 def session_folders(prefix):
     """A fresh temporary folder holding the two that a session mounts: work
     (C:, where the program runs) and programs (D:). Returns all three."""
-    root = tempfile.mkdtemp(prefix=prefix)
+    root = scratch_folder(prefix)
     work, programs = os.path.join(root, "work"), os.path.join(root, "programs")
     os.mkdir(work)
     os.mkdir(programs)

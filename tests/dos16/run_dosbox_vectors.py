@@ -28,7 +28,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "vectors"))
 sys.path.insert(0, HERE)
 
 import dosbox_session  # noqa: E402
-from run_vector import compare_outcome, lay_out, remove_tree, survey  # noqa: E402
+from run_vector import compare_outcome, lay_out, survey  # noqa: E402
+from file_helpers import remove_folder  # noqa: E402
 
 
 def run_case(build, case_file, case, leave_paragraphs):
@@ -57,7 +58,7 @@ def run_case(build, case_file, case, leave_paragraphs):
 
         return compare_outcome(stdout, code, work, case["expected"], dates_compared=untouched)
     finally:
-        remove_tree(root)
+        remove_folder(root)
 
 
 def main():

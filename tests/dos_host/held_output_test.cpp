@@ -16,6 +16,7 @@
 
 #include "dos/host/host_dos.h"
 #include "dos/services.h"
+#include "test_files.h"
 
 namespace {
 
@@ -38,24 +39,6 @@ std::string read_until_closed(int fd) {
 void write_text(const char* text) {
   while (*text != 0) dos::write_char(static_cast<uint8_t>(*text++));
 }
-
-// A scratch folder of the host's, removed with what it holds.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/held_output_test.XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  // A host path in the folder, as the DOS calls take one.
-  std::string file(const char* name) const { return path_ + "/" + name; }
-  bool made() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
 
 // Scratch paths for the programs the children run: set before the fork.
 std::string file_path;
@@ -129,9 +112,8 @@ TEST_F(HeldOutput, IsOutBeforeTheProgramWaitsForInput) {
 }
 
 TEST_F(HeldOutput, KeepsItsPlaceAroundFilesWritten) {
-  const ScratchFolder folder;
-  ASSERT_TRUE(folder.made());
-  file_path = folder.file("WRITTEN.TXT");
+  const test_support::ScratchFolder folder("held-output");
+  file_path = (folder / "WRITTEN.TXT").string();
   start([] {
     write_text("one ");
     const dos::Result created = dos::create_file(file_path.c_str(), dos::ATTR_NORMAL);
@@ -147,9 +129,8 @@ TEST_F(HeldOutput, KeepsItsPlaceAroundFilesWritten) {
 // waiting: here the child writes into a pipe that nobody reads until it is
 // full and waits there for good.
 TEST(HeldOutputOnATerminal, IsOutBeforeAFileIsWritten) {
-  const ScratchFolder folder;
-  ASSERT_TRUE(folder.made());
-  pipe_path = folder.file("FULL");
+  const test_support::ScratchFolder folder("held-output");
+  pipe_path = (folder / "FULL").string();
   ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
   int terminal = -1;
   int child_side = -1;

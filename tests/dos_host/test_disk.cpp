@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "dos/host/memory_file_system.h"
+#include "test_files.h"
 
 namespace {
 
@@ -16,20 +17,10 @@ namespace fs = std::filesystem;
 
 class HostTestDisk : public TestDisk {
  public:
-  HostTestDisk() : previous_(fs::current_path()) {
-    char pattern[] = "/tmp/dos_host_test.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a scratch folder");
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
+  HostTestDisk() : previous_(fs::current_path()) { fs::current_path(folder_.path()); }
 
-  ~HostTestDisk() override {
-    fs::current_path(previous_);
-    for (auto& item : fs::recursive_directory_iterator(directory_)) {
-      if (!item.is_symlink()) fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add);
-    }
-    fs::remove_all(directory_);
-  }
+  // Out of the folder before it goes.
+  ~HostTestDisk() override { fs::current_path(previous_); }
 
   void write(const std::string& path, const std::string& data) override {
     std::ofstream(path, std::ios::binary) << data;
@@ -55,8 +46,8 @@ class HostTestDisk : public TestDisk {
   std::shared_ptr<dos::host::FileSystem> file_system() override { return nullptr; }
 
  private:
+  test_support::ScratchFolder folder_{"dos-host-test"};
   fs::path previous_;
-  fs::path directory_;
 };
 
 class MemoryTestDisk : public TestDisk {

@@ -1,15 +1,8 @@
 #include "huff_window_sample_data.h"
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 namespace huff_window_test {
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> made_up(size_t size, unsigned alphabet, unsigned run, uint32_t seed) {
   std::mt19937 random(seed);

@@ -1,14 +1,16 @@
-// Test inputs: files of this machine read at run time, and made-up data.
+// Test inputs: files of this machine read at run time (test_support's
+// read_file), and made-up data.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace huff_window_test {
 
-// The file's bytes, empty when it cannot be read.
-std::vector<uint8_t> read_file(const std::string& path);
+using test_support::read_file;
 
 // Bytes from a fixed-seed generator: `alphabet` distinct values, runs of up to `run` equal bytes.
 std::vector<uint8_t> made_up(size_t size, unsigned alphabet, unsigned run, uint32_t seed);

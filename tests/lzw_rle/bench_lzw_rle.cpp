@@ -10,13 +10,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "codecs/encoders/encoders.h"
 #include "codecs/host/step_driver.h"
+#include "test_files.h"
 
 namespace {
 
@@ -34,10 +33,7 @@ struct Sample {
   }
 };
 
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 // The regular files of `dir` whose names end in `suffix`, joined in name order.
 Bytes joined_files(const fs::path& dir, const std::string& suffix) {

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -15,6 +13,7 @@
 #include "sfx/archive_format.h"
 #include "sfx/crc16.h"
 #include "sha256.h"
+#include "test_files.h"
 
 namespace lzw_rle_test {
 namespace {
@@ -22,10 +21,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using test_support::sha256_hex;
 
-Bytes read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 struct Entry {
   std::string name;

@@ -11,13 +11,14 @@
 #include "codecs/host/step_driver.h"
 #include "lzw_rle_code_writer.h"
 #include "lzw_rle_expect.h"
+#include "test_files.h"
 
 namespace lzw_rle_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+using test_support::bytes_of;
 
 // The codes a b ab ba abb a abba b leave "babbabaa". Its longest code is
 // "ba" (entry 2), after which the dictionary holds no more than "b" of

@@ -4,13 +4,12 @@
 #include "pack/kit/archive_writer.h"
 #include "pack/kit/texts.h"
 #include "test_data.h"
+#include "test_files.h"
 
 namespace pack {
 namespace {
 
-std::span<const uint8_t> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+using test_support::bytes_of;
 
 ByteSink append_to(std::vector<uint8_t>& out) {
   return [&out](std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };

@@ -20,7 +20,7 @@ import unittest
 import zipfile
 
 import pack_cli_test as cli
-from pack_cli_test import Workspace, pack, sample_input, tree, write
+from pack_cli_test import Workspace, contents, pack, sample_input, tree, write
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -28,11 +28,6 @@ DOS_MELDOR = None  # build/dos/MELDOR.EXE, when the DOS build was made
 # The commands that read a kit, and their exit code for a file that is none.
 READERS = ("list", "test", "extract")
 NOT_A_KIT = 3
-
-
-def contents(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def run_host_kit(kit, *words, stdin=b"", cwd):

@@ -14,13 +14,15 @@ import stat
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from kit_bytes import archive_of, stored_entry  # noqa: E402
+import file_helpers  # noqa: E402
+from file_helpers import contents, remove_folder, scratch_folder, write  # noqa: E402
 
 BUILD = None
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
@@ -74,28 +76,10 @@ def screen_lines(shown):
     return [b"".join(line) for line in lines if line]
 
 
-def write(path, data, mtime=None):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-    if mtime is not None:
-        os.utime(path, (mtime, mtime))
-
-
-def contents(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def tree(root):
-    """Relative path (upper case, '/' separated) -> (bytes, mtime) of every file."""
-    files = {}
-    for top, _, names in os.walk(root):
-        for name in names:
-            path = os.path.join(top, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, root).upper()] = (f.read(), int(os.stat(path).st_mtime))
-    return files
+    """Relative path (upper case, '/' separated, as the extractor names what
+    it writes) -> (bytes, mtime) of every file."""
+    return file_helpers.tree(root, upper=True)
 
 
 def sample_input(root):
@@ -114,10 +98,10 @@ class Workspace(unittest.TestCase):
     def setUp(self):
         os.environ["TZ"] = "UTC"
         time.tzset()
-        self.root = tempfile.mkdtemp(prefix="meldor-pack-test-")
+        self.root = scratch_folder("meldor-pack-test-")
 
     def tearDown(self):
-        shutil.rmtree(self.root)
+        remove_folder(self.root)
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)

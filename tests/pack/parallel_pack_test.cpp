@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +8,7 @@
 
 #include "pack/kit/parallel_packer.h"
 #include "sfx/archive_format.h"
+#include "test_files.h"
 
 namespace pack {
 namespace {
@@ -17,19 +16,14 @@ namespace fs = std::filesystem;
 
 class ParallelPack : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / (std::to_string(getpid()) + ".parallel-pack");
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   InputFile write_input(const std::string& name, const std::vector<uint8_t>& bytes) {
     const fs::path path = folder_ / name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return {path, "", name, bytes.size()};
   }
 
-  fs::path folder_;
+  const test_support::ScratchFolder scratch_{"parallel-pack"};
+  const fs::path folder_ = scratch_.path();
 };
 
 // Text, noise and runs of different sizes, so that files finish out of order.

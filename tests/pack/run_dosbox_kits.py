@@ -32,20 +32,17 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos16"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import dosbox_session  # noqa: E402
+from file_helpers import tree_contents  # noqa: E402
 
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 PACKAGE = os.path.join(EXAMPLES, "package")
 
 
 def files_under(folder):
-    """Relative paths (upper case, '/' separated) -> bytes."""
-    files = {}
-    for top, _, names in os.walk(folder):
-        for name in names:
-            with open(os.path.join(top, name), "rb") as f:
-                files[os.path.relpath(os.path.join(top, name), folder).upper().replace(os.sep, "/")] = f.read()
-    return files
+    """Relative paths (upper case, '/' separated, as DOS names them) -> bytes."""
+    return tree_contents(folder, upper=True)
 
 
 # 32 characters, the whole field: C:\FIELD\AAAAAAAA\BBBBBBBB\CCCC\.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pack/kit/zip_tar.h"
+#include "test_files.h"
 
 namespace pack {
 namespace {
@@ -31,7 +32,7 @@ std::string run_command(const std::string& command, int& status) {
   return output;
 }
 
-std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+using test_support::bytes_of;
 
 // Every listed file's bytes, read in turn as create reads them.
 std::vector<std::vector<uint8_t>> member_bytes(const fs::path& file, const ZipTarContents& contents) {
@@ -48,13 +49,6 @@ std::vector<std::vector<uint8_t>> member_bytes(const fs::path& file, const ZipTa
 
 class ZipTar : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / (std::to_string(getpid()) + ".zip-tar");
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // Writes `files` into `name` in the folder; returns its path.
   fs::path write_archive(const std::string& name, const std::vector<ZipTarFile>& files, const std::string& comment = "") {
     const fs::path path = folder_ / name;
@@ -75,7 +69,8 @@ class ZipTar : public ::testing::Test {
     return output;
   }
 
-  fs::path folder_;
+  const test_support::ScratchFolder scratch_{"zip-tar"};
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST(ZipTarFormat, ChosenByTheSuffixInEitherCase) {

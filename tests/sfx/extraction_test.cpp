@@ -21,22 +21,13 @@ using test_support::whole_bar;
 using test_support::ArchiveBuilder;
 using test_support::Bytes;
 using test_support::bytes_of;
+using test_support::pattern_bytes;
 using test_support::SfxRun;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-
-Bytes pattern(size_t size, uint8_t seed = 1) {
-  Bytes data(size);
-  uint32_t x = seed;
-  for (auto& b : data) {
-    x = x * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(x >> 16);
-  }
-  return data;
-}
 
 // The DOS date and time words of a host file's modification time.
 std::pair<uint16_t, uint16_t> dos_stamp(const fs::path& path) {
@@ -198,7 +189,7 @@ TEST(Extraction, EmptyEntryGetsAFullBarAndAnEmptyFile) {
 TEST(Extraction, SmallBuffersReadStoredDataInBlocks) {
   SfxRun sfx;
   sfx.config.free_block_target = dos::host::FreeBlockTarget{900, 1024, {2514}};
-  const Bytes exact = pattern(1024), over = pattern(1025, 2), three = pattern(2500, 3);
+  const Bytes exact = pattern_bytes(1024), over = pattern_bytes(1025, 2), three = pattern_bytes(2500, 3);
   const auto outcome = sfx.run(ArchiveBuilder()
                                    .stored("EXACT.BIN", exact)
                                    .stored("OVER.BIN", over)
@@ -278,7 +269,7 @@ TEST(Extraction, StoredPathsMakeTheirDirectoriesOneByOne) {
 
 TEST(Extraction, CrcMismatchDeletesTheFileAndTheWalkGoesOn) {
   SfxRun sfx;
-  test_support::EntryFields damaged{"BAD.BIN", 2, pattern(3000), 3000, 0, 0, 0, 3000};
+  test_support::EntryFields damaged{"BAD.BIN", 2, pattern_bytes(3000), 3000, 0, 0, 0, 3000};
   damaged.crc = static_cast<uint16_t>(test_support::crc_of(damaged.data) ^ 1);
   const auto outcome =
       sfx.run(ArchiveBuilder().entry(damaged).stored("GOOD.TXT", bytes_of("good")).end_marker().bytes());
@@ -290,8 +281,9 @@ TEST(Extraction, CrcMismatchDeletesTheFileAndTheWalkGoesOn) {
 TEST(Extraction, FullDiskStopsTheRunAndLeavesNoPartialFile) {
   SfxRun sfx;
   sfx.config.disk_free_bytes = 1000;
-  const auto outcome = sfx.run(
-      ArchiveBuilder().stored("BIG.BIN", pattern(5000)).stored("NEXT.TXT", bytes_of("next")).end_marker().bytes());
+  const Bytes archive =
+      ArchiveBuilder().stored("BIG.BIN", pattern_bytes(5000)).stored("NEXT.TXT", bytes_of("next")).end_marker().bytes();
+  const auto outcome = sfx.run(archive);
   EXPECT_EQ(outcome.output, "Expanding BIG.BIN" + BAR_START + "Disk full or write error\r\n");
   EXPECT_EQ(outcome.exit_code, 7);
   EXPECT_TRUE(sfx.listing().empty());
@@ -299,7 +291,7 @@ TEST(Extraction, FullDiskStopsTheRunAndLeavesNoPartialFile) {
 
 TEST(Extraction, ArchiveCutShortInsideTheData) {
   SfxRun sfx;
-  Bytes archive = ArchiveBuilder().stored("CUT.BIN", pattern(100)).bytes();
+  Bytes archive = ArchiveBuilder().stored("CUT.BIN", pattern_bytes(100)).bytes();
   archive.resize(archive.size() - 40);
   const auto outcome = sfx.run(archive);
   EXPECT_EQ(outcome.output, "Expanding CUT.BIN" + BAR_START + std::string(6, '\xDB') + std::string(6, '\x08') +
@@ -482,7 +474,7 @@ TEST(Extraction, ManyFilesInOneFolderStayFast) {
 // entry's decoding may reach the next.
 TEST(Extraction, EntriesOfEveryMethodShareTheStateBlock) {
   const Bytes text = bytes_of("the quick brown fox jumps over the lazy dog; the quick brown fox again. ");
-  const Bytes noise = pattern(70000, 9);
+  const Bytes noise = pattern_bytes(70000, 9);
   Bytes repeated;
   for (int i = 0; i < 400; ++i) repeated.insert(repeated.end(), text.begin(), text.end());
   struct Item {

@@ -28,6 +28,7 @@ using test_support::whole_bar;
 using test_support::ArchiveBuilder;
 using test_support::Bytes;
 using test_support::bytes_of;
+using test_support::pattern_bytes;
 using test_support::SfxRun;
 
 namespace {
@@ -36,12 +37,6 @@ namespace fs = std::filesystem;
 
 
 std::string question(const std::string& path) { return path + " exists.  Overwrite it? [Y/N]:Y\r\n"; }
-
-Bytes pattern(size_t size) {
-  Bytes data(size);
-  for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  return data;
-}
 
 test_support::EntryFields stored_entry(const std::string& name, const Bytes& data, bool damaged) {
   const uint16_t crc = test_support::crc_of(data);
@@ -74,7 +69,8 @@ TEST(SafeWrites, AFailedOverwriteKeepsTheOldFile) {
     SfxRun sfx;
     sfx.config.disk_free_bytes = c.disk_free;
     sfx.write("A.TXT", bytes_of("old"));
-    const Bytes archive = ArchiveBuilder().entry(stored_entry("A.TXT", pattern(5000), c.damaged)).end_marker().bytes();
+    const Bytes archive =
+        ArchiveBuilder().entry(stored_entry("A.TXT", pattern_bytes(5000), c.damaged)).end_marker().bytes();
     const auto outcome = sfx.run(archive, c.arguments, c.keys);
     EXPECT_EQ(outcome.output, c.output) << c.what;
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
@@ -124,8 +120,8 @@ TEST(SafeWrites, TheTemporaryNeverTakesAFilesPlace) {
 // A replaced file gets the entry's date and keeps none of the old bytes.
 TEST(SafeWrites, AReplacedFileHasTheEntrysBytesAndDate) {
   SfxRun sfx;
-  sfx.write("A.TXT", pattern(9000));
-  const Bytes data = pattern(100);
+  sfx.write("A.TXT", pattern_bytes(9000));
+  const Bytes data = pattern_bytes(100);
   const auto outcome = sfx.run(ArchiveBuilder().entry(stored_entry("A.TXT", data, false)).end_marker().bytes(), {"/W"});
   EXPECT_EQ(outcome.output, expanding("A.TXT"));
   EXPECT_EQ(sfx.read("A.TXT"), data);
@@ -183,7 +179,7 @@ TEST(SafeWrites, OnlyRegularFilesAreWritten) {
       // A short folder name: a socket's path has room for 107 bytes.
       const int kept = kind.make(sfx.file("X"));
       const Bytes archive =
-          ArchiveBuilder().stored("X", pattern(100)).stored("NEXT.TXT", bytes_of("next")).end_marker().bytes();
+          ArchiveBuilder().stored("X", pattern_bytes(100)).stored("NEXT.TXT", bytes_of("next")).end_marker().bytes();
       const auto outcome = sfx.run(archive, ask ? std::vector<std::string>{} : std::vector<std::string>{"/W"},
                                    ask ? "Y" : "");
       const std::string what = std::string(kind.what) + (ask ? ", answered Y" : ", /W");

@@ -5,8 +5,6 @@
 
 namespace test_support {
 
-Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
 uint16_t crc_of(const Bytes& data) { return sfx::crc16_of(data.data(), data.size()); }
 
 ArchiveBuilder& ArchiveBuilder::stored(const std::string& name, const Bytes& data) {

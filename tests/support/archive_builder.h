@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace test_support {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes bytes_of(const std::string& text);
 
 // Date 1994-03-09 and time 08:15:20, as in the format's worked example.
 constexpr uint16_t SAMPLE_DATE = 0x1C69;

@@ -1,7 +1,6 @@
 #include "sfx_run.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "sfx/context.h"
@@ -11,22 +10,6 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path make_temp_root() {
-  std::string pattern = (fs::temp_directory_path() / "meldor-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  return pattern;
-}
-
-void make_writable(const fs::path& root) {
-  for (auto& item : fs::recursive_directory_iterator(root)) {
-    if (!item.is_symlink()) fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add);
-  }
-}
-
-}  // namespace
-
 void reset_for_unit_test(dos::host::MachineConfig config) {
   config.capture_console = true;
   config.exit_hook = [](uint8_t code) { throw ExitCalled{code}; };
@@ -34,16 +17,13 @@ void reset_for_unit_test(dos::host::MachineConfig config) {
   sfx::ctx = {};
 }
 
-SfxRun::SfxRun() : root_(make_temp_root()), work_(root_ / "work"), previous_cwd_(fs::current_path()) {
+SfxRun::SfxRun() : work_(root_ / "work"), previous_cwd_(fs::current_path()) {
   fs::create_directory(work_);
   fs::current_path(work_);
 }
 
-SfxRun::~SfxRun() {
-  fs::current_path(previous_cwd_);
-  make_writable(root_);
-  fs::remove_all(root_);
-}
+// Out of the folder before it goes.
+SfxRun::~SfxRun() { fs::current_path(previous_cwd_); }
 
 SfxOutcome SfxRun::run(const Bytes& archive, const std::vector<std::string>& arguments, const std::string& keys) {
   const fs::path own_file = root_ / "SETUP.EXE";
@@ -68,10 +48,7 @@ SfxOutcome run_extractor(dos::host::MachineConfig machine) {
   return outcome;
 }
 
-Bytes SfxRun::read(const std::string& relative) const {
-  std::ifstream in(file(relative), std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+Bytes SfxRun::read(const std::string& relative) const { return read_file(file(relative)); }
 
 void SfxRun::write(const std::string& relative, const Bytes& data) const {
   fs::create_directories(file(relative).parent_path());

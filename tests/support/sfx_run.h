@@ -12,6 +12,7 @@
 
 #include "archive_builder.h"
 #include "dos/host/host_dos.h"
+#include "test_files.h"
 
 namespace test_support {
 
@@ -34,7 +35,7 @@ class SfxRun {
 
   // The run's own folder (its own file and the working folder), the folder
   // the extractor runs in, and a file in it by relative host path.
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
   const std::filesystem::path& work() const { return work_; }
   std::filesystem::path file(const std::string& relative) const { return work_ / relative; }
   Bytes read(const std::string& relative) const;
@@ -43,7 +44,7 @@ class SfxRun {
   std::vector<std::string> listing() const;
 
  private:
-  std::filesystem::path root_;
+  ScratchFolder root_{"meldor-test"};
   std::filesystem::path work_;
   std::filesystem::path previous_cwd_;
 };

@@ -38,7 +38,8 @@ import v86_run  # noqa: E402
 from dosbox_session import report_case  # noqa: E402
 from kit_bytes import (CUT_LENGTHS, END_OF_ARCHIVE, MISSING_OWN_FILE, OUT_OF_MEMORY, SMALL_KIT,  # noqa: E402
                        full_disk_data, full_disk_failures, full_disk_kit, run_host, stored_entry)
-from run_vector import remove_tree, survey  # noqa: E402
+from run_vector import survey  # noqa: E402
+from file_helpers import remove_folder  # noqa: E402
 from safe_write_cases import device_cases, outcome_failures, overwrite_cases  # noqa: E402
 
 CLUSTER = 512  # the bed counts the space of drive C: in clusters of this size
@@ -56,7 +57,7 @@ def host_outcome(build, archive_bytes, tail, dirs):
         stdout, code = run_host(build, archive_bytes, tail, work, os.path.join(root, "SETUP"))
         return stdout, code, survey(work)
     finally:
-        remove_tree(root)
+        remove_folder(root)
 
 
 def like_the_host(build, archive_bytes, tail, dirs=(), **options):

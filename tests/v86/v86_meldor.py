@@ -4,7 +4,6 @@ out in a folder, dated as DOS dated them, so that tests/vectors/run_vector.py
 surveys and compares them as it does the host program's."""
 
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -15,7 +14,8 @@ sys.path.insert(0, HERE)
 
 import v86_run  # noqa: E402
 from kit_bytes import joined  # noqa: E402
-from run_vector import dos_to_epoch, host_path, remove_tree, survey  # noqa: E402
+from run_vector import dos_to_epoch, host_path, survey  # noqa: E402
+from file_helpers import remove_folder  # noqa: E402
 
 
 # The program's memory: its own block is cut to 1,024 paragraphs, the decoder
@@ -73,7 +73,7 @@ def with_drive_c(result, check):
         write_drive(result, "C", folder)
         return check(folder)
     finally:
-        remove_tree(folder)
+        remove_folder(folder)
 
 
 def drive_c_survey(result):

@@ -8,12 +8,13 @@ import argparse
 import hashlib
 import json
 import os
-import shutil
 import stat
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from file_helpers import remove_folder, scratch_folder  # noqa: E402
 
 
 def dos_to_epoch(date, time_word):
@@ -102,14 +103,6 @@ def compare_outcome(stdout, exit_code, work, expected, want_stdout=None, dates_c
     return failures
 
 
-def remove_tree(root):
-    """Removes a run's folder, read-only files included."""
-    for top, subdirs, names in os.walk(root):
-        for n in subdirs + names:
-            os.chmod(os.path.join(top, n), 0o755)
-    shutil.rmtree(root)
-
-
 def set_up_run(build, case_file, case, root):
     """Joins the case's archive to the host extractor as root/SETUP.EXE and
     lays out its existing files in root/work; returns both paths."""
@@ -145,14 +138,14 @@ def report(failures):
 
 def main():
     build, case_file, case = load_case(sys.argv[1:])
-    root = tempfile.mkdtemp(prefix="meldor-vector-")
+    root = scratch_folder("meldor-vector-")
     try:
         program, work = set_up_run(build, case_file, case, root)
         run = subprocess.run([program] + case["tail"].split(), cwd=work, input=case["keys"].encode("latin-1"),
                              stdout=subprocess.PIPE, timeout=60)
         return report(compare_outcome(run.stdout, run.returncode, work, case["expected"]))
     finally:
-        remove_tree(root)
+        remove_folder(root)
 
 
 if __name__ == "__main__":

@@ -17,14 +17,15 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 from contextlib import contextmanager
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos16"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import dosbox_session  # noqa: E402
+from file_helpers import contents, remove_folder, scratch_folder, tree, tree_contents  # noqa: E402
 
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 PACKAGE = os.path.join(EXAMPLES, "package")
@@ -56,31 +57,10 @@ def drive_path(path, separator="\\"):
     return "Z:" + os.path.abspath(path).replace("/", separator)
 
 
-def files_under(folder):
-    """Relative path ('/' between folders) -> (bytes, modification time in whole seconds)."""
-    found = {}
-    for top, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(top, name)
-            with open(path, "rb") as f:
-                found[os.path.relpath(path, folder).replace(os.sep, "/")] = (f.read(), int(os.stat(path).st_mtime))
-    return found
-
-
-def contents_under(folder):
-    """Relative path ('/' between folders) -> bytes."""
-    return {name: data for name, (data, _) in files_under(folder).items()}
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 class WineTestCase(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="meldor-windows-")
-        self.addCleanup(shutil.rmtree, self.work)
+        self.work = scratch_folder("meldor-windows-")
+        self.addCleanup(remove_folder, self.work)
         self.package = os.path.join(self.work, "package")
         shutil.copytree(PACKAGE, self.package)
 
@@ -109,7 +89,7 @@ class RoundTrip(WineTestCase):
         document = json.loads(windows("list", "--json", drive_path(kit)).stdout)
         self.assertEqual(document["switches"], "/P")
         self.assertTrue(document["comments"][0].startswith("Starfield Tour 1.2"))
-        want = contents_under(PACKAGE)
+        want = tree_contents(PACKAGE)
         self.assertEqual(sorted(entry["path"].replace("\\", "/") for entry in document["entries"]), sorted(want))
         self.assertEqual({entry["datetime"] for entry in document["entries"]}, {"1995-12-31T00:00:00"})
         tested = windows("test", drive_path(kit))
@@ -117,14 +97,14 @@ class RoundTrip(WineTestCase):
         self.assertIn(b"8 entries tested, 0 bad", tested.stdout)
         self.assertRan(windows("extract", drive_path(kit), "-d", drive_path(self.path("out"))))
         self.assertRan(linux("extract", kit, "-d", self.path("linux-out")))
-        self.assertEqual(contents_under(self.path("out")), want)
+        self.assertEqual(tree_contents(self.path("out")), want)
         # Dated as stored, the same as the Linux build dates them.
-        self.assertEqual(files_under(self.path("out")), files_under(self.path("linux-out")))
+        self.assertEqual(tree(self.path("out")), tree(self.path("linux-out")))
 
     def test_exit_codes_as_on_linux(self):
         kit = self.path("SETUP.EXE")
         self.assertRan(linux("create", "-q", kit, self.package))
-        damaged = bytearray(read(kit))
+        damaged = bytearray(contents(kit))
         damaged[-40] ^= 0xFF
         with open(self.path("BAD.EXE"), "wb") as f:
             f.write(damaged)
@@ -171,7 +151,7 @@ class SameKit(WineTestCase):
                 self.assertRan(made)
                 self.assertRan(linux("create", "-q", *options(os.path.abspath), "--comment-file", COMMENT,
                                      self.path("L.EXE"), self.package))
-                self.assertEqual(read(self.path("W.EXE")), read(self.path("L.EXE")))
+                self.assertEqual(contents(self.path("W.EXE")), contents(self.path("L.EXE")))
 
     def test_joined_kit_is_the_one_create_makes(self):
         # A bare archive made on Windows, joined there to this build's MELDOR.EXE.
@@ -181,7 +161,7 @@ class SameKit(WineTestCase):
         self.assertRan(windows("join", drive_path(stub), drive_path(self.path("A.ARC")),
                                "-o", drive_path(self.path("J.EXE"))))
         self.assertRan(linux("create", *dated, self.path("L.EXE"), self.package))
-        self.assertEqual(read(self.path("J.EXE")), read(self.path("L.EXE")))
+        self.assertEqual(contents(self.path("J.EXE")), contents(self.path("L.EXE")))
 
     def test_same_floppy_volumes_as_linux(self):
         big = self.path("big")
@@ -195,14 +175,14 @@ class SameKit(WineTestCase):
         self.assertRan(windows("create", *options, drive_path(self.path("w", "SETUP.EXE")), drive_path(big)))
         self.assertRan(linux("create", *options, self.path("l", "SETUP.EXE"), big))
         self.assertGreater(len(os.listdir(self.path("l"))), 2)
-        self.assertEqual({n: read(self.path("w", n)) for n in os.listdir(self.path("w"))},
-                         {n: read(self.path("l", n)) for n in os.listdir(self.path("l"))})
+        self.assertEqual({n: contents(self.path("w", n)) for n in os.listdir(self.path("w"))},
+                         {n: contents(self.path("l", n)) for n in os.listdir(self.path("l"))})
 
 
 class WindowsPaths(WineTestCase):
     def test_drive_letters_and_both_separators(self):
         self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path("L.EXE"), self.package))
-        expected = read(self.path("L.EXE"))
+        expected = contents(self.path("L.EXE"))
         os.mkdir(self.path("kits"))
         # (OUT, INPUT, working folder): absolute with either separator, relative,
         # mixed, and the extended form that names a path as it is.
@@ -218,14 +198,14 @@ class WindowsPaths(WineTestCase):
         for out, package, cwd in cases:
             with self.subTest(out=out, package=package):
                 self.assertRan(windows("create", "-q", "--date", "1995-12-31", out, package, cwd=cwd))
-                self.assertEqual(read(self.path("kits", os.path.basename(out.replace("\\", "/")))), expected)
+                self.assertEqual(contents(self.path("kits", os.path.basename(out.replace("\\", "/")))), expected)
         self.assertNothingBeside(self.path("kits"), ["A.EXE", "B.EXE", "C.EXE", "D.EXE", "E.EXE", "F.EXE", "G.EXE"])
         for folder in ["Z:" + self.work.replace("/", "\\") + "\\out1", "out2/sub", "out3\\sub",
                        "\\\\?\\" + drive_path(self.path("out4"))]:
             with self.subTest(folder=folder):
                 self.assertRan(windows("extract", "-q", "kits\\A.EXE", "-d", folder, cwd=self.work))
         for folder in ["out1", "out2/sub", "out3/sub", "out4"]:
-            self.assertEqual(set(files_under(self.path(folder))), set(files_under(PACKAGE)))
+            self.assertEqual(set(tree(self.path(folder))), set(tree(PACKAGE)))
 
     def test_names_in_any_letters(self):
         # Host names beyond ASCII reach the files through the wide-character
@@ -242,9 +222,9 @@ class WindowsPaths(WineTestCase):
         self.assertIn("Kits-äöü", made.stdout.decode("utf-8"))
         self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path("L.EXE"), "=" + source,
                              "LISEZMOI.TXT=" + self.path("lisez-moi é.txt")))
-        self.assertEqual(read(kit), read(self.path("L.EXE")))
+        self.assertEqual(contents(kit), contents(self.path("L.EXE")))
         self.assertRan(windows("extract", "-q", drive_path(kit), "-d", drive_path(self.path("Ausgabe-ß"))))
-        self.assertEqual(read(self.path("Ausgabe-ß", "LISEZMOI.TXT")), b"bonjour\r\n")
+        self.assertEqual(contents(self.path("Ausgabe-ß", "LISEZMOI.TXT")), b"bonjour\r\n")
         # A folder whose own name is no DOS name, named in the message as typed.
         refused = windows("create", drive_path(self.path("X.EXE")), drive_path(source), drive_path(COMMENT))
         self.assertRan(refused, 1)
@@ -262,10 +242,10 @@ class WindowsPaths(WineTestCase):
         self.assertRan(windows("create", "-q", "--date", "1995-12-31", drive_path(kit),
                                drive_path(os.path.join(deep, "package"))))
         self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path("L.EXE"), self.package))
-        self.assertEqual(read(kit), read(self.path("L.EXE")))
+        self.assertEqual(contents(kit), contents(self.path("L.EXE")))
         self.assertRan(windows("test", "-q", drive_path(kit)))
         self.assertRan(windows("extract", "-q", drive_path(kit), "-d", drive_path(os.path.join(deep, "out"))))
-        self.assertEqual(contents_under(os.path.join(deep, "out")), contents_under(PACKAGE))
+        self.assertEqual(tree_contents(os.path.join(deep, "out")), tree_contents(PACKAGE))
         self.assertNothingBeside(deep, ["package", "SETUP.EXE", "out"])
 
 
@@ -295,7 +275,7 @@ def held_open(path):
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=wine_environment())
     try:
         deadline = time.monotonic() + WINE_TIMEOUT
-        while not (os.path.exists(path) and read(path) == b"held"):
+        while not (os.path.exists(path) and contents(path) == b"held"):
             if time.monotonic() > deadline or holder.poll() is not None:
                 raise AssertionError("cmd did not open " + path)
             time.sleep(0.05)
@@ -354,7 +334,7 @@ class BadHostPaths(WineTestCase):
                     refused = windows(*args)
                 self.assertRan(refused, 1)
                 self.assertIn(b"cannot write " + drive_path(held).encode(), refused.stderr)
-                self.assertEqual(read(held), b"held")
+                self.assertEqual(contents(held), b"held")
         self.assertNothingBeside(self.work, ["package", "K.EXE", "SETUP.EXE", "out"])
         self.assertNothingBeside(self.path("out"), ["README.TXT"])
 
@@ -394,7 +374,7 @@ class BadHostPaths(WineTestCase):
             f.write(b"entry")
         os.mkdir(self.path("here"))
         self.assertRan(linux("create", "-q", "--raw", self.path("here", "a.txt"), self.path("in")))
-        kept = {name: read(self.path(name)) for name in ("STUB.EXE", "A.ARC", os.path.join("here", "a.txt"))}
+        kept = {name: contents(self.path(name)) for name in ("STUB.EXE", "A.ARC", os.path.join("here", "a.txt"))}
         # (arguments, what the error says)
         cases = [
             (["join", drive_path(stub), drive_path(self.path("A.ARC")), "-o", drive_path(self.path("a.arc"))],
@@ -418,7 +398,7 @@ class BadHostPaths(WineTestCase):
                              env=wine_environment())
         self.assertRan(run, 1)
         self.assertIn(b"standard output is the same file as " + kit.encode(), run.stderr)
-        self.assertEqual({name: read(self.path(name)) for name in kept}, kept)
+        self.assertEqual({name: contents(self.path(name)) for name in kept}, kept)
         self.assertNothingBeside(self.work, ["package", "in", "here", "STUB.EXE", "A.ARC"])
         self.assertNothingBeside(self.path("here"), ["a.txt"])
 
@@ -430,7 +410,7 @@ class BadHostPaths(WineTestCase):
         self.assertClearError(run)
         self.assertIn(b"two\\SETUP.EXE: not extracted, since out\\SETUP is one\\Setup.exe's folder", run.stderr)
         self.assertNothingBeside(self.path("out"), ["Setup"])
-        self.assertEqual(contents_under(self.path("out", "Setup")), contents_under(PACKAGE))
+        self.assertEqual(tree_contents(self.path("out", "Setup")), tree_contents(PACKAGE))
 
     def test_interrupt_leaves_no_temporary(self):
         # Large enough that the kit takes seconds to write: the interrupt
@@ -465,8 +445,8 @@ class ElsewhereToo(WineTestCase):
                                drive_path(kit), drive_path(self.package)))
         self.assertRan(linux("test", "-q", kit))
         self.assertRan(linux("extract", "-q", kit, "-d", self.path("linux")))
-        want = contents_under(PACKAGE)
-        self.assertEqual(contents_under(self.path("linux")), want)
+        want = tree_contents(PACKAGE)
+        self.assertEqual(tree_contents(self.path("linux")), want)
         if shutil.which("dosbox") is None:
             self.skipTest("dosbox is not installed")
         root, work, programs = dosbox_session.session_folders("windows-kit-dosbox-")
@@ -474,7 +454,7 @@ class ElsewhereToo(WineTestCase):
         shutil.copy(kit, os.path.join(programs, "SETUP.EXE"))
         codes = dosbox_session.run(work, programs, [r"D:\SETUP.EXE C:\GAME > D:\SHOWN.TXT"], timeout=60)
         self.assertEqual(codes, [0])
-        self.assertEqual({name.upper(): data for name, data in contents_under(os.path.join(work, "GAME")).items()},
+        self.assertEqual({name.upper(): data for name, data in tree_contents(os.path.join(work, "GAME")).items()},
                          {name.upper(): data for name, data in want.items()})
 
 
