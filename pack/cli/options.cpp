@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pack/cli/command_line.h"
+#include "pack/cli/path_arguments.h"
 #include "pack/kit/dos_names.h"
 #include "pack/platform/host_system.h"
 #include "sfx/archive_format.h"
@@ -96,14 +97,20 @@ std::string parse_create_options(const Arguments& args, const char* source_date_
     switch (option) {
       case Option::STUB:
         options.stub_file = value;
+        if (std::string problem = expand_single_path(options.stub_file, "--stub takes one file"); !problem.empty()) return problem;
         break;
       case Option::COMMENT_FILE:
         options.comment_file = value;
+        if (std::string problem = expand_single_path(*options.comment_file, "--comment-file takes one file"); !problem.empty()) {
+          return problem;
+        }
         break;
       case Option::ENTRY_COMMENT: {
         const size_t equals = value.find('=');
         if (equals == std::string::npos || equals == 0) return "--entry-comment wants NAME=FILE";
-        options.entry_comments.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        std::string file = value.substr(equals + 1);
+        if (std::string problem = expand_single_path(file, "--entry-comment takes one FILE"); !problem.empty()) return problem;
+        options.entry_comments.emplace_back(value.substr(0, equals), file);
         break;
       }
       case Option::COMMENT_ENCODING:
@@ -187,8 +194,7 @@ std::string parse_create_options(const Arguments& args, const char* source_date_
   }
   if (line.positional.size() < 2) return "create wants OUT and at least one INPUT";
   options.out = line.positional.front();
-  options.inputs.assign(line.positional.begin() + 1, line.positional.end());
-  return {};
+  return expand_input_arguments(Arguments(line.positional.begin() + 1, line.positional.end()), options.inputs);
 }
 
 std::string parse_list_options(const Arguments& args, ListOptions& options) {
@@ -202,7 +208,9 @@ std::string parse_list_options(const Arguments& args, ListOptions& options) {
     }
   }
   options.wide = line.given(Option::WIDE);
-  return take_archive_arguments(line.positional, Command::LIST, options.archives);
+  Arguments archives;
+  if (std::string problem = expand_path_arguments(line.positional, archives); !problem.empty()) return problem;
+  return take_archive_arguments(archives, Command::LIST, options.archives);
 }
 
 std::string parse_test_options(const Arguments& args, TestOptions& options) {
@@ -210,7 +218,9 @@ std::string parse_test_options(const Arguments& args, TestOptions& options) {
   if (!line.mistake.empty()) return line.mistake;
   options.quiet = line.given(Option::QUIET);
   options.json = line.given(Option::JSON);
-  return take_archive_arguments(line.positional, Command::TEST, options.archives);
+  Arguments archives;
+  if (std::string problem = expand_path_arguments(line.positional, archives); !problem.empty()) return problem;
+  return take_archive_arguments(archives, Command::TEST, options.archives);
 }
 
 std::string parse_extract_options(const Arguments& args, ExtractOptions& options) {
@@ -236,10 +246,17 @@ std::string parse_extract_options(const Arguments& args, ExtractOptions& options
     if (std::find(positional.begin(), positional.end(), "-") != positional.end()) {
       return "--each names each folder after its ARCHIVE, and - has no name";
     }
-    return take_archive_arguments(positional, Command::EXTRACT, options.archives);
+    Arguments archives;
+    if (std::string problem = expand_path_arguments(positional, archives); !problem.empty()) return problem;
+    return take_archive_arguments(archives, Command::EXTRACT, options.archives);
   }
   if (positional.empty()) return "extract wants an ARCHIVE";
-  options.archives = {positional.front()};
+  // The NAMEs after it are DOS wildcards for the entries, not paths.
+  std::string archive = positional.front();
+  if (archive != "-") {
+    if (std::string problem = expand_single_path(archive, "extract takes one ARCHIVE (--each takes several)"); !problem.empty()) return problem;
+  }
+  options.archives = {archive};
   options.names.assign(positional.begin() + 1, positional.end());
   return {};
 }
@@ -251,6 +268,9 @@ std::string parse_convert_options(const Arguments& args, ConvertOptions& options
   if (line.positional.size() != 2) return "convert wants an ARCHIVE and an OUT";
   options.archive = line.positional[0];
   options.out = line.positional[1];
+  if (options.archive != "-") {
+    if (std::string problem = expand_single_path(options.archive, "convert takes one ARCHIVE"); !problem.empty()) return problem;
+  }
   const std::optional<ZipTarFormat> format = zip_tar_format_of(options.out);
   if (!format) return options.out + ": OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz";
   options.format = *format;
@@ -266,7 +286,8 @@ std::string parse_join_options(const Arguments& args, JoinOptions& options) {
   if (line.positional.size() != 2 || options.out.empty()) return "join wants STUB ARCHIVE -o OUT";
   options.stub = line.positional[0];
   options.archive = line.positional[1];
-  return {};
+  if (std::string problem = expand_single_path(options.stub, "join takes one STUB"); !problem.empty()) return problem;
+  return expand_single_path(options.archive, "join takes one ARCHIVE");
 }
 
 }  // namespace pack

@@ -32,6 +32,18 @@ std::vector<std::string> start_process(int argc, char** argv);
 std::filesystem::path host_path(const std::string& text);
 std::string path_text(const std::filesystem::path& path);
 
+// The paths a path argument stands for, appended to `paths`. Windows's
+// command interpreter passes '*' and '?' on to the program, so there a last
+// name holding them stands for every name in its folder that it matches, as
+// the command prompt's own dir and copy match them (letters in either case),
+// in the order of their names, each after the folder as typed. A path
+// without them, and one in the extended form \\?\ (which takes every name
+// as it stands), stands for itself, as every path does on POSIX, where the
+// shell has expanded them. Returns why the argument stands for nothing (no
+// name matches, a wildcard in a folder's name), empty when it stands for
+// one path or more.
+std::string expand_path_argument(const std::string& argument, std::vector<std::string>& paths);
+
 bool stderr_is_terminal();
 
 // Modification time in seconds since 1970, a fraction of a second rounded up

@@ -68,6 +68,11 @@ std::filesystem::path host_path(const std::string& text) { return text; }
 
 std::string path_text(const std::filesystem::path& path) { return path.string(); }
 
+std::string expand_path_argument(const std::string& argument, std::vector<std::string>& paths) {
+  paths.push_back(argument);
+  return {};
+}
+
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds) {

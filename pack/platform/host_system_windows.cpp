@@ -7,6 +7,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -94,6 +95,36 @@ fs::path host_path(const std::string& text) {
 }
 
 std::string path_text(const fs::path& path) { return utf8_of(path.c_str(), path.native().size()); }
+
+std::string expand_path_argument(const std::string& argument, std::vector<std::string>& paths) {
+  const bool literal = argument.starts_with("\\\\?\\");
+  const size_t wildcard = argument.find_first_of("*?");
+  if (literal || wildcard == std::string::npos) {
+    paths.push_back(argument);
+    return {};
+  }
+  // The folder part as typed, separator and drive included.
+  const size_t name_at = argument.find_last_of("\\/:") + 1;  // 0 when there is none
+  if (wildcard < name_at) return argument + ": '*' and '?' stand only in the last name of a path";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileExW(host_path(argument).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return "no file or folder matches " + argument;
+    return "cannot search for " + argument + ": " + system_message(code);
+  }
+  std::vector<std::string> names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(utf8_of(name.c_str(), name.size()));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  if (names.empty()) return "no file or folder matches " + argument;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) paths.push_back(argument.substr(0, name_at) + name);
+  return {};
+}
 
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 

@@ -431,6 +431,19 @@ class CommandLine(Workspace):
         for command in ("create", "list", "test", "extract", "join"):
             self.assertIn(b"\n  " + command.encode() + b" ", whole.stdout)
 
+    def test_wildcards_are_the_shells_on_linux(self):
+        # The shell has expanded what it would; a '*' that reaches the
+        # program is part of a name.
+        write(self.path("INFO.TXT"), b"info")
+        self.assertOk(pack("create", "--raw", "K*.ARC", "INFO.TXT", cwd=self.root))
+        self.assertOk(pack("create", "--raw", "KA.ARC", "INFO.TXT", cwd=self.root))
+        tested = pack("test", "K*.ARC", cwd=self.root)
+        self.assertOk(tested)
+        self.assertIn(b"1 entry tested", tested.stdout)
+        run = pack("test", "K?.ARC", cwd=self.root)
+        self.assertEqual(run.returncode, 3)
+        self.assertIn(b"K?.ARC", run.stderr)
+
     def test_double_dash_ends_the_options(self):
         write(self.path("-DASH.TXT"), b"dash")
         write(self.path("--HELP"), b"not a question")

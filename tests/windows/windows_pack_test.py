@@ -249,6 +249,88 @@ class WindowsPaths(WineTestCase):
         self.assertNothingBeside(deep, ["package", "SETUP.EXE", "out"])
 
 
+class Wildcards(WineTestCase):
+    """'*' and '?' in path arguments, which cmd.exe passes on, stand for the
+    names they match."""
+
+    def setUp(self):
+        super().setUp()
+        # A folder with a blank and letters beyond ASCII, as a Windows user's.
+        self.folder = self.path("Ch\u00e2teau Quest")
+        os.mkdir(self.folder)
+        for name in ["README.TXT", "ORDER.TXT", "GAME.EXE", "TXT.DOC"]:
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(name.encode() * 50)
+
+    def make_kits(self, *names):
+        for name in names:
+            self.assertRan(linux("create", "-q", "--date", "1995-12-31", self.path(name), self.package))
+
+    def test_create_inputs_and_comment_file(self):
+        kit = self.path("K.EXE")
+        self.assertRan(windows("create", "-q", "--date", "1995-12-31", "--comment-file",
+                               drive_path(os.path.join(EXAMPLES, "comm*.txt")), drive_path(kit),
+                               drive_path(os.path.join(self.folder, "*.TXT")),
+                               "DOCS\\=" + drive_path(os.path.join(self.folder, "TXT.D?C"))))
+        self.assertRan(linux("create", "-q", "--date", "1995-12-31", "--comment-file", COMMENT, self.path("L.EXE"),
+                             os.path.join(self.folder, "ORDER.TXT"), os.path.join(self.folder, "README.TXT"),
+                             "DOCS/=" + os.path.join(self.folder, "TXT.DOC")))
+        self.assertEqual(read(kit), read(self.path("L.EXE")))
+
+    def test_list_test_and_extract_each_take_every_match(self):
+        self.make_kits("KIT1.EXE", "KIT2.EXE", "OTHER.EXE")
+        for args in [["list", "KIT?.EXE"], ["test", "-q", "kit*.exe"]]:
+            run = windows(*args, cwd=self.work)
+            self.assertRan(run)
+            self.assertIn(b"KIT1.EXE", run.stdout)
+            self.assertIn(b"KIT2.EXE", run.stdout)
+            self.assertNotIn(b"OTHER.EXE", run.stdout)
+        self.assertRan(windows("extract", "-q", "--each", "-d", "out", "KIT*", cwd=self.work))
+        self.assertEqual(sorted(os.listdir(self.path("out"))), ["KIT1", "KIT2"])
+
+    def test_extract_names_stay_entry_patterns(self):
+        # *.TXT after the ARCHIVE chooses entries; OTHER.TXT beside it is
+        # no entry and must not become one.
+        self.make_kits("KIT.EXE")
+        with open(self.path("OTHER.TXT"), "wb") as f:
+            f.write(b"not in the kit")
+        self.assertRan(windows("extract", "-q", "K?T.*", "*.TXT", "-d", "out", cwd=self.work))
+        want = sorted(name for name in contents_under(PACKAGE) if name.upper().endswith(".TXT"))
+        self.assertEqual(sorted(contents_under(self.path("out"))), want)
+
+    def test_join_takes_a_stub_and_an_archive_by_pattern(self):
+        stub = os.path.join(BUILD, "dos", "MELDOR.EXE")
+        if not os.path.exists(stub):
+            self.skipTest("the DOS programs are not built")
+        shutil.copy(stub, self.path("MELDOR.EXE"))
+        self.assertRan(linux("create", "-q", "--raw", "--date", "1995-12-31", self.path("BARE.ARC"), self.package))
+        self.assertRan(windows("join", "MELD*.EXE", "*.ARC", "-o", "J.EXE", cwd=self.work))
+        self.assertRan(linux("join", "MELDOR.EXE", "BARE.ARC", "-o", "L.EXE", cwd=self.work))
+        self.assertEqual(read(self.path("J.EXE")), read(self.path("L.EXE")))
+
+    def test_mistakes_name_the_argument(self):
+        self.make_kits("KIT1.EXE", "KIT2.EXE")
+        cases = [
+            (["test", "*.ZZZ"], 2, "no file or folder matches *.ZZZ"),
+            (["create", "K.EXE", "Nowhere*\\*.TXT"], 2, "'*' and '?' stand only in the last name of a path"),
+            (["extract", "KIT*.EXE", "-d", "out"], 2, "extract takes one ARCHIVE (--each takes several), and KIT*.EXE matches 2"),
+            (["create", "--comment-file", "KIT?.EXE", "K.EXE", "KIT1.EXE"], 2, "--comment-file takes one file"),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args=args):
+                run = windows(*args, cwd=self.work)
+                self.assertRan(run, code)
+                self.assertIn(message, run.stderr.decode())
+        self.assertNothingBeside(self.work, ["package", "Ch\u00e2teau Quest", "KIT1.EXE", "KIT2.EXE"])
+
+    def test_extended_form_is_taken_as_it_stands(self):
+        self.make_kits("KIT1.EXE")
+        run = windows("test", "\\\\?\\" + drive_path(self.path("KIT?.EXE")))
+        self.assertRan(run, 3)
+        self.assertIn("KIT?.EXE", run.stderr.decode())
+        self.assertNotIn("KIT1.EXE", run.stderr.decode())
+
+
 class LeftOut(WineTestCase):
     def test_zip_and_tar_refused_with_the_reason(self):
         kit = self.path("SETUP.EXE")
