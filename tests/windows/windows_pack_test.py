@@ -275,7 +275,7 @@ class Wildcards(WineTestCase):
         self.assertRan(linux("create", "-q", "--date", "1995-12-31", "--comment-file", COMMENT, self.path("L.EXE"),
                              os.path.join(self.folder, "ORDER.TXT"), os.path.join(self.folder, "README.TXT"),
                              "DOCS/=" + os.path.join(self.folder, "TXT.DOC")))
-        self.assertEqual(read(kit), read(self.path("L.EXE")))
+        self.assertEqual(contents(kit), contents(self.path("L.EXE")))
 
     def test_list_test_and_extract_each_take_every_match(self):
         self.make_kits("KIT1.EXE", "KIT2.EXE", "OTHER.EXE")
@@ -295,8 +295,8 @@ class Wildcards(WineTestCase):
         with open(self.path("OTHER.TXT"), "wb") as f:
             f.write(b"not in the kit")
         self.assertRan(windows("extract", "-q", "K?T.*", "*.TXT", "-d", "out", cwd=self.work))
-        want = sorted(name for name in contents_under(PACKAGE) if name.upper().endswith(".TXT"))
-        self.assertEqual(sorted(contents_under(self.path("out"))), want)
+        want = sorted(name for name in tree_contents(PACKAGE) if name.upper().endswith(".TXT"))
+        self.assertEqual(sorted(tree_contents(self.path("out"))), want)
 
     def test_join_takes_a_stub_and_an_archive_by_pattern(self):
         stub = os.path.join(BUILD, "dos", "MELDOR.EXE")
@@ -306,7 +306,7 @@ class Wildcards(WineTestCase):
         self.assertRan(linux("create", "-q", "--raw", "--date", "1995-12-31", self.path("BARE.ARC"), self.package))
         self.assertRan(windows("join", "MELD*.EXE", "*.ARC", "-o", "J.EXE", cwd=self.work))
         self.assertRan(linux("join", "MELDOR.EXE", "BARE.ARC", "-o", "L.EXE", cwd=self.work))
-        self.assertEqual(read(self.path("J.EXE")), read(self.path("L.EXE")))
+        self.assertEqual(contents(self.path("J.EXE")), contents(self.path("L.EXE")))
 
     def test_mistakes_name_the_argument(self):
         self.make_kits("KIT1.EXE", "KIT2.EXE")
