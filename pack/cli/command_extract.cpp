@@ -254,6 +254,10 @@ int run_extract(const Arguments& args) {
       worst = std::max(worst, not_a_kit(archive.error));
       continue;
     }
+    // The other volumes of a set are kits being extracted too.
+    for (const std::string& volume : archive.volume_files) {
+      if (const std::optional<FileIdentity> kit = archive_identity(volume)) kits.emplace(*kit, archive_shown(volume));
+    }
     ArchiveExtraction extraction(options, kits, folder);
     const Outcome outcome = extraction.run(path, archive);
     if (const std::optional<FileIdentity> made = file_identity(folder)) folders.emplace(*made, path);

@@ -112,6 +112,7 @@ struct ArchiveFile {
   // Of a floppy set read whole: the bytes of the volumes after the first,
   // which their entries' data are pieces of.
   std::vector<std::vector<uint8_t>> other_volumes = {};
+  std::vector<std::string> volume_files = {};  // the paths of the volumes read, in order
 };
 
 // "-" reads the archive from standard input.

@@ -122,6 +122,7 @@ ArchiveFile open_kit(const std::string& path) {
                                            std::to_string(number) + " of " + std::to_string(place.count), name));
       continue;
     }
+    set.volume_files.push_back(path_text(file));
     for (InspectedEntry& entry : volume.scan.entries) entry.volume = name;
     for (DamageReport& damage : volume.scan.damage) damage.volume = name;
     if (first) {

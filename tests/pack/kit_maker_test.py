@@ -470,6 +470,19 @@ class Volumes(Workspace):
                 got = tree(out)
                 self.assertEqual({name: data for name, (data, _) in got.items()}, want)
                 self.assertEqual(int(got["F02.BIN"][1]), 499162000)
+        # extracted beside its volumes, an entry of a volume's name is refused, not written over that volume
+        write(self.path("in", volumes[1]), b"an entry named as a volume")
+        self.assertOk(pack("create", "--host", "--volume-size", str(stub + 2048 + 40000), self.path("SETUP.EXE"),
+                           self.path("in")))
+        os.remove(self.path("in", volumes[1]))
+        kept = {name: contents(self.path(name)) for name in volumes}
+        run = pack("extract", "--overwrite", self.path("SETUP.BAT"), "-d", self.root)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"is the same file as %s, a kit being extracted; not replaced" % self.path(volumes[1]).encode(),
+                      run.stdout)
+        self.assertEqual({name: contents(self.path(name)) for name in volumes}, kept)
+        self.assertOk(pack("create", "--host", "--volume-size", str(stub + 2048 + 40000), self.path("SETUP.EXE"),
+                           self.path("in")))
         # converted, the set is one zip of the whole package
         if b"Not in this build:" not in pack("--help").stdout:
             self.assertOk(pack("convert", self.path(volumes[-1]), self.path("set.zip")))
