@@ -28,7 +28,7 @@ namespace {
 // to 8 + 3).
 fs::path entry_host_path(const fs::path& folder, const InspectedEntry& entry) {
   fs::path path = folder;
-  for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) path /= component;
+  for (const std::string& component : dos_path_components(entry.stored_path, entry.name)) path /= host_path(component);
   return path;
 }
 
@@ -150,6 +150,11 @@ void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry&
     ++tally_.written;
     return;
   }
+  const std::vector<std::string> components = dos_path_components(entry.stored_path, entry.name);
+  if (const auto device = std::find_if(components.begin(), components.end(), is_host_device_name);
+      device != components.end()) {
+    return problem("refused", name + ": " + printable(*device) + " is a device name on this system");
+  }
   if (!folder_usable()) return;
   const fs::path path = entry_host_path(folder_, entry);
   if (const std::optional<FileIdentity> target = file_identity(path)) {
@@ -158,8 +163,7 @@ void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry&
                                     printable(kit->second) + ", a kit being extracted; not replaced");
     }
   }
-  std::error_code error;
-  if (fs::exists(path, error) && !may_overwrite(path, options_.overwrite)) {
+  if (file_exists_below(folder_, components) && !may_overwrite(path, options_.overwrite)) {
     ++tally_.kept;
     return note("kept", path_text(path));
   }

@@ -65,6 +65,9 @@ StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limi
 }
 
 std::string output_target_problem(const fs::path& file) {
+  if (is_host_device_name(path_text(file.filename()))) {
+    return path_text(file) + " is a device name on this system; not written";
+  }
   std::error_code error;
   const fs::file_status status = fs::symlink_status(file, error);
   switch (status.type()) {

@@ -49,7 +49,6 @@ bool stderr_is_terminal();
 // Modification time in seconds since 1970, a fraction of a second rounded up
 // to the next whole one; false when it cannot be read.
 bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds);
-bool set_file_modified_seconds(const std::filesystem::path& file, int64_t seconds);
 
 // The folder that holds the running executable (empty when unknown).
 std::filesystem::path own_program_folder();
@@ -127,13 +126,26 @@ std::string make_folder(const std::filesystem::path& folder);
 
 // Writes `bytes` as the file `components` (folders, then the file's name)
 // below `folder`, which make_folder() made, dated `modified_seconds`. Each
-// folder below it is opened from the descriptor of the one before it,
-// `folder` first, without following a link (and made where missing), so
-// that no link, whenever it is put there, leads outside; the data goes to
-// a fresh file in the last folder, which then takes the name. An existing
-// name is replaced only when it is a regular file. Returns an error text,
-// empty on success.
+// folder below it is opened from the descriptor (Windows: the handle) of
+// the one before it, `folder` first, without following a link (and made
+// where missing), so that no link, whenever it is put there, leads
+// outside; the data goes to a fresh file in the last folder, which then
+// takes the name. An existing name is replaced only when it is a regular
+// file. On Windows, where a short name (LONG~LMQ.TXT) also finds a file of
+// a long name, every folder and file met must bear exactly the name asked
+// for: another name of a file is not written through. Returns an error
+// text, empty on success.
 std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
                              std::span<const uint8_t> bytes, int64_t modified_seconds);
+
+// True when write_file_below() would find the name taken, on the same way
+// down: a file or folder of exactly that name is there.
+bool file_exists_below(const std::filesystem::path& folder, const std::vector<std::string>& components);
+
+// True when the system takes a file of this name (one path component, any
+// extension) for a device, so that no file of that name can be written:
+// on Windows CON, COM5, LPT9.TXT, CONIN$ and the like; never on POSIX,
+// where such names are plain names.
+bool is_host_device_name(const std::string& name);
 
 }  // namespace pack

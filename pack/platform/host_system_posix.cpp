@@ -82,11 +82,6 @@ bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds) 
   return true;
 }
 
-bool set_file_modified_seconds(const std::filesystem::path& file, int64_t seconds) {
-  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
-  return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
-}
-
 std::filesystem::path own_program_folder() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -313,5 +308,14 @@ std::string write_file_below(const std::filesystem::path& folder, const std::vec
   close(at);
   return error;
 }
+
+bool file_exists_below(const std::filesystem::path& folder, const std::vector<std::string>& components) {
+  std::filesystem::path path = folder;
+  for (const std::string& component : components) path /= component;
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+bool is_host_device_name(const std::string&) { return false; }
 
 }  // namespace pack

@@ -6,6 +6,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +65,28 @@ BOOL WINAPI remove_temporaries_on_interrupt(DWORD event) {
   }
   // The default handler goes on to end the process.
   return FALSE;
+}
+
+bool set_handle_modified_seconds(HANDLE file, int64_t seconds) {
+  const uint64_t ticks = static_cast<uint64_t>((seconds + EPOCH_DIFFERENCE_SECONDS) * TICKS_PER_SECOND);
+  const FILETIME written = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  return SetFileTime(file, nullptr, nullptr, &written) != 0;
+}
+
+// A temporary's name is its file's name and a random suffix, tried afresh
+// while the name is taken.
+constexpr int TEMPORARY_NAME_ATTEMPTS = 100;
+std::wstring random_suffix() {
+  static std::mutex random_lock;
+  static std::mt19937_64 random{std::random_device{}()};
+  uint64_t suffix = 0;
+  {
+    const std::lock_guard<std::mutex> held(random_lock);
+    suffix = random();
+  }
+  wchar_t digits[8];
+  std::swprintf(digits, 8, L".%06llx", static_cast<unsigned long long>(suffix & 0xFFFFFF));
+  return digits;
 }
 
 }  // namespace
@@ -137,19 +160,6 @@ bool file_modified_seconds(const fs::path& file, int64_t& seconds) {
   return true;
 }
 
-bool set_file_modified_seconds(const fs::path& file, int64_t seconds) {
-  // Changing the times takes no write access to the data, so a read-only
-  // file gets its date too.
-  const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const uint64_t ticks = static_cast<uint64_t>((seconds + EPOCH_DIFFERENCE_SECONDS) * TICKS_PER_SECOND);
-  const FILETIME written = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  const bool set = SetFileTime(handle, nullptr, nullptr, &written) != 0;
-  CloseHandle(handle);
-  return set;
-}
-
 fs::path own_program_folder() {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
@@ -200,20 +210,10 @@ bool list_folder(const fs::path& folder, std::vector<FolderEntry>& entries, std:
 }
 
 std::FILE* create_file_beside(const fs::path& file, bool, fs::path& made, std::string& error) {
-  // A random suffix, tried afresh while the name is taken; CREATE_NEW never
-  // opens an existing file. Windows files have no execute permission.
-  static std::mutex random_lock;
-  static std::mt19937_64 random{std::random_device{}()};
-  constexpr int ATTEMPTS = 100;
-  for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-    uint64_t suffix = 0;
-    {
-      const std::lock_guard<std::mutex> held(random_lock);
-      suffix = random();
-    }
-    wchar_t digits[8];
-    std::swprintf(digits, 8, L".%06llx", static_cast<unsigned long long>(suffix & 0xFFFFFF));
-    const std::wstring name = file.wstring() + digits;
+  // CREATE_NEW never opens an existing file. Windows files have no execute
+  // permission.
+  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
+    const std::wstring name = file.wstring() + random_suffix();
     const std::lock_guard<std::mutex> held(temporaries_lock);
     const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -416,43 +416,293 @@ std::string make_folder(const fs::path& folder) {
   return {};
 }
 
-std::string write_file_below(const fs::path& folder, const std::vector<std::string>& components,
-                             std::span<const uint8_t> bytes, int64_t modified_seconds) {
-  // Windows has links too (symbolic links and junctions, both reparse
-  // points): none is followed on the way down, nor replaced at the end.
-  fs::path at = folder;
-  for (size_t index = 0; index < components.size(); ++index) {
-    at /= host_path(components[index]);
-    const DWORD attributes = GetFileAttributesW(at.c_str());
-    const bool last = index + 1 == components.size();
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      if (!last && !CreateDirectoryW(at.c_str(), nullptr)) {
-        return "cannot make the folder " + path_text(at) + ": " + system_message(GetLastError());
-      }
+namespace {
+
+// Files below a folder, reached by handle: each folder is opened from the
+// handle of the one above it without following a reparse point (a symbolic
+// link or junction), and is then used only through that handle. The system
+// also finds a file by its short name (LONG~LMQ.TXT for longfilename.txt),
+// so every handle is checked to be the file of exactly the name asked for.
+
+constexpr NTSTATUS NAME_NOT_FOUND = static_cast<NTSTATUS>(0xC0000034);
+constexpr NTSTATUS NAME_COLLISION = static_cast<NTSTATUS>(0xC0000035);
+constexpr NTSTATUS NOT_A_FOLDER = static_cast<NTSTATUS>(0xC0000103);
+
+class Handle {
+ public:
+  Handle() = default;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
+  Handle& operator=(Handle&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  ~Handle() { close(); }
+  void take(HANDLE handle) {
+    close();
+    handle_ = handle;
+  }
+  void close() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+constexpr ACCESS_MASK FOLDER_ACCESS = FILE_TRAVERSE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+std::string status_message(NTSTATUS status) { return system_message(RtlNtStatusToDosError(status)); }
+
+// `name` in the folder `folder`, itself and not what a reparse point there
+// leads to.
+NTSTATUS open_in_folder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+                        ULONG options, Handle& opened) {
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(name.c_str());
+  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const NTSTATUS status =
+      NtCreateFile(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                   options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (status >= 0) opened.take(handle);
+  return status;
+}
+
+// Where `handle` is: its volume's serial number, then its path on that
+// volume as the system resolves it (long names, where the file system
+// keeps short ones too; no link), and its attributes. False and the last
+// error set when the system cannot tell it.
+bool resolved_path(HANDLE handle, std::wstring& path, DWORD& attributes) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return false;
+  attributes = information.dwFileAttributes;
+  wchar_t volume[10];
+  std::swprintf(volume, 10, L"%08lx", static_cast<unsigned long>(information.dwVolumeSerialNumber));
+  // The normalized name where the file system gives one, else the name it
+  // keeps (on a file system without short names the two are the same).
+  constexpr auto NORMALIZED_NAME = static_cast<FILE_INFORMATION_CLASS>(48);
+  constexpr NTSTATUS BUFFER_OVERFLOW = static_cast<NTSTATUS>(0x80000005);
+  constexpr NTSTATUS UNKNOWN_CLASSES[] = {static_cast<NTSTATUS>(0xC0000002), static_cast<NTSTATUS>(0xC0000003),
+                                          static_cast<NTSTATUS>(0xC000000D), static_cast<NTSTATUS>(0xC00000BB)};
+  std::vector<uint8_t> buffer(sizeof(FILE_NAME_INFORMATION) + MAX_PATH * sizeof(wchar_t));
+  for (const FILE_INFORMATION_CLASS kind : {NORMALIZED_NAME, FileNameInformation}) {
+    NTSTATUS status;
+    auto* name = reinterpret_cast<FILE_NAME_INFORMATION*>(buffer.data());
+    for (;;) {
+      IO_STATUS_BLOCK io{};
+      status = NtQueryInformationFile(handle, &io, name, static_cast<ULONG>(buffer.size()), kind);
+      if (status != BUFFER_OVERFLOW) break;
+      buffer.resize(sizeof(FILE_NAME_INFORMATION) + name->FileNameLength);
+      name = reinterpret_cast<FILE_NAME_INFORMATION*>(buffer.data());
+    }
+    if (std::find(std::begin(UNKNOWN_CLASSES), std::end(UNKNOWN_CLASSES), status) != std::end(UNKNOWN_CLASSES) &&
+        kind == NORMALIZED_NAME) {
       continue;
     }
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      return "cannot write " + path_text(at) + ": a symbolic link or junction is in the way";
+    if (status < 0) {
+      SetLastError(RtlNtStatusToDosError(status));
+      return false;
     }
-    const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (!last && !is_folder) return "cannot make the folders of " + path_text(at) + ": a file is in the way";
-    if (last && is_folder) return path_text(at) + " exists and is a folder; not replaced";
+    path.assign(volume).append(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    while (!path.empty() && path.back() == L'\\') path.pop_back();
+    return true;
+  }
+  return false;
+}
+
+bool same_name(std::wstring_view one, std::wstring_view other) {
+  return CompareStringOrdinal(one.data(), static_cast<int>(one.size()), other.data(), static_cast<int>(other.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+// Why `opened`, got for `name` in the folder at `folder_path`, is not the
+// file or folder of exactly that name there: a reparse point, a path
+// elsewhere (where the system followed a link itself) or another name of
+// a file. Empty when it is that name's own file; `is_folder` tells its kind.
+std::string identity_problem(HANDLE opened, const std::wstring& folder_path, const std::wstring& name,
+                             std::wstring& opened_path, bool& is_folder) {
+  DWORD attributes = 0;
+  if (!resolved_path(opened, opened_path, attributes)) return system_message(GetLastError());
+  is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const size_t cut = opened_path.rfind(L'\\');
+  const std::wstring_view above = std::wstring_view(opened_path).substr(0, cut == std::wstring::npos ? 0 : cut);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || cut == std::wstring::npos ||
+      !same_name(above, folder_path)) {
+    return "a symbolic link or junction is in the way";
+  }
+  const std::wstring_view own_name = std::wstring_view(opened_path).substr(cut + 1);
+  if (!same_name(own_name, name)) {
+    return utf8_of(name.data(), name.size()) + " is another name (a short name) of " +
+           utf8_of(own_name.data(), own_name.size());
+  }
+  return {};
+}
+
+// An open folder and its resolved path.
+struct OpenFolder {
+  Handle handle;
+  std::wstring path;
+};
+
+// Opens `folder` (a link followed: the user named it) and then each of
+// `names` below it, from the handle of the one before, made where missing
+// when `make`, each checked to be exactly that folder. Returns why it
+// cannot, empty on success.
+std::string open_folders_below(const fs::path& folder, const std::vector<std::string>& names, bool make,
+                               OpenFolder& at) {
+  at.handle.take(CreateFileW(folder.c_str(), FOLDER_ACCESS, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  DWORD attributes = 0;
+  if (at.handle.get() == INVALID_HANDLE_VALUE || !resolved_path(at.handle.get(), at.path, attributes)) {
+    return system_message(GetLastError());
+  }
+  for (const std::string& name : names) {
+    const std::wstring wide = host_path(name).native();
+    OpenFolder below;
+    const NTSTATUS status = open_in_folder(at.handle.get(), wide, FOLDER_ACCESS,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           make ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE, below.handle);
+    if (status == NAME_NOT_FOUND) return name + " is missing";
+    if (status == NOT_A_FOLDER || status == NAME_COLLISION) return "a file or link is in the way at " + name;
+    if (status < 0) return name + " cannot be opened as a folder (" + status_message(status) + ")";
+    bool is_folder = false;
+    if (std::string problem = identity_problem(below.handle.get(), at.path, wide, below.path, is_folder);
+        !problem.empty()) {
+      return problem;
+    }
+    at = std::move(below);
+  }
+  return {};
+}
+
+// What holds `name` in the folder: nothing (false), or a file or folder of
+// exactly that name (true); `problem` set when something else does.
+bool find_in_folder(const OpenFolder& folder, const std::wstring& name, std::string& problem, bool& is_folder) {
+  Handle existing;
+  const NTSTATUS status = open_in_folder(folder.handle.get(), name, FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, 0, existing);
+  if (status == NAME_NOT_FOUND) return false;
+  if (status < 0) {
+    problem = "what holds the name cannot be opened (" + status_message(status) + ")";
+    return false;
+  }
+  std::wstring path;
+  problem = identity_problem(existing.get(), folder.path, name, path, is_folder);
+  return problem.empty();
+}
+
+// The data, dated, into a fresh file in the folder, which then takes
+// `name`: replacing the file there only when `replace`, else only where
+// the name is still free. `shown` names the file in messages.
+std::string write_into_folder(const OpenFolder& folder, const std::wstring& name, bool replace,
+                              std::span<const uint8_t> bytes, int64_t modified_seconds, const fs::path& shown) {
+  Handle fresh;
+  std::wstring fresh_name;
+  // An interrupt removes it by the name the walk checked.
+  fs::path guarded;
+  {
+    const std::lock_guard<std::mutex> held(temporaries_lock);
+    NTSTATUS status = NAME_COLLISION;
+    for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && status == NAME_COLLISION; ++attempt) {
+      fresh_name = name + random_suffix();
+      status = open_in_folder(folder.handle.get(), fresh_name, GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, fresh);
+    }
+    if (status < 0) return "cannot write beside " + path_text(shown) + ": " + status_message(status);
+    guarded = shown.parent_path() / fresh_name;
+    temporaries().insert(guarded.native());
   }
   std::string error;
-  fs::path fresh;
-  std::FILE* out = create_file_beside(at, false, fresh, error);
-  if (out == nullptr) return error;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
-    error = "cannot write " + path_text(at) + ": " + std::strerror(errno);
+  for (size_t done = 0; done < bytes.size() && error.empty();) {
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(fresh.get(), bytes.data() + done, piece, &written, nullptr) || written == 0) {
+      error = "cannot write " + path_text(shown) + ": " + system_message(GetLastError());
+    }
+    done += written;
   }
-  if (std::fclose(out) != 0 && error.empty()) error = "cannot write " + path_text(at) + ": " + std::strerror(errno);
-  if (error.empty() && !set_file_modified_seconds(fresh, modified_seconds)) {
-    error = "cannot set the date of " + path_text(at) + ": " + system_message(GetLastError());
+  if (error.empty() && !set_handle_modified_seconds(fresh.get(), modified_seconds)) {
+    error = "cannot set the date of " + path_text(shown) + ": " + system_message(GetLastError());
   }
-  if (error.empty() && replace_with_file(fresh, at, error)) return {};
-  DeleteFileW(fresh.c_str());
-  forget_temporary(fresh);
+  if (error.empty()) {
+    // The native call: the documented one takes the new name for a path
+    // of its own on some systems, not for a name in RootDirectory.
+    std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFORMATION) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = replace;
+    rename->RootDirectory = folder.handle.get();
+    rename->FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
+    IO_STATUS_BLOCK io{};
+    if (const NTSTATUS status = NtSetInformationFile(fresh.get(), &io, rename, static_cast<ULONG>(buffer.size()),
+                                                     FileRenameInformation);
+        status < 0) {
+      error = "cannot write " + path_text(shown) + ": " + status_message(status);
+    }
+  }
+  if (!error.empty()) {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    SetFileInformationByHandle(fresh.get(), FileDispositionInfo, &gone, sizeof gone);
+  }
+  fresh.close();
+  forget_temporary(guarded);
   return error;
+}
+
+}  // namespace
+
+std::string write_file_below(const fs::path& folder, const std::vector<std::string>& components,
+                             std::span<const uint8_t> bytes, int64_t modified_seconds) {
+  fs::path shown = folder;
+  for (const std::string& component : components) shown /= host_path(component);
+  const std::vector<std::string> folders(components.begin(), components.end() - 1);
+  OpenFolder at;
+  if (std::string problem = open_folders_below(folder, folders, true, at); !problem.empty()) {
+    return "cannot make the folders of " + path_text(shown) + ": " + problem;
+  }
+  const std::wstring name = host_path(components.back()).native();
+  std::string problem;
+  bool is_folder = false;
+  const bool exists = find_in_folder(at, name, problem, is_folder);
+  if (!problem.empty()) return "cannot write " + path_text(shown) + ": " + problem + "; not replaced";
+  if (exists && is_folder) return path_text(shown) + " exists and is a folder; not replaced";
+  return write_into_folder(at, name, exists, bytes, modified_seconds, shown);
+}
+
+bool file_exists_below(const fs::path& folder, const std::vector<std::string>& components) {
+  const std::vector<std::string> folders(components.begin(), components.end() - 1);
+  OpenFolder at;
+  if (!open_folders_below(folder, folders, false, at).empty()) return false;
+  std::string problem;
+  bool is_folder = false;
+  return find_in_folder(at, host_path(components.back()).native(), problem, is_folder);
+}
+
+bool is_host_device_name(const std::string& name) {
+  // Windows reads the part before a dot or a colon, blanks at its end
+  // dropped, as a device's name, in either case: COM1 to COM9 and LPT1 to
+  // LPT9 (and with a superscript 1, 2 or 3), CON, PRN, AUX, NUL and the
+  // console's own CONIN$ and CONOUT$. Entries never reach those of them
+  // that are DOS devices too; a host path can.
+  const std::wstring wide = host_path(name).native();
+  size_t end = std::min(wide.find_first_of(L".:"), wide.size());
+  while (end > 0 && wide[end - 1] == L' ') --end;
+  std::wstring base = wide.substr(0, end);
+  for (wchar_t& c : base) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  }
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (base == device) return true;
+  }
+  const bool numbered = base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT"));
+  return numbered && std::wstring_view(L"123456789\u00B9\u00B2\u00B3").find(base[3]) != std::wstring_view::npos;
 }
 
 }  // namespace pack

@@ -25,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos16"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import dosbox_session  # noqa: E402
-from file_helpers import contents, remove_folder, scratch_folder, tree, tree_contents  # noqa: E402
+from file_helpers import contents, remove_folder, scratch_folder, tree, tree_contents, write  # noqa: E402
 
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 PACKAGE = os.path.join(EXAMPLES, "package")
@@ -518,6 +518,141 @@ class BadHostPaths(WineTestCase):
         # is that the run ended there, with nothing in the kit's place.
         self.assertEqual(error, b"")
         self.assertNothingBeside(self.path("kits"), [])
+
+
+def short_name(folder, long_name):
+    """The short name that wine's `dir /x` shows for `long_name` in `folder`, or None."""
+    listed = subprocess.run([WINE, "cmd", "/c", "dir", "/x", drive_path(folder)], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, timeout=WINE_TIMEOUT, env=wine_environment())
+    for line in listed.stdout.decode("utf-8", "replace").splitlines():
+        line = line.rstrip()
+        if line.endswith(" " + long_name):
+            words = line[:-len(long_name)].split()
+            if words and "~" in words[-1]:
+                return words[-1]
+    return None
+
+
+class NamesMeanOnlyThemselves(WineTestCase):
+    """An entry reaches only a file or folder of exactly its name: not one
+    that the system also finds by a short name, nor what a link leads to."""
+
+    def extract_into(self, out, kit, *options, stdin=b""):
+        return windows("extract", *options, drive_path(kit), "-d", drive_path(out), stdin=stdin)
+
+    def test_a_short_name_is_another_file_and_not_written(self):
+        out = self.path("out")
+        os.makedirs(os.path.join(out, "Long Folder Name"))
+        write(os.path.join(out, "longfilename.txt"), b"long name\r\n")
+        write(os.path.join(out, "Long Folder Name", "inner.txt"), b"inner\r\n")
+        write(os.path.join(out, "readme.txt"), b"old readme\r\n")
+        file_alias, folder_alias = short_name(out, "longfilename.txt"), short_name(out, "Long Folder Name")
+        if file_alias is None or folder_alias is None:
+            self.skipTest("wine gives these names no short names here")
+        write(self.path("new.txt"), b"from the kit\r\n")
+        kit = self.path("K.EXE")
+        self.assertRan(linux("create", "-q", "--switches", "/P", kit, file_alias + "=" + self.path("new.txt"),
+                             folder_alias + "/INNER.TXT=" + self.path("new.txt"),
+                             folder_alias + "/NEW.TXT=" + self.path("new.txt"), "README.TXT=" + self.path("new.txt")))
+        kept = {name: data for name, data in tree(out).items() if name != "readme.txt"}
+        # (options, answers): told to overwrite, then asked. Only the file of
+        # the same name in other letters is the entry's own, asked about and
+        # replaced.
+        for options, answers in [(["--overwrite"], b""), ([], b"y\n")]:
+            with self.subTest(options=options):
+                run = self.extract_into(out, kit, *options, stdin=answers)
+                self.assertRan(run, 1)
+                errors = run.stderr.decode()
+                self.assertIn(file_alias + " is another name (a short name) of longfilename.txt", errors)
+                self.assertEqual(errors.count(folder_alias + " is another name (a short name) of Long Folder Name"), 2)
+                self.assertEqual(errors.count("exists.  Overwrite it?"), 0 if options else 1)
+                if not options:
+                    self.assertIn(drive_path(os.path.join(out, "README.TXT")) + " exists.  Overwrite it?", errors)
+                self.assertEqual({name: data for name, data in tree(out).items() if name != "readme.txt"},
+                                 kept)
+                self.assertEqual(contents(os.path.join(out, "readme.txt")), b"from the kit\r\n")
+                write(os.path.join(out, "readme.txt"), b"old readme\r\n")
+
+    def test_no_link_is_written_through_or_replaced(self):
+        # Wine shows a Linux symbolic link as a link: those are the links
+        # made here (wine makes none of its own, nor junctions).
+        outside = self.path("outside")
+        os.mkdir(outside)
+        write(os.path.join(outside, "F.TXT"), b"outside\r\n")
+        out = self.path("out")
+        os.mkdir(out)
+        links = {"LINK": outside, "F.TXT": os.path.join(outside, "F.TXT"),
+                 "GONE": self.path("nowhere"), "GONE.TXT": self.path("nowhere.txt")}
+        for name, target in links.items():
+            os.symlink(target, os.path.join(out, name))
+        write(self.path("new.txt"), b"from the kit\r\n")
+        # Entries through a link to a folder (an existing file and a new
+        # one), in the place of a link to a file, and through and in the
+        # place of a link that leads nowhere.
+        entries = ["LINK/F.TXT", "LINK/NEW.TXT", "F.TXT", "GONE/NEW.TXT", "GONE.TXT"]
+        kit = self.path("K.EXE")
+        self.assertRan(linux("create", "-q", "--switches", "/P", kit,
+                             *[entry + "=" + self.path("new.txt") for entry in entries]))
+        for options in [["--overwrite"], []]:
+            with self.subTest(options=options):
+                run = self.extract_into(out, kit, *options)
+                self.assertRan(run, 1)
+                self.assertIn(b"0 files written", run.stdout)
+                for entry in entries:
+                    self.assertIn(b"out\\" + entry.replace("/", "\\").encode() + b": ", run.stderr)
+                self.assertEqual(tree(outside), {"F.TXT": (b"outside\r\n", int(os.stat(
+                    os.path.join(outside, "F.TXT")).st_mtime))})
+                self.assertEqual({name: os.readlink(os.path.join(out, name)) for name in os.listdir(out)}, links)
+
+
+class DeviceNames(WineTestCase):
+    """Names that are plain file names to DOS but devices to Windows are
+    refused before anything is written, with a message that says so."""
+
+    def test_entries_named_as_windows_devices_are_refused(self):
+        write(self.path("data.txt"), b"data\r\n")
+        names = ["COM5.TXT", "COM9", "LPT4.DOC", "LPT9", "CONIN$", "CONOUT$.DAT",
+                 "COM6/INSIDE.TXT", "COMXY.TXT", "LPTXY"]
+        kit = self.path("K.EXE")
+        self.assertRan(linux("create", "-q", "--switches", "/P", kit,
+                             *["%s=%s" % (name, self.path("data.txt")) for name in ["OK.TXT", "COM0", "LPT0.TXT"]],
+                             *[name + "=" + self.path("data.txt") for name in names]))
+        # COM and LPT with a superscript digit, written as UTF-8 in the kit
+        # (an entry's name is bytes, kept as they are).
+        image = contents(kit).replace(b"COMXY.TXT\0", "COM\u00b9.TXT".encode() + b"\0").replace(
+            b"LPTXY\0", "LPT\u00b3".encode() + b"\0")
+        write(kit, image)
+        names[-2:] = ["COM\u00b9.TXT", "LPT\u00b3"]
+        out = self.path("out")
+        run = windows("extract", "--overwrite", drive_path(kit), "-d", drive_path(out))
+        self.assertRan(run, 1)
+        shown = run.stdout.decode()
+        for name in names:
+            # Names are shown with bytes beyond ASCII escaped.
+            escaped = "".join(chr(b) if 0x20 <= b < 0x7F else "\\x%02x" % b for b in name.encode())
+            device = escaped.split("/")[0]
+            self.assertIn("refused  %s: %s is a device name on this system\n" % (escaped.replace("/", "\\"), device),
+                          shown)
+        # COM0 and LPT0 are no devices: files like any other.
+        self.assertIn("3 files written, 0 kept, %d not written" % len(names), shown)
+        self.assertEqual(sorted(os.listdir(out)), ["COM0", "LPT0.TXT", "OK.TXT"])
+
+    def test_kits_named_as_windows_devices_are_refused(self):
+        self.assertRan(linux("create", "-q", "--raw", self.path("A.ARC"), self.package))
+        kits = self.path("kits")
+        os.mkdir(kits)
+        stub = os.path.join(BUILD, "dos", "MELDOR.EXE")
+        names = ["COM5.EXE", "com9", "Lpt4.exe", "LPT9.KIT.EXE", "CONIN$", "conout$.exe", "COM\u00b2.EXE", "COM7 .EXE"]
+        for name in names:
+            out = drive_path(os.path.join(kits, name))
+            for command in [["create", "-q", out, drive_path(self.package)],
+                            ["join", drive_path(stub), drive_path(self.path("A.ARC")), "-o", out]]:
+                with self.subTest(name=name, command=command[0]):
+                    run = windows(*command)
+                    self.assertRan(run, 1)
+                    self.assertEqual(run.stderr.decode("utf-8"),
+                                     "meldor-pack: %s is a device name on this system; not written\n" % out)
+        self.assertNothingBeside(kits, [])
 
 
 class ElsewhereToo(WineTestCase):
