@@ -1,9 +1,14 @@
 # The Windows release: `cmake --build --preset windows --target package`
-# makes meldor-<version>-windows-x64.zip with meldor-pack.exe, the licence,
-# the README and the manual pages as plain text (rendered by groff).
+# makes meldor-<version>-windows-x64.zip with meldor-pack.exe, the DOS
+# programs MELDOR.EXE (for --stub and join) and ASKYN.EXE (for install batch
+# files), the licence, a quick start for Windows users (README-windows.txt)
+# and the manual pages, the last two as plain text with Windows line ends.
 install(TARGETS meldor-pack RUNTIME DESTINATION .)
+install(FILES ${DOS16_OUTPUT_DIR}/MELDOR.EXE ${DOS16_OUTPUT_DIR}/ASKYN.EXE DESTINATION .)
+configure_file(${PROJECT_SOURCE_DIR}/doc/README-windows.txt ${CMAKE_BINARY_DIR}/README-windows.txt @ONLY
+               NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/README-windows.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 
 find_program(MELDOR_GROFF groff REQUIRED)
 set(manual_texts "")

@@ -11,14 +11,17 @@ Usage: windows_pack_test.py --build BUILD --exe MELDOR-PACK.EXE --wine WINE
                             --prefix WINEPREFIX [unittest names...]"""
 
 import argparse
+import glob
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import time
 import unittest
+import zipfile
 from contextlib import contextmanager
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -329,6 +332,56 @@ class Wildcards(WineTestCase):
         self.assertRan(run, 3)
         self.assertIn("KIT?.EXE", run.stderr.decode())
         self.assertNotIn("KIT1.EXE", run.stderr.decode())
+
+
+class ReleaseZip(WineTestCase):
+    """The release zip as a Windows user meets it: what it holds, and the
+    quick start's commands run as written from the unpacked folder."""
+
+    def setUp(self):
+        super().setUp()
+        zips = glob.glob(os.path.join(os.path.dirname(EXE), "meldor-*-windows-x64.zip"))
+        self.assertEqual(len(zips), 1, zips)
+        with zipfile.ZipFile(zips[0]) as archive:
+            archive.extractall(self.path("unzipped"))
+        (top,) = os.listdir(self.path("unzipped"))
+        self.folder = self.path("unzipped", top)
+
+    def test_holds_the_programs_the_quick_start_and_the_manual(self):
+        self.assertEqual(sorted(os.listdir(self.folder)), ["ASKYN.EXE", "LICENSE.txt", "MELDOR.EXE",
+                                                           "README-windows.txt", "manual", "meldor-pack.exe"])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.folder, "manual"))),
+                         ["askyn.txt", "meldor-pack.txt", "meldor.txt"])
+        for program in ["MELDOR.EXE", "ASKYN.EXE"]:
+            built = os.path.join(BUILD, "dos", program)
+            if os.path.exists(built):
+                self.assertEqual(contents(os.path.join(self.folder, program)), contents(built), program)
+        quick_start = contents(os.path.join(self.folder, "README-windows.txt"))
+        quick_start.decode("ascii")
+        self.assertEqual(quick_start.count(b"\n"), quick_start.count(b"\r\n"))
+        self.assertNotIn(b"@", quick_start)  # every placeholder filled in
+
+    def test_quick_start_commands_as_written(self):
+        quick_start = contents(os.path.join(self.folder, "README-windows.txt")).decode("ascii")
+        # Words as cmd.exe splits them: a quoted one keeps its blanks.
+        commands = [re.findall(r'"[^"]*"|\S+', line) for line in quick_start.splitlines()
+                    if line.startswith("     meldor-pack ")]
+        self.assertEqual([words[1] for words in commands], ["create", "test", "extract"])
+        game = self.path("Ch\u00e2teau Quest")
+        shutil.copytree(PACKAGE, game)
+        exe = os.path.join(self.folder, "meldor-pack.exe")
+        for words in commands:
+            args = [drive_path(game) if word.startswith('"C:') else word for word in words[1:]]
+            run = subprocess.run([WINE, exe] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 cwd=self.folder, timeout=WINE_TIMEOUT, env=wine_environment())
+            self.assertRan(run)
+        self.assertEqual(tree_contents(os.path.join(self.folder, "try")), tree_contents(PACKAGE))
+        # The MELDOR.EXE beside it is the one meldor-pack.exe carries.
+        self.assertRan(subprocess.run([WINE, exe, "create", "-q", "--stub", "MELDOR.EXE", "STUB.EXE", drive_path(game)],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.folder,
+                                      timeout=WINE_TIMEOUT, env=wine_environment()))
+        self.assertEqual(linux("list", "--json", os.path.join(self.folder, "STUB.EXE")).stdout.replace(b"STUB.EXE", b""),
+                         linux("list", "--json", os.path.join(self.folder, "SETUP.EXE")).stdout.replace(b"SETUP.EXE", b""))
 
 
 class LeftOut(WineTestCase):
