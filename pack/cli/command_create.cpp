@@ -200,6 +200,11 @@ std::string pack_entries(const CreateOptions& options, const InputSet& inputs, c
                          const std::function<void(KitEntry&&)>& take, PackTotals& totals) {
   if (!options.quiet) {
     for (const std::string& line : inputs.excluded) std::fputs(verdict_line("skipped", line).c_str(), stdout);
+    if (!inputs.junk.empty()) {
+      std::string junk = "the usual junk (--keep-junk packs it):";
+      for (const std::string& path : inputs.junk) junk += (&path == &inputs.junk.front() ? " " : ", ") + path;
+      std::fputs(verdict_line("skipped", junk).c_str(), stdout);
+    }
     std::fputs(table_row("Name", NAME_WIDTH, figures("Method", "Packed", "Original", "Ratio")).c_str(), stdout);
   }
   uint64_t total_scanned = 0;
@@ -425,7 +430,7 @@ int create_archive(const CreateOptions& options) {
     }
     return fail(problem);
   }
-  InputSet inputs = collect_inputs(options.inputs, host_path(options.out), options.excludes);
+  InputSet inputs = collect_inputs(options.inputs, host_path(options.out), options.input_rules);
   if (const std::string warning = options.stub_kind == StubKind::DOS ? dos_kit_name_warning(options.out) : "";
       !warning.empty()) {
     warn(warning);

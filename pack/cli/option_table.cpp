@@ -46,7 +46,10 @@ constexpr OptionSpec OPTIONS[] = {
      "every entry dated DATE (\"1995-12-31 23:59:58\"); else SOURCE_DATE_EPOCH, when set, caps every file's time "
      "(taken in UTC), else the files' own times"},
     {Option::EXCLUDE, "--exclude", 0, "GLOB", REPEATABLE, CREATE,
-     "leave out files and folders whose name matches GLOB (or whose path below INPUT does, when GLOB holds a '/')"},
+     "leave out files and folders whose name matches GLOB (or whose path below INPUT does, when GLOB holds a '/' or "
+     "a '\\'; /NAME only NAME at the top)"},
+    {Option::KEEP_JUNK, "--keep-junk", 0, "", ONCE, CREATE,
+     "pack the usual junk too (Thumbs.db, desktop.ini, .DS_Store, *~, .git and the like), which is left out by default"},
     {Option::JOBS, "--jobs", 'j', "N", ONCE, CREATE,
      "pack N files at once (default: one per core); the kit is the same whatever N"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, CREATE, "no table, only warnings and errors"},

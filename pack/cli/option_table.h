@@ -34,7 +34,7 @@ enum class Option : uint8_t {
   HELP,
   // create
   HOST, STUB, RAW, COMMENT_FILE, ENTRY_COMMENT, COMMENT_ENCODING, METHOD, BEST, SWITCHES, FLAT, DESTINATION, VOLUME_SIZE,
-  DATE, EXCLUDE, JOBS,
+  DATE, EXCLUDE, KEEP_JUNK, JOBS,
   // list and test
   WIDE, TSV, JSON,
   // extract

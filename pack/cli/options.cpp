@@ -152,7 +152,7 @@ std::string parse_create_options(const Arguments& args, const char* source_date_
         }
         break;
       case Option::EXCLUDE:
-        options.excludes.push_back(value);
+        options.input_rules.excludes.push_back(value);
         break;
       case Option::JOBS: {
         char* end = nullptr;
@@ -177,6 +177,7 @@ std::string parse_create_options(const Arguments& args, const char* source_date_
   if (raw + host + stub > 1) return "--raw, --host and --stub exclude each other";
   options.stub_kind = raw ? StubKind::NONE : host ? StubKind::HOST : stub ? StubKind::FILE : StubKind::DOS;
   options.flat = line.given(Option::FLAT);
+  options.input_rules.keep_junk = line.given(Option::KEEP_JUNK);
   if (raw && (options.switches.value_or(0) != 0 || options.flat || !options.destination.empty() ||
               options.volume_size != 0)) {
     return "--switches, --flat, --destination and --volume-size need a program; a --raw archive has none";

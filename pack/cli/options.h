@@ -15,6 +15,7 @@
 #include "pack/cli/commands.h"
 #include "pack/kit/comment_files.h"
 #include "pack/kit/entry_dates.h"
+#include "pack/kit/inputs.h"
 #include "pack/kit/kit_program.h"
 #include "pack/kit/methods.h"
 #include "pack/kit/zip_tar.h"
@@ -39,7 +40,7 @@ struct CreateOptions {
   bool flat = false;                // --flat: no /P, whatever the package holds
   std::string destination;          // DOS form with its '\' at the end, as stored; empty for none
   uint64_t volume_size = 0;         // largest size of one volume; 0: one kit
-  std::vector<std::string> excludes;
+  InputRules input_rules;  // --exclude, --keep-junk
   unsigned jobs = 0;  // files packed at once; 0: one per core
   bool quiet = false;
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "dos/dos_name.h"
 #include "pack/kit/dos_names.h"
@@ -21,11 +22,40 @@ constexpr size_t MAX_STORED_PATH = 79;
 // NO_RECORD, which the extractor never applies.
 constexpr size_t MAX_ENTRIES = sfx::NO_RECORD - 1u;
 
+constexpr std::string_view USUAL_JUNK[] = {
+    "Thumbs.db", "ehthumbs.db", "desktop.ini", ".DS_Store", "._*", ".directory",  // file managers
+    "*~", "#*#", ".*.swp",                                                          // editors
+    ".git", ".gitignore", ".gitattributes", ".gitmodules", ".svn", ".hg", ".hgignore", ".bzr", "CVS",
+    "__MACOSX", ".Spotlight-V100", ".Trashes", ".fseventsd", "$RECYCLE.BIN",
+};
+
+// An --exclude pattern as it is matched: '\' a folder separator as '/', a
+// '/' at the start anchoring it at the input folder, one at the end dropped.
+struct Exclusion {
+  std::string given;
+  std::string pattern;
+  bool whole_path;
+};
+
+Exclusion exclusion(const std::string& given) {
+  std::string pattern = given;
+  std::replace(pattern.begin(), pattern.end(), '\\', '/');
+  const bool anchored = pattern.starts_with('/');
+  if (anchored) pattern.erase(0, 1);
+  if (pattern.ends_with('/')) pattern.pop_back();
+  return {given, pattern, anchored || pattern.find('/') != std::string::npos};
+}
+
 class InputCollector {
  public:
-  InputCollector(InputSet& set, const fs::path& output, const std::vector<std::string>& excludes)
-      : set_(set), output_given_(output), output_(canonical_or_empty(output)), excludes_(excludes) {}
+  InputCollector(InputSet& set, const fs::path& output, const InputRules& rules)
+      : set_(set), output_given_(output), output_(canonical_or_empty(output)), keep_junk_(rules.keep_junk) {
+    for (const std::string& given : rules.excludes) exclusions_.push_back(exclusion(given));
+  }
 
+  // Notes the HOSTPATH of a DOSPATH=HOSTPATH input, which the other
+  // inputs' folders then leave out.
+  void note_placed(const std::string& input);
   void add_input(const std::string& input, bool alone);
 
  private:
@@ -33,6 +63,8 @@ class InputCollector {
   bool is_output(const fs::path& file) const;
   bool holds_output(const fs::path& directory) const;
   bool excluded(const fs::path& path, const std::string& below_input);
+  bool junk(const fs::path& path);
+  bool placed_elsewhere(const fs::path& path) const;
   void add_directory(const fs::path& directory, const std::string& stored_path, const std::string& below_input);
   void add_file(const fs::path& file, const std::string& stored_path, const std::string& name);
   bool member_excluded(const fs::path& archive, const std::string& member_path);
@@ -43,9 +75,35 @@ class InputCollector {
   InputSet& set_;
   const fs::path output_given_;
   const fs::path output_;  // canonical; empty when it does not exist yet
-  const std::vector<std::string>& excludes_;
+  const bool keep_junk_;
+  std::vector<Exclusion> exclusions_;
+  std::map<fs::path, std::set<fs::path>> placed_;  // HOSTPATHs placed by DOSPATH, canonical, by file name
   std::map<std::string, fs::path> archive_names_;  // stored path + name -> first source
 };
+
+void InputCollector::note_placed(const std::string& input) {
+  const size_t equals = input.find('=');
+  if (equals == std::string::npos) return;
+  const fs::path canonical = canonical_or_empty(host_path(input.substr(equals + 1)));
+  if (!canonical.empty()) placed_[canonical.filename()].insert(canonical);
+}
+
+bool InputCollector::placed_elsewhere(const fs::path& path) const {
+  const auto named = placed_.find(path.filename());
+  return named != placed_.end() && named->second.count(canonical_or_empty(path)) != 0;
+}
+
+bool InputCollector::junk(const fs::path& path) {
+  if (keep_junk_) return false;
+  const std::string name = path_text(path.filename());
+  for (const std::string_view pattern : USUAL_JUNK) {
+    if (matches_glob(pattern, name, false)) {
+      set_.junk.push_back(path_text(path));
+      return true;
+    }
+  }
+  return false;
+}
 
 fs::path InputCollector::canonical_or_empty(const fs::path& path) {
   std::error_code error;
@@ -72,10 +130,9 @@ bool InputCollector::holds_output(const fs::path& directory) const {
 
 bool InputCollector::excluded(const fs::path& path, const std::string& below_input) {
   const std::string name = path_text(path.filename());
-  for (const std::string& pattern : excludes_) {
-    const bool whole_path = pattern.find('/') != std::string::npos;
-    if (matches_glob(pattern, whole_path ? below_input : name, whole_path)) {
-      set_.excluded.push_back(path_text(path) + " (--exclude " + pattern + ")");
+  for (const Exclusion& rule : exclusions_) {
+    if (matches_glob(rule.pattern, rule.whole_path ? below_input : name, rule.whole_path)) {
+      set_.excluded.push_back(path_text(path) + " (--exclude " + rule.given + ")");
       return true;
     }
   }
@@ -130,13 +187,13 @@ bool InputCollector::member_excluded(const fs::path& archive, const std::string&
   std::string below;
   for (const char c : member_path) {
     if (dos::is_path_separator(c)) {
-      if (!below.empty() && excluded(archive / below, below)) return true;
+      if (!below.empty() && (excluded(archive / below, below) || junk(archive / below))) return true;
       below += '/';
     } else {
       below += c;
     }
   }
-  return excluded(archive / below, below);
+  return excluded(archive / below, below) || junk(archive / below);
 }
 
 // The files a zip or tar holds, each under its DOS name below
@@ -192,7 +249,10 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   std::error_code error;
   if (!list_folder(directory, entries, error)) return problem(directory, "cannot be read: " + error.message());
   for (const FolderEntry& entry : entries) {
-    if (excluded(entry.path, below_input + path_text(entry.path.filename()))) continue;
+    if (excluded(entry.path, below_input + path_text(entry.path.filename())) || junk(entry.path) ||
+        placed_elsewhere(entry.path)) {
+      continue;
+    }
     if (!entry.is_folder) {
       files.push_back(entry.path);
     } else if (entry.is_link) {
@@ -240,18 +300,26 @@ void InputCollector::add_file(const fs::path& file, const std::string& stored_pa
 
 }  // namespace
 
-InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& output,
-                        const std::vector<std::string>& excludes) {
+std::span<const std::string_view> usual_junk() { return USUAL_JUNK; }
+
+InputSet collect_inputs(const std::vector<std::string>& inputs, const fs::path& output, const InputRules& rules) {
   InputSet set;
-  InputCollector collector(set, output, excludes);
+  InputCollector collector(set, output, rules);
+  for (const std::string& input : inputs) collector.note_placed(input);
   for (const std::string& input : inputs) collector.add_input(input, inputs.size() == 1);
-  std::sort(set.excluded.begin(), set.excluded.end());
   // A folder left out of a zip or tar is noted for each of its files.
-  set.excluded.erase(std::unique(set.excluded.begin(), set.excluded.end()), set.excluded.end());
+  for (std::vector<std::string>* left_out : {&set.excluded, &set.junk}) {
+    std::sort(left_out->begin(), left_out->end());
+    left_out->erase(std::unique(left_out->begin(), left_out->end()), left_out->end());
+  }
   // A kit of no file installs nothing; it is no kit to ship.
   if (set.files.empty() && set.problems.empty()) {
-    set.problems.push_back(set.excluded.empty() ? "nothing to pack: the INPUTs hold no file"
-                                                : "nothing to pack: --exclude leaves out every file of the INPUTs");
+    const char* what = !set.excluded.empty() && !set.junk.empty()
+                           ? "--exclude and the usual junk (--keep-junk packs it) leave out every file of the INPUTs"
+                       : !set.excluded.empty() ? "--exclude leaves out every file of the INPUTs"
+                       : !set.junk.empty()     ? "the INPUTs hold only the usual junk, left out (--keep-junk packs it)"
+                                               : "the INPUTs hold no file";
+    set.problems.push_back(std::string("nothing to pack: ") + what);
   }
   if (set.files.size() > MAX_ENTRIES) {
     set.problems.push_back(std::to_string(set.files.size()) + " files, more than the " + std::to_string(MAX_ENTRIES) +

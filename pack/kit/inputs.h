@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,19 @@ struct InputSet {
   std::vector<std::string> problems;  // one line per offending file or limit
   std::vector<std::string> warnings;  // what was left out without stopping create
   std::vector<std::string> excluded;  // one line per file or folder an exclusion left out
+  std::vector<std::string> junk;      // each file or folder left out as the usual junk
 };
+
+// What leaves files of the INPUTs out: the shell wildcards of --exclude, and
+// unless `keep_junk`, the usual junk that hosts and tools leave in folders.
+struct InputRules {
+  std::vector<std::string> excludes;
+  bool keep_junk = false;
+};
+
+// The names of the usual junk, as wildcards of names: thumbnail caches,
+// folder settings, editor backups, version control folders.
+std::span<const std::string_view> usual_junk();
 
 // What the INPUTs put in the package. A file goes in under its own name at
 // the package's root; a folder's files go in with stored paths for its
@@ -47,17 +60,21 @@ struct InputSet {
 // folder's own name. DOSPATH=HOSTPATH (split at the first '=', which no DOS
 // name holds) stores a file as DOSPATH (into the folder DOSPATH when it ends
 // in '\') and a folder's files below DOSPATH ("" for the root).
+// A file or folder that a DOSPATH=HOSTPATH INPUT names is left out of the
+// other INPUTs' folders, so that it goes in once, under its DOSPATH.
 // An INPUT that is `output` or a folder that holds it is a problem; a link
 // inside a folder to `output` is left out. Symbolic links to directories
 // inside an input directory are not followed (a link to a folder above would
 // repeat the tree for ever); each is a warning. A file or folder that
-// matches one of `excludes` is left out with its folder's contents before
-// its name is checked: a pattern without '/' is matched against the name
-// alone, one with '/' against the path below the input folder
-// ("DOCS/*.BAK"), letters in either case. Inputs that leave no file are a
-// problem: there is nothing to pack.
+// matches one of the rules' excludes is left out with its folder's contents
+// before its name is checked: '\' and '/' both part folders; a pattern
+// without one is matched against the name alone, one with one against the
+// path below the input folder ("DOCS/*.BAK"; "/NAME" for NAME at the top
+// only), letters in either case. Within folders and zips and tars the usual
+// junk is left out too, unless the rules keep it. Inputs that leave no file
+// are a problem: there is nothing to pack.
 InputSet collect_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& output,
-                        const std::vector<std::string>& excludes = {});
+                        const InputRules& rules = {});
 
 // A zip or tar given to `create` as an INPUT: its files, named as DOS names
 // by the same rules as files on disk, with their dates.

@@ -405,6 +405,22 @@ class CreateFromZipOrTar(ZipAndTar):
                          ["DATA\\LEVEL1.DAT", "DOCS\\README.TXT", "SETUP.EXE"])
         self.assertEqual(made.stdout.decode().count("--exclude Long Folder"), 1, made.stdout)
 
+    def test_the_usual_junk_of_a_zip_made_on_a_mac_stays_out(self):
+        self.release()
+        write(self.path("rel", ".DS_Store"), b"finder")
+        write(self.path("rel", "__MACOSX", "._setup.exe"), b"resource fork")
+        write(self.path("rel", "docs", "Thumbs.db"), b"thumbnails")
+        self.assertOk(tool("zip", "-qr", self.path("release.zip"), ".", cwd=self.path("rel")))
+        kit = self.path("KIT.EXE")
+        made = pack("create", kit, self.path("release.zip"))
+        self.assertOk(made)
+        self.assertEqual(sorted(e["path"] for e in json.loads(pack("list", "--json", kit).stdout)["entries"]),
+                         ["DATA\\LEVEL1.DAT", "DOCS\\README.TXT", "SETUP.EXE"])
+        notes = [line for line in made.stdout.decode().splitlines() if line.startswith("skipped")]
+        zipped = self.path("release.zip")
+        self.assertEqual(notes, ["skipped  the usual junk (--keep-junk packs it): %s/.DS_Store, %s/__MACOSX, %s/docs/Thumbs.db"
+                                 % (zipped, zipped, zipped)])
+
     def test_a_file_named_zip_that_is_none_is_a_problem(self):
         write(self.path("notes.zip"), b"these are notes, not a zip")
         refused = pack("create", self.path("KIT.EXE"), self.path("notes.zip"))

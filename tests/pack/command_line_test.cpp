@@ -12,6 +12,7 @@
 #include "pack/cli/option_table.h"
 #include "pack/cli/options.h"
 #include "pack/cli/usage_text.h"
+#include "pack/kit/inputs.h"
 #include "pack/platform/host_system.h"
 
 namespace pack {
@@ -39,7 +40,7 @@ struct Case {
 
 TEST(CommandLine, CreateOptions) {
   const auto describe = [](const CreateOptions& o) {
-    return "out=" + o.out + " inputs=" + joined(o.inputs) + " excludes=" + joined(o.excludes) +
+    return "out=" + o.out + " inputs=" + joined(o.inputs) + " excludes=" + joined(o.input_rules.excludes) +
            " method=" + std::to_string(static_cast<int>(o.method)) + " jobs=" + std::to_string(o.jobs) +
            (o.quiet ? " quiet" : "") + (o.effort == codecs::Effort::BEST ? " best" : "") +
            (o.comment_file ? " comment=" + *o.comment_file : "");
@@ -316,6 +317,22 @@ TEST(OptionTable, TheManualPageTellsTheOptionsOfEachCommandAndNoOthers) {
     }
   }
   EXPECT_EQ(manual, table);
+}
+
+// --keep-junk's entry names every name of the usual junk, as the manual
+// page writes it.
+TEST(OptionTable, TheManualPageNamesTheUsualJunk) {
+  std::ifstream file(MELDOR_MANUAL_PAGE);
+  std::stringstream whole;
+  whole << file.rdbuf();
+  const std::string page = whole.str();
+  for (const std::string_view name : usual_junk()) {
+    std::string written;
+    for (const char c : name) written += c == '-' ? std::string("\\-") : std::string(1, c);
+    const bool named = page.find(" " + written + " ") != std::string::npos ||
+                       page.find(" " + written + "\n") != std::string::npos;
+    EXPECT_TRUE(named) << name;
+  }
 }
 
 }  // namespace

@@ -164,6 +164,92 @@ class FlatKits(Workspace):
         self.assertOk(pack("create", "-q", "--raw", self.path("a.arc"), self.path("in")))
 
 
+class PlacedAndLeftOut(Workspace):
+    def make_package(self):
+        for name in ("Read Me.txt", "A.TXT", "OLD.TXT", "SUB/OLD.TXT", "SUB/B.TXT", "Long Folder/C.TXT"):
+            write(self.path("pkg", name), name.encode())
+
+    def test_a_file_or_folder_placed_by_its_own_input_leaves_the_folder_walk(self):
+        self.make_package()
+        pkg = self.path("pkg")
+        renames = ["LISEZMOI.TXT=" + self.path("pkg", "Read Me.txt"), "EXTRA=" + self.path("pkg", "Long Folder")]
+        # (inputs, entries)
+        cases = [
+            ([pkg] + renames, ["EXTRA\\C.TXT", "LISEZMOI.TXT", "PKG\\A.TXT", "PKG\\OLD.TXT", "PKG\\SUB\\B.TXT",
+                               "PKG\\SUB\\OLD.TXT"]),
+            (["=" + pkg, "DOCS\\LISEZMOI.TXT=" + self.path("pkg", "Read Me.txt"),
+              "EXTRA=" + self.path("pkg", "Long Folder")],
+             ["A.TXT", "DOCS\\LISEZMOI.TXT", "EXTRA\\C.TXT", "OLD.TXT", "SUB\\B.TXT", "SUB\\OLD.TXT"]),
+            # a placed file named by another path to it
+            (["=" + pkg, "LISEZMOI.TXT=" + self.path("pkg", "SUB", "..", "Read Me.txt"), "EXTRA=" + pkg + "/Long Folder/"],
+             ["A.TXT", "EXTRA\\C.TXT", "LISEZMOI.TXT", "OLD.TXT", "SUB\\B.TXT", "SUB\\OLD.TXT"]),
+        ]
+        for inputs, entries in cases:
+            with self.subTest(inputs=inputs):
+                run = pack("create", "-q", "--raw", self.path("a.arc"), *inputs)
+                self.assertOk(run)
+                self.assertEqual(listed_names(self.path("a.arc")), entries)
+        # Without the renames the walk meets the names DOS cannot hold.
+        refused = pack("create", "-q", "--raw", self.path("b.arc"), pkg)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn(b"Read Me.txt: not a DOS name", refused.stderr)
+
+    def test_exclude_takes_paths_below_the_input_folder_on_either_separator(self):
+        self.make_package()
+        every = {"A.TXT", "OLD.TXT", "SUB\\OLD.TXT", "SUB\\B.TXT", "LISEZMOI.TXT", "EXTRA\\C.TXT"}
+        # (globs, entries left out)
+        cases = [
+            (["OLD.TXT"], {"OLD.TXT", "SUB\\OLD.TXT"}),
+            (["sub/OLD.TXT"], {"SUB\\OLD.TXT"}),
+            (["sub\\old.txt"], {"SUB\\OLD.TXT"}),
+            (["/OLD.TXT"], {"OLD.TXT"}),
+            (["\\OLD.TXT"], {"OLD.TXT"}),
+            (["/SUB/"], {"SUB\\OLD.TXT", "SUB\\B.TXT"}),
+            (["S*/*.TXT"], {"SUB\\OLD.TXT", "SUB\\B.TXT"}),
+            # the top's files of each input folder, not SUB's; a file given as an INPUT is matched by its host name
+            (["/*.TXT"], {"A.TXT", "OLD.TXT", "LISEZMOI.TXT", "EXTRA\\C.TXT"}),
+            (["/OLD.TXT", "/A.TXT"], {"A.TXT", "OLD.TXT"}),
+        ]
+        for globs, left_out in cases:
+            with self.subTest(globs=globs):
+                options = [word for glob in globs for word in ("--exclude", glob)]
+                run = pack("create", "-q", "--raw", *options, self.path("a.arc"), "=" + self.path("pkg"),
+                           "LISEZMOI.TXT=" + self.path("pkg", "Read Me.txt"), "EXTRA=" + self.path("pkg", "Long Folder"))
+                self.assertOk(run)
+                self.assertEqual(set(listed_names(self.path("a.arc"))), every - left_out)
+
+    def test_the_usual_junk_stays_out_with_one_note_unless_kept(self):
+        for name in ("A.TXT", "Thumbs.db", "desktop.ini", "SUB/B.TXT", "SUB/THUMBS.DB"):
+            write(self.path("pkg", name), name.encode())
+        for name in (".DS_Store", "README.TXT~", "#NOTES.TXT#", ".git/config", ".gitignore", "SUB/.B.TXT.swp"):
+            write(self.path("odd", name), name.encode())
+        write(self.path("odd", "C.TXT"), b"c")
+        pkg, odd = self.path("pkg"), self.path("odd")
+        junk = ["%s/Thumbs.db" % pkg, "%s/desktop.ini" % pkg, "%s/SUB/THUMBS.DB" % pkg, "%s/#NOTES.TXT#" % odd,
+                "%s/.DS_Store" % odd, "%s/.git" % odd, "%s/.gitignore" % odd, "%s/README.TXT~" % odd,
+                "%s/SUB/.B.TXT.swp" % odd]
+        made = pack("create", "--raw", self.path("a.arc"), pkg, odd)
+        self.assertOk(made)
+        self.assertEqual(listed_names(self.path("a.arc")), ["ODD\\C.TXT", "PKG\\A.TXT", "PKG\\SUB\\B.TXT"])
+        notes = [line for line in made.stdout.decode().splitlines() if line.startswith("skipped")]
+        self.assertEqual(notes, ["skipped  the usual junk (--keep-junk packs it): " + ", ".join(sorted(junk))])
+        self.assertEqual(pack("create", "-q", "--raw", self.path("a.arc"), pkg, odd).stdout, b"")
+        # Kept on purpose, junk with DOS names goes in; the rest is named as no DOS name.
+        self.assertOk(pack("create", "--raw", "--keep-junk", self.path("a.arc"), pkg))
+        self.assertEqual(listed_names(self.path("a.arc")), ["A.TXT", "DESKTOP.INI", "SUB\\B.TXT", "SUB\\THUMBS.DB",
+                                                           "THUMBS.DB"])
+        refused = pack("create", "--raw", "--keep-junk", self.path("b.arc"), odd)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn((".DS_Store: not a DOS name").encode(), refused.stderr)
+        # A folder of junk alone is nothing to pack.
+        write(self.path("only", "Thumbs.db"), b"t")
+        nothing = pack("create", "--raw", self.path("c.arc"), self.path("only"))
+        self.assertEqual(nothing.returncode, 1)
+        self.assertIn(b"nothing to pack: the INPUTs hold only the usual junk, left out (--keep-junk packs it)",
+                      nothing.stderr)
+        self.assertFalse(os.path.exists(self.path("c.arc")))
+
+
 class NothingToPack(Workspace):
     def test_inputs_that_leave_no_file_are_refused_and_nothing_is_written(self):
         os.makedirs(self.path("empty"))
