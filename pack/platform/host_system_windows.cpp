@@ -338,6 +338,7 @@ std::string windows_name_problem(const std::wstring& name) {
       return "the name " + shown + " holds a character Windows names cannot hold";
     }
   }
+  if (is_host_device_name(path_text(name))) return "the name " + shown + " is a device name on this system";
   if (name.size() > LONGEST_NAME) {
     return "a name of " + std::to_string(name.size()) + " characters, longer than the " +
            std::to_string(LONGEST_NAME) + " a Windows name may have";

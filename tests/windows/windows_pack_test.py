@@ -489,6 +489,7 @@ class BadHostPaths(WineTestCase):
             ("a stream's colon", "w\\q9:x", 'the name "q9:x" holds a character'),
             ("a file on the way back from a missing folder", w + "\\qa\\..\\file\\x", " is a file, not a folder"),
             ("a name too long", w + "\\qb\\" + "x" * 256, "a name of 256 characters"),
+            ("a device name on the way", w + "\\qc\\COM5.DIR\\x", 'the name "COM5.DIR" is a device name'),
         ]
         for name, folder, reason in cases:
             with self.subTest(name):
