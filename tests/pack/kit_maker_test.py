@@ -493,7 +493,7 @@ class Volumes(Workspace):
         stub[stub.index(b"MELDSFX\x1b") + 24] = 0xC0
         write(self.path("OLD"), bytes(stub))
         args = ["--volume-size", str(len(stub) + 1024 + 40000), self.path("SETUP.EXE"), self.path("in")]
-        self.assertOk(pack("create", "--stub", self.path("OLD"), "--volume-size", str(10 ** 6), *args[2:]))
+        self.assertOk(pack("create", "--stub", self.path("OLD"), "--volume-size", str(len(stub) + 10 ** 6), *args[2:]))
         os.remove(self.path("SETUP.EXE"))
         run = pack("create", "--stub", self.path("OLD"), *args)
         self.assertEqual(run.returncode, 1)
@@ -598,7 +598,7 @@ class Volumes(Workspace):
                 self.make_package([400000, 300000, 5000, 900000])
                 out = self.path(size, "SETUP.EXE")
                 os.makedirs(os.path.dirname(out))
-                self.assertOk(pack("create", "--host", "--volume-size", size, out, self.path("in")))
+                self.assertOk(pack("create", "--volume-size", size, out, self.path("in")))
                 volumes = sorted(name for name in os.listdir(self.path(size)) if name.endswith(".EXE"))
                 self.assertGreater(len(volumes), 2)
                 for volume in volumes:
