@@ -6,6 +6,7 @@
 
 #include "pack/cli/commands.h"
 #include "pack/kit/dates.h"
+#include "pack/kit/entry_choice.h"
 #include "pack/kit/safe_paths.h"
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
@@ -67,8 +68,10 @@ int run_convert(const Arguments& args) {
     return fail(options.out + " is the same file as " + archive_shown(options.archive) +
                 ", the kit to convert; write the conversion to another file");
   }
-  const ArchiveFile archive = open_kit(options.archive);
+  ArchiveFile archive = open_kit(options.archive);
   if (!archive.error.empty()) return not_a_kit(archive.error);
+  EntrySelection selection({}, options.filter);
+  keep_chosen_entries(archive.scan, selection);
   const ArchiveInspection& scan = archive.scan;
   warn_of_lost_comments(options, scan);
 

@@ -9,7 +9,7 @@
 
 #include "pack/cli/commands.h"
 #include "pack/kit/dates.h"
-#include "pack/kit/dos_wildcards.h"
+#include "pack/kit/entry_choice.h"
 #include "pack/kit/safe_paths.h"
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
@@ -77,7 +77,7 @@ class ArchiveExtraction {
 
   // Writes the chosen entries, reporting each, and then the archive's tally;
   // a folder that cannot be made or opened ends it there.
-  Outcome run(const std::string& path, const ArchiveFile& archive);
+  Outcome run(const std::string& path, ArchiveFile& archive);
 
  private:
   enum class FolderState { UNTRIED, USABLE, UNUSABLE };
@@ -186,15 +186,16 @@ bool ArchiveExtraction::write_file(const InspectedEntry& entry, const std::vecto
   return error.empty();
 }
 
-Outcome ArchiveExtraction::run(const std::string& path, const ArchiveFile& archive) {
-  EntrySelection selection(options_.names);
+Outcome ArchiveExtraction::run(const std::string& path, ArchiveFile& archive) {
+  EntrySelection selection(options_.names, options_.filter);
+  keep_chosen_entries(archive.scan, selection);
   // The parts of a file larger than a volume go out as that file.
   for (const InspectedEntry& entry : archive.scan.entries) {
-    if (entry.part.number == 0 && selection.chooses(entry.stored_path, entry.name)) extract_one(entry);
+    if (entry.part.number == 0) extract_one(entry);
     if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
   }
   for (const JoinedFile& file : joined_files(archive.scan)) {
-    if (selection.chooses(file.stored_path, file.name)) extract_joined(file);
+    extract_joined(file);
     if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
   }
   for (const DamageReport& damage : archive.scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), report_);
@@ -207,12 +208,12 @@ Outcome ArchiveExtraction::run(const std::string& path, const ArchiveFile& archi
   return tally_.failed == 0 && archive.scan.damage.empty() ? Outcome::SOUND : Outcome::FAULTS;
 }
 
-// The folder an archive goes into: -d DIR, or with --each DIR/KITNAME, the
+// The folder an archive goes into: -d DIR, or with --each (and no -p) DIR/KITNAME, the
 // archive's name without its extension. Empty when that name is empty or
 // only dots, which would name DIR itself or a folder above it ("..EXE" and
 // "...EXE" give "." and "..").
 fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
-  if (!options.each) return options.folder;
+  if (!options.each || options.to_output) return options.folder;
   const fs::path name = host_path(archive).stem();
   const bool only_dots = name.native().find_first_not_of(fs::path::value_type('.')) == fs::path::string_type::npos;
   return only_dots ? fs::path() : options.folder / name;
@@ -248,12 +249,13 @@ int run_extract(const Arguments& args) {
                                    path_text(options.folder) + "; rename the kit"));
       continue;
     }
-    if (const std::optional<FileIdentity> used = file_identity(folder); used && folders.contains(*used)) {
+    if (const std::optional<FileIdentity> used = file_identity(folder);
+        !options.to_output && used && folders.contains(*used)) {
       worst = std::max(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " +
                                    folders.at(*used) + "'s folder; extract it alone"));
       continue;
     }
-    const ArchiveFile archive = open_kit(path);
+    ArchiveFile archive = open_kit(path);
     if (!archive.error.empty()) {
       worst = std::max(worst, not_a_kit(archive.error));
       continue;

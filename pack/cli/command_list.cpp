@@ -7,6 +7,7 @@
 #include "pack/cli/commands.h"
 #include "pack/cli/json_documents.h"
 #include "pack/kit/dates.h"
+#include "pack/kit/entry_choice.h"
 #include "pack/kit/kit_reading.h"
 #include "pack/kit/volume_sets.h"
 #include "pack/cli/options.h"
@@ -128,12 +129,14 @@ void print_tsv(const std::string& path, const ArchiveInspection& scan) {
 }
 
 int list_one(const std::string& path, const ListOptions& options) {
-  const ArchiveFile archive = open_kit(path);
+  ArchiveFile archive = open_kit(path);
   if (!archive.error.empty()) {
     if (options.style == ListStyle::JSON) print_error_document(path, archive.error);
     std::fflush(stdout);
     return not_a_kit(archive.error);
   }
+  EntrySelection selection({}, options.filter);
+  keep_chosen_entries(archive.scan, selection);
   switch (options.style) {
     case ListStyle::TABLE: print_table(archive, options.wide); break;
     case ListStyle::TSV: print_tsv(path, archive.scan); break;

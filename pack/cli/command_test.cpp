@@ -5,6 +5,7 @@
 
 #include "pack/cli/commands.h"
 #include "pack/cli/json_documents.h"
+#include "pack/kit/entry_choice.h"
 #include "pack/kit/kit_reading.h"
 #include "pack/kit/volume_sets.h"
 #include "pack/cli/options.h"
@@ -38,12 +39,14 @@ void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& 
 }
 
 int test_one(const std::string& path, const TestOptions& options) {
-  const ArchiveFile archive = open_kit(path);
+  ArchiveFile archive = open_kit(path);
   if (!archive.error.empty()) {
     if (options.json) print_error_document(path, archive.error);
     std::fflush(stdout);
     return not_a_kit(archive.error);
   }
+  EntrySelection selection({}, options.filter);
+  keep_chosen_entries(archive.scan, selection);
   std::vector<EntryVerdict> verdicts;
   size_t bad = 0;
   for (const InspectedEntry& entry : archive.scan.entries) {

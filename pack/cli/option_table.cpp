@@ -10,6 +10,9 @@ constexpr CommandSet EXTRACT = command_bit(Command::EXTRACT);
 constexpr CommandSet CONVERT = command_bit(Command::CONVERT);
 constexpr CommandSet JOIN = command_bit(Command::JOIN);
 
+// The commands that read a kit's entries.
+constexpr CommandSet READERS = static_cast<CommandSet>(LIST | TEST | EXTRACT | CONVERT);
+
 constexpr bool ONCE = false;
 constexpr bool REPEATABLE = true;
 
@@ -45,14 +48,20 @@ constexpr OptionSpec OPTIONS[] = {
     {Option::DATE, "--date", 0, "DATE", ONCE, CREATE,
      "every entry dated DATE (\"1995-12-31 23:59:58\"); else SOURCE_DATE_EPOCH, when set, caps every file's time "
      "(taken in UTC), else the files' own times"},
-    {Option::EXCLUDE, "--exclude", 0, "GLOB", REPEATABLE, CREATE,
-     "leave out files and folders whose name matches GLOB (or whose path below INPUT does, when GLOB holds a '/' or "
-     "a '\\'; /NAME only NAME at the top)"},
+    {Option::EXCLUDE, "--exclude", 0, "PATTERN", REPEATABLE, CREATE,
+     "leave out files and folders whose name matches the shell pattern PATTERN (or whose path below INPUT does, "
+     "when PATTERN holds a '/' or a '\\'; /NAME only NAME at the top)"},
     {Option::KEEP_JUNK, "--keep-junk", 0, "", ONCE, CREATE,
      "pack the usual junk too (Thumbs.db, desktop.ini, .DS_Store, *~, .git and the like), which is left out by default"},
     {Option::JOBS, "--jobs", 'j', "N", ONCE, CREATE,
      "pack N files at once (default: one per core); the kit is the same whatever N"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, CREATE, "no table, only warnings and errors"},
+
+    {Option::INCLUDE, "--include", 0, "PATTERN", REPEATABLE, READERS,
+     "only the entries that match PATTERN (DOS wildcards, as NAME; against the stored path when PATTERN holds a '\\' "
+     "or '/')"},
+    {Option::EXCLUDE, "--exclude", 0, "PATTERN", REPEATABLE, READERS,
+     "leave out the entries that match PATTERN, even those that --include or a NAME chose"},
 
     {Option::WIDE, "--wide", 0, "", ONCE, LIST, "a name column as wide as the longest name"},
     {Option::TSV, "--tsv", 0, "", ONCE, LIST,

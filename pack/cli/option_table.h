@@ -35,6 +35,8 @@ enum class Option : uint8_t {
   // create
   HOST, STUB, RAW, COMMENT_FILE, ENTRY_COMMENT, COMMENT_ENCODING, METHOD, BEST, SWITCHES, FLAT, DESTINATION, VOLUME_SIZE,
   DATE, EXCLUDE, KEEP_JUNK, JOBS,
+  // list, test, extract and convert
+  INCLUDE,
   // list and test
   WIDE, TSV, JSON,
   // extract

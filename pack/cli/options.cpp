@@ -87,6 +87,16 @@ bool parse_epoch(const char* text, int64_t& seconds) {
   return true;
 }
 
+// The --include and --exclude patterns of a command that reads entries.
+EntryFilter filter_of(const CommandLine& line) {
+  EntryFilter filter;
+  for (const GivenOption& given : line.options) {
+    if (given.option == Option::INCLUDE) filter.includes.push_back(given.value);
+    if (given.option == Option::EXCLUDE) filter.excludes.push_back(given.value);
+  }
+  return filter;
+}
+
 }  // namespace
 
 std::string parse_create_options(const Arguments& args, const char* source_date_epoch, CreateOptions& options) {
@@ -209,6 +219,7 @@ std::string parse_list_options(const Arguments& args, ListOptions& options) {
     }
   }
   options.wide = line.given(Option::WIDE);
+  options.filter = filter_of(line);
   Arguments archives;
   if (std::string problem = expand_path_arguments(line.positional, archives); !problem.empty()) return problem;
   return take_archive_arguments(archives, Command::LIST, options.archives);
@@ -219,6 +230,7 @@ std::string parse_test_options(const Arguments& args, TestOptions& options) {
   if (!line.mistake.empty()) return line.mistake;
   options.quiet = line.given(Option::QUIET);
   options.json = line.given(Option::JSON);
+  options.filter = filter_of(line);
   Arguments archives;
   if (std::string problem = expand_path_arguments(line.positional, archives); !problem.empty()) return problem;
   return take_archive_arguments(archives, Command::TEST, options.archives);
@@ -241,8 +253,8 @@ std::string parse_extract_options(const Arguments& args, ExtractOptions& options
   options.each = line.given(Option::EACH);
   options.keep_damaged = line.given(Option::KEEP_DAMAGED);
   options.quiet = line.given(Option::QUIET);
+  options.filter = filter_of(line);
   const Arguments& positional = line.positional;
-  if (options.each && options.to_output) return "-p writes to standard output; --each to folders";
   if (options.each) {
     if (std::find(positional.begin(), positional.end(), "-") != positional.end()) {
       return "--each names each folder after its ARCHIVE, and - has no name";
@@ -266,6 +278,7 @@ std::string parse_convert_options(const Arguments& args, ConvertOptions& options
   const CommandLine line = parse_command_line(Command::CONVERT, args);
   if (!line.mistake.empty()) return line.mistake;
   options.quiet = line.given(Option::QUIET);
+  options.filter = filter_of(line);
   if (line.positional.size() != 2) return "convert wants an ARCHIVE and an OUT";
   options.archive = line.positional[0];
   options.out = line.positional[1];

@@ -14,6 +14,7 @@
 
 #include "pack/cli/commands.h"
 #include "pack/kit/comment_files.h"
+#include "pack/kit/dos_wildcards.h"
 #include "pack/kit/entry_dates.h"
 #include "pack/kit/inputs.h"
 #include "pack/kit/kit_program.h"
@@ -54,6 +55,7 @@ enum class ListStyle { TABLE, TSV, JSON };
 struct ListOptions {
   ListStyle style = ListStyle::TABLE;
   bool wide = false;
+  EntryFilter filter;
   Arguments archives;
 };
 
@@ -62,6 +64,7 @@ std::string parse_list_options(const Arguments& args, ListOptions& options);
 struct TestOptions {
   bool quiet = false;  // only failures and the summary
   bool json = false;
+  EntryFilter filter;
   Arguments archives;
 };
 
@@ -74,6 +77,7 @@ struct ExtractOptions {
   std::filesystem::path folder = ".";
   Overwrite overwrite = Overwrite::ASK;
   std::vector<std::string> names;  // wildcards; none chooses every entry
+  EntryFilter filter;
   bool each = false;               // every archive into a folder of its own
   bool to_output = false;          // -p: the bytes to standard output
   bool keep_damaged = false;
@@ -86,6 +90,7 @@ struct ConvertOptions {
   std::string archive;
   std::string out;
   ZipTarFormat format = ZipTarFormat::ZIP;
+  EntryFilter filter;
   bool quiet = false;
 };
 

@@ -35,13 +35,13 @@ constexpr CommandHelp COMMAND_HELP[] = {
     others or leave them out with --exclude. They are written in capitals.
     Symbolic links to directories inside an INPUT are not followed.
 )"},
-    {Command::LIST, "list [--json | --tsv] [--wide] ARCHIVE...",
+    {Command::LIST, "list [OPTIONS] ARCHIVE...",
      R"(    the entries, comments and any damage, with its offset; ratio is the
     packed size as a percentage of the original; a name too long for its
     column is cut at the front (...)
 )",
      ""},
-    {Command::TEST, "test [-q] [--json] ARCHIVE...",
+    {Command::TEST, "test [OPTIONS] ARCHIVE...",
      R"(    expand every entry in memory and check its CRC and size; report every
     damage the extractor would meet, and a record area without its closing
     record (the kit may have been cut short)
@@ -49,11 +49,12 @@ constexpr CommandHelp COMMAND_HELP[] = {
      ""},
     {Command::EXTRACT, "extract [OPTIONS] ARCHIVE [NAME...] | --each ARCHIVE...",
      R"(    extract (all, or the entries named) with stored paths and dates into
-    DIR; NAME may hold DOS wildcards (*.TXT, DATA\*.*, LEVEL?.DAT) and is
-    matched against the name alone, or with a '\' against the whole path
+    DIR; NAME, as PATTERN, may hold DOS wildcards (*.TXT, DATA\*.*, *,
+    LEVEL?.DAT) and is matched against the name alone, or with a '\' or '/'
+    against the whole path
 )",
      ""},
-    {Command::CONVERT, "convert [-q] ARCHIVE OUT",
+    {Command::CONVERT, "convert [OPTIONS] ARCHIVE OUT",
      R"(    the kit's files with their stored paths and dates into OUT, a zip,
     tar, .tar.gz (.tgz) or .tar.xz by its suffix; the archive comment
     becomes the zip's comment, entry comments the tar's user.xdg.comment

@@ -1,5 +1,6 @@
 #include "pack/kit/dos_wildcards.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dos/dos_name.h"
@@ -15,7 +16,8 @@ using Fields = std::array<char, BASE_FIELD + EXTENSION_FIELD>;
 
 // The two fields of a name or pattern, blank-padded: the base up to the
 // first dot, the extension after it, letters in capitals, blanks dropped as
-// DOS drops them. A '*' fills the rest of its field with '?' and ends it.
+// DOS drops them. A '*' fills the rest of its field with '?' and ends it;
+// one that ends the base of a text without a dot fills the extension too.
 Fields fields_of(std::string_view text) {
   Fields fields;
   fields.fill(' ');
@@ -39,6 +41,7 @@ Fields fields_of(std::string_view text) {
     }
     if (at < length) fields[start + at++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
+  if (start == 0 && field_ended) std::fill(fields.begin() + BASE_FIELD, fields.end(), '?');
   return fields;
 }
 
@@ -63,32 +66,42 @@ bool dos_wildcard_matches(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-EntrySelection::EntrySelection(std::vector<std::string> patterns) {
-  for (std::string& text : patterns) {
+std::vector<EntrySelection::Pattern> EntrySelection::patterns_of(std::vector<std::string> texts) {
+  std::vector<Pattern> patterns;
+  for (std::string& text : texts) {
     std::vector<std::string> components = split_path(text);
-    patterns_.push_back({std::move(text), std::move(components)});
+    patterns.push_back({std::move(text), std::move(components)});
   }
+  return patterns;
+}
+
+EntrySelection::EntrySelection(std::vector<std::string> names, const EntryFilter& filter)
+    : names_(patterns_of(std::move(names))), includes_(patterns_of(filter.includes)),
+      excludes_(patterns_of(filter.excludes)) {}
+
+bool EntrySelection::Pattern::matches(const std::vector<std::string>& path) const {
+  const size_t count = components.size();
+  if (count > path.size() || (count > 1 && count != path.size())) return false;
+  for (size_t at = 0; at < count; ++at) {
+    if (!component_matches(components[at], path[path.size() - count + at])) return false;
+  }
+  return true;
 }
 
 bool EntrySelection::chooses(std::string_view stored_path, std::string_view name) {
-  if (patterns_.empty()) return true;
-  const std::vector<std::string> components = split_path(std::string(stored_path) + std::string(name));
-  bool chosen = false;
-  for (Pattern& pattern : patterns_) {
-    const size_t count = pattern.components.size();
-    if (count > components.size() || (count > 1 && count != components.size())) continue;
-    bool matches = true;
-    for (size_t at = 0; at < count && matches; ++at) {
-      matches = component_matches(pattern.components[at], components[components.size() - count + at]);
-    }
-    if (matches) pattern.used = chosen = true;
+  const std::vector<std::string> path = split_path(std::string(stored_path) + std::string(name));
+  bool chosen = names_.empty() && includes_.empty();
+  for (Pattern& pattern : names_) {
+    if (pattern.matches(path)) pattern.used = chosen = true;
   }
+  for (const Pattern& pattern : includes_) chosen = chosen || pattern.matches(path);
+  for (const Pattern& pattern : excludes_) chosen = chosen && !pattern.matches(path);
   return chosen;
 }
 
 std::vector<std::string> EntrySelection::unused() const {
   std::vector<std::string> texts;
-  for (const Pattern& pattern : patterns_) {
+  for (const Pattern& pattern : names_) {
     if (!pattern.used) texts.push_back(pattern.text);
   }
   return texts;

@@ -77,6 +77,13 @@ class Convert(ZipAndTar):
         self.assertEqual(comments["DATA/LEVEL.BIN"], "Level notes")
         self.assertIsNone(comments["README.TXT"])
 
+    def test_filters_choose_the_members(self):
+        kit = self.make_kit()
+        out = self.path("docs.zip")
+        self.assertOk(pack("convert", "--include", "*.TXT", "--exclude", "old.txt", kit, out))
+        self.unpack(out, self.path("docs"))
+        self.assertEqual(sorted(tree(self.path("docs"))), ["DATA/DEEP/ODD.TXT", "README.TXT"])
+
     def test_damaged_kit_converts_what_is_sound_and_exits_1(self):
         cli.sample_input(self.path("in"))
         self.assertOk(pack("create", "--raw", self.path("a.arc"), self.path("in")))
@@ -248,7 +255,10 @@ class Selection(cli.Workspace):
         cases = [(["*.DAT"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT", "DATA/SUB/LEVEL3.DAT"]),
                  (["data\\*.*"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT"]),
                  (["DATA/SUB/LEVEL?.DAT"], ["DATA/SUB/LEVEL3.DAT"]),
-                 (["*"], ["INSTALL"]),
+                 (["*"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT", "DATA/SUB/LEVEL3.DAT", "INSTALL", "README.TXT"]),
+                 (["*."], ["INSTALL"]),
+                 (["LEVEL*"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT", "DATA/SUB/LEVEL3.DAT"]),
+                 (["data/*"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT"]),
                  (["*.*"], ["DATA/LEVEL1.DAT", "DATA/LEVEL2.DAT", "DATA/SUB/LEVEL3.DAT", "INSTALL", "README.TXT"]),
                  (["readme.txt", "LEVEL2.DAT"], ["DATA/LEVEL2.DAT", "README.TXT"])]
         for patterns, names in cases:
@@ -347,6 +357,55 @@ class Selection(cli.Workspace):
         self.assertEqual(sorted(os.listdir(self.path("above"))), ["README.TXT", "dest"])
         self.assertEqual(os.listdir(self.path("above", "dest")), ["K"])
         self.assertEqual(len(tree(self.path("above", "dest", "K"))), 5)
+
+
+class Filters(cli.Workspace):
+    """--include and --exclude choose the same entries in every command that reads them."""
+
+    ENTRIES = {"README.TXT": b"read me\r\n", "DATA/LEVEL1.DAT": b"one", "DATA/LEVEL2.DAT": b"two",
+               "DATA/SUB/LEVEL3.DAT": b"three", "INSTALL": b"no extension"}
+    CASES = [
+        (["--include", "*.DAT"], ["DATA\\LEVEL1.DAT", "DATA\\LEVEL2.DAT", "DATA\\SUB\\LEVEL3.DAT"]),
+        (["--exclude", "*.DAT"], ["INSTALL", "README.TXT"]),
+        (["--include", "*.DAT", "--include", "readme.*", "--exclude", "data/sub/*"],
+         ["DATA\\LEVEL1.DAT", "DATA\\LEVEL2.DAT", "README.TXT"]),
+        (["--exclude", "*"], []),
+        (["--include", "*.BAT"], []),
+    ]
+
+    def setUp(self):
+        super().setUp()
+        self.kit = kit_of(self, "K.ARC", self.ENTRIES)
+        self.other = kit_of(self, "L.ARC", {"README.TXT": b"other", "GAME.EXE": b"MZ game"})
+
+    def test_list_test_and_extract_choose_the_same_entries(self):
+        for options, chosen in self.CASES:
+            with self.subTest(options):
+                listed = pack("list", "--json", *options, self.kit)
+                self.assertOk(listed)
+                self.assertEqual(sorted(e["path"] for e in json.loads(listed.stdout)["entries"]), chosen)
+                tested = pack("test", "--json", *options, self.kit)
+                self.assertOk(tested)
+                self.assertEqual(sorted(e["path"] for e in json.loads(tested.stdout)["entries"]), chosen)
+                out = self.path("out")
+                extracted = pack("extract", "-q", *options, self.kit, "-d", out)
+                self.assertOk(extracted)
+                written = sorted(tree(out)) if os.path.exists(out) else []
+                self.assertEqual(written, [name.replace("\\", "/") for name in chosen])
+                shutil.rmtree(out, ignore_errors=True)
+
+    def test_each_takes_the_filters_and_p_gives_one_entry_of_every_kit(self):
+        run = pack("extract", "-q", "--each", "-d", self.path("out"), "--include", "*.TXT", self.kit, self.other)
+        self.assertOk(run)
+        self.assertEqual(sorted(tree(self.path("out"))), ["K/README.TXT", "L/README.TXT"])
+        run = pack("extract", "--each", "-p", "--include", "README.TXT", self.kit, self.other)
+        self.assertOk(run)
+        self.assertEqual(run.stdout, b"read me\r\n" + b"other")
+
+    def test_a_name_excluded_is_not_written_and_not_missing(self):
+        run = pack("extract", "-q", self.kit, "README.TXT", "INSTALL", "--exclude", "INSTALL", "-d", self.path("out"))
+        self.assertOk(run)
+        self.assertEqual(sorted(tree(self.path("out"))), ["README.TXT"])
 
 
 class CreateFromZipOrTar(ZipAndTar):

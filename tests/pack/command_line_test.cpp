@@ -67,8 +67,8 @@ TEST(CommandLine, CreateOptions) {
       {{"--bogus", "OUT.EXE", "IN"}, "error: unknown option --bogus for create"},
       {{"-n", "OUT.EXE", "IN"}, "error: unknown option -n for create (an option of extract)"},
       {{"-qj", "OUT.EXE", "IN"}, "error: unknown option -qj for create"},
-      {{"OUT.EXE", "IN", "--exclude"}, "error: --exclude wants a value (--exclude GLOB)"},
-      {{"OUT.EXE", "IN", "--exclude", "--", "X"}, "error: --exclude wants a value (--exclude GLOB)"},
+      {{"OUT.EXE", "IN", "--exclude"}, "error: --exclude wants a value (--exclude PATTERN)"},
+      {{"OUT.EXE", "IN", "--exclude", "--", "X"}, "error: --exclude wants a value (--exclude PATTERN)"},
       {{"--best=yes", "OUT.EXE", "IN"}, "error: --best takes no value"},
       {{"-q=1", "OUT.EXE", "IN"}, "error: -q takes no value"},
       {{"--method", "12", "OUT.EXE", "IN"}, "error: unknown method '12' (auto, stored, 10 or 11)"},
@@ -102,13 +102,17 @@ TEST(CommandLine, ListOptions) {
 
 TEST(CommandLine, TestOptions) {
   const auto describe = [](const TestOptions& o) {
-    return std::string(o.quiet ? "quiet " : "") + (o.json ? "json " : "") + "archives=" + joined(o.archives);
+    return std::string(o.quiet ? "quiet " : "") + (o.json ? "json " : "") + "archives=" + joined(o.archives) +
+           (o.filter.includes.empty() ? "" : " include=" + joined(o.filter.includes)) +
+           (o.filter.excludes.empty() ? "" : " exclude=" + joined(o.filter.excludes));
   };
   const Case cases[] = {
       {{"K"}, "archives=K"},
       {{"-q", "A", "B"}, "quiet archives=A,B"},
       {{"--json", "--quiet", "-"}, "quiet json archives=-"},
       {{"K", "--", "-q"}, "archives=K,-q"},
+      {{"--include", "*.TXT", "K", "--exclude=A*", "--include=DATA/*"}, "archives=K include=*.TXT,DATA/* exclude=A*"},
+      {{"K", "--include"}, "error: --include wants a value (--include PATTERN)"},
       {{"--tsv", "K"}, "error: unknown option --tsv for test (an option of list)"},
       {{"-q"}, "error: test wants an ARCHIVE"},
   };
@@ -138,7 +142,7 @@ TEST(CommandLine, ExtractOptions) {
       {{"--overwrite", "-n", "K"}, "error: --overwrite and -n (--no-overwrite) exclude each other"},
       {{"-n", "--overwrite", "K"}, "error: --overwrite and -n (--no-overwrite) exclude each other"},
       {{"-o", "K"}, "error: unknown option -o for extract (an option of join)"},
-      {{"--each", "-p", "A"}, "error: -p writes to standard output; --each to folders"},
+      {{"--each", "-p", "A", "B"}, "folder=. ask each pipe archives=A,B names="},
       {{"--each", "A", "-"}, "error: --each names each folder after its ARCHIVE, and - has no name"},
       {{"--each"}, "error: extract wants an ARCHIVE"},
       {{}, "error: extract wants an ARCHIVE"},
