@@ -70,23 +70,46 @@ void add_to(Frequencies& sum, const Frequencies& more) {
   for (unsigned symbol = 0; symbol < SYMBOL_COUNT; ++symbol) sum[symbol] += more[symbol];
 }
 
-// Runs `visit(from, to, matches)` for every segment of the data in order.
-template <typename Visit>
-void for_each_segment(const uint8_t* data, size_t size, unsigned search_depth, Visit visit) {
-  MatchFinder finder(data, size, search_depth);
-  MatchTable matches;
-  for (size_t from = 0; from < size; from += SEGMENT_SIZE) {
-    const size_t to = std::min(size, from + SEGMENT_SIZE);
-    finder.find(from, to, matches);
-    visit(from, to, matches);
-  }
-}
+// The matches of every segment of a file, in order, for each pass over it.
+// A file of one segment has its matches found once for all its passes; a
+// larger one has them found again in every pass, which keeps the memory at
+// one segment's. The match finder is the thread's own, kept from file to
+// file, so that a small file costs what its bytes need.
+class Segments {
+ public:
+  Segments(const uint8_t* data, size_t size, unsigned search_depth)
+      : data_(data), size_(size), search_depth_(search_depth) {}
 
-Frequencies learn_statistics(const uint8_t* data, size_t size, const Settings& settings) {
+  // Runs `visit(from, to, matches)` for every segment in order.
+  template <typename Visit>
+  void for_each(Visit visit) {
+    if (size_ <= SEGMENT_SIZE && found_) {
+      visit(size_t{0}, size_, static_cast<const MatchTable&>(matches_));
+      return;
+    }
+    thread_local MatchFinder finder;
+    finder.start(data_, size_, search_depth_);
+    for (size_t from = 0; from < size_; from += SEGMENT_SIZE) {
+      const size_t to = std::min(size_, from + SEGMENT_SIZE);
+      finder.find(from, to, matches_);
+      visit(from, to, static_cast<const MatchTable&>(matches_));
+    }
+    found_ = true;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  unsigned search_depth_;
+  MatchTable matches_;
+  bool found_ = false;
+};
+
+Frequencies learn_statistics(const uint8_t* data, Segments& segments) {
   Frequencies seen{};
   SegmentParser parser;
   bool first = true;
-  for_each_segment(data, size, settings.search_depth, [&](size_t from, size_t to, const MatchTable& matches) {
+  segments.for_each([&](size_t from, size_t to, const MatchTable& matches) {
     SymbolCosts costs = first ? first_costs() : costs_of(seen);
     first = false;
     Frequencies segment{};
@@ -104,10 +127,10 @@ Frequencies learn_statistics(const uint8_t* data, size_t size, const Settings& s
   return seen;
 }
 
-TokenList parse_all(const uint8_t* data, size_t size, const Settings& settings, const SymbolCosts& costs) {
+TokenList parse_all(const uint8_t* data, Segments& segments, const SymbolCosts& costs) {
   TokenList tokens;
   SegmentParser parser;
-  for_each_segment(data, size, settings.search_depth, [&](size_t from, size_t to, const MatchTable& matches) {
+  segments.for_each([&](size_t from, size_t to, const MatchTable& matches) {
     parser.parse(data, from, to, matches, costs, tokens);
   });
   tokens.finish();
@@ -149,12 +172,12 @@ SymbolCosts costs_under(const Plan& plan) {
 constexpr unsigned NARROW_FIELD_LIMIT = 512;
 constexpr uint32_t EXCLUDED = COST_SCALE << 16;  // more than any other way to code the bytes
 
-std::optional<Plan> plan_with_narrow_fields(const uint8_t* data, size_t size, const Settings& settings, const Plan& plan) {
+std::optional<Plan> plan_with_narrow_fields(const uint8_t* data, Segments& segments, const Plan& plan) {
   const size_t count = plan.tree.fields.size();
   if (plan.tree.width != 10 || count + HUFF_LENGTH_BIAS + MIN_MATCH >= NARROW_FIELD_LIMIT) return std::nullopt;
   SymbolCosts costs = costs_under(plan);
   std::fill(costs.begin() + (NARROW_FIELD_LIMIT - count), costs.end(), EXCLUDED);
-  Plan narrow = plan_for(data, parse_all(data, size, settings, costs));
+  Plan narrow = plan_for(data, parse_all(data, segments, costs));
   if (narrow.bits >= plan.bits) return std::nullopt;
   return narrow;
 }
@@ -163,14 +186,15 @@ std::optional<Plan> plan_with_narrow_fields(const uint8_t* data, size_t size, co
 
 std::vector<uint8_t> huff_window_encode(const uint8_t* data, size_t size, Effort effort) {
   const Settings settings = settings_for(effort, size);
-  const SymbolCosts learnt = costs_of(learn_statistics(data, size, settings));
-  Plan best = plan_for(data, parse_all(data, size, settings, learnt));
+  Segments segments(data, size, settings.search_depth);
+  const SymbolCosts learnt = costs_of(learn_statistics(data, segments));
+  Plan best = plan_for(data, parse_all(data, segments, learnt));
   for (unsigned pass = 0; pass < settings.extra_passes; ++pass) {
-    Plan next = plan_for(data, parse_all(data, size, settings, costs_under(best)));
+    Plan next = plan_for(data, parse_all(data, segments, costs_under(best)));
     if (next.bits >= best.bits) break;
     best = std::move(next);
   }
-  if (std::optional<Plan> narrow = plan_with_narrow_fields(data, size, settings, best)) best = std::move(*narrow);
+  if (std::optional<Plan> narrow = plan_with_narrow_fields(data, segments, best)) best = std::move(*narrow);
   return write_stream(data, best.tokens, best.tree);
 }
 

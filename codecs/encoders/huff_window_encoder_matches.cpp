@@ -12,11 +12,17 @@ constexpr unsigned HASH_BITS = 16;
 // Tree links are kept for the last CYCLE positions; a power of two above
 // the largest distance.
 constexpr uint32_t CYCLE = 2 * HUFF_WINDOW_SIZE;
-// Positions are stored with this added, so that 0 marks an empty link and
-// lies further back than any distance.
-constexpr uint32_t STORED_OFFSET = CYCLE;
+// Positions are stored with a base added that is at least this, so that 0
+// marks an empty link and lies further back than any distance; each file's
+// base lies beyond the last file's positions by more than any distance, so
+// that what is left of it in the tables reads as empty.
+constexpr uint32_t FIRST_BASE = CYCLE;
 constexpr uint32_t EMPTY = 0;
 constexpr uint8_t HISTORY_BYTE = 0x20;
+// Up to here the strings of the history are all spaces: each of them takes
+// the place of the one before it in one tree, with no subtrees, so that the
+// last of them, alone in its tree, is what inserting them all leaves.
+constexpr uint32_t LAST_SPACES_ONLY = HUFF_WINDOW_SIZE - MAX_MATCH;
 
 inline uint32_t hash3(const uint8_t* p) {
   const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
@@ -25,8 +31,23 @@ inline uint32_t hash3(const uint8_t* p) {
 
 }  // namespace
 
-MatchFinder::MatchFinder(const uint8_t* data, size_t size, unsigned depth)
-    : data_(data), size_(size), depth_(depth), head_(size_t{1} << HASH_BITS, EMPTY), children_(2 * CYCLE, EMPTY) {}
+void MatchFinder::start(const uint8_t* data, size_t size, unsigned depth) {
+  const uint64_t next_base = head_.empty() ? FIRST_BASE : uint64_t{base_} + size_ + 2 * HUFF_WINDOW_SIZE;
+  if (head_.empty() || next_base + size + HUFF_WINDOW_SIZE > UINT32_MAX) {
+    head_.assign(size_t{1} << HASH_BITS, EMPTY);
+    children_.assign(2 * CYCLE, EMPTY);
+    base_ = FIRST_BASE;
+  } else {
+    base_ = static_cast<uint32_t>(next_base);
+  }
+  data_ = data;
+  size_ = size;
+  depth_ = depth;
+  const uint8_t spaces[MIN_MATCH] = {HISTORY_BYTE, HISTORY_BYTE, HISTORY_BYTE};
+  head_[hash3(spaces)] = LAST_SPACES_ONLY + base_;
+  children_[2 * LAST_SPACES_ONLY] = children_[2 * LAST_SPACES_ONLY + 1] = EMPTY;
+  next_ = LAST_SPACES_ONLY + 1;
+}
 
 void MatchFinder::find(size_t from, size_t to, MatchTable& table) {
   // Positions here count from the start of the 8,192 bytes of history.
@@ -60,7 +81,7 @@ void MatchFinder::insert(uint32_t at, bool report, size_t entry, MatchTable& tab
   const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(MAX_MATCH, total - at));
   if (limit < MIN_MATCH) return;  // no later search reaches a position this close to the end
   const uint8_t* current = &bytes_[at - bytes_start_];
-  const uint32_t stored = at + STORED_OFFSET;
+  const uint32_t stored = at + base_;
   const size_t reach = report ? max_distance(extra_bits_after(at - HUFF_WINDOW_SIZE)) : 0;
 
   uint32_t& root = head_[hash3(current)];

@@ -30,10 +30,12 @@ struct MatchTable {
 // tree per hash of their first three bytes, ordered by the strings and with
 // newer positions nearer the root; the search for a new position inserts it
 // as the root and meets, for every length, the nearest string of that length.
+// One finder serves file after file: its tables are made once and never
+// cleared, positions of an earlier file lying beyond any distance of the next.
 class MatchFinder {
  public:
-  // depth: the most tree nodes one search visits.
-  MatchFinder(const uint8_t* data, size_t size, unsigned depth);
+  // Begins the data of a file; depth: the most tree nodes one search visits.
+  void start(const uint8_t* data, size_t size, unsigned depth);
 
   // The matches of the positions from `from` up to `to`; each call goes on
   // where the last one ended.
@@ -42,12 +44,13 @@ class MatchFinder {
  private:
   void insert(uint32_t at, bool report, size_t entry, MatchTable& table);
 
-  const uint8_t* data_;
-  size_t size_;
-  unsigned depth_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  unsigned depth_ = 0;
   std::vector<uint8_t> bytes_;  // the history and the segment, from bytes_start_ on
   size_t bytes_start_ = 0;      // position of bytes_[0] counted from the start of the history
   size_t next_ = 0;             // the next position to insert, counted the same way
+  uint32_t base_ = 0;           // what this file's positions are stored with added
   std::vector<uint32_t> head_;
   std::vector<uint32_t> children_;
 };

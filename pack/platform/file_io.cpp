@@ -11,8 +11,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Why `file` is not read: no regular file, or larger than `limit`; empty
-// when it may be.
-std::string unreadable_kind(const fs::path& file, uint64_t limit) {
+// when it may be, with `size` set to what it holds now (0 when unknown).
+std::string unreadable_kind(const fs::path& file, uint64_t limit, uint64_t& size) {
+  size = 0;
   std::error_code status_error;
   const fs::file_status status = fs::status(file, status_error);
   if (status.type() == fs::file_type::directory) return path_text(file) + ": is a folder, not a file";
@@ -20,25 +21,31 @@ std::string unreadable_kind(const fs::path& file, uint64_t limit) {
     return path_text(file) + ": is not a regular file (a device, a FIFO or a socket); not read";
   }
   if (status.type() == fs::file_type::not_found) return {};  // the open says why
-  const uintmax_t size = fs::file_size(file, status_error);
-  if (!status_error && size > limit) {
-    return path_text(file) + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+  const uintmax_t found = fs::file_size(file, status_error);
+  if (status_error) return {};
+  if (found > limit) {
+    return path_text(file) + ": " + std::to_string(found) + " bytes, more than the " + std::to_string(limit) +
            " it may hold";
   }
+  size = found;
   return {};
 }
 
 }  // namespace
 
 std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, uint64_t limit) {
-  error = unreadable_kind(file, limit);
+  uint64_t size = 0;
+  error = unreadable_kind(file, limit, size);
   if (!error.empty()) return {};
   std::FILE* in = open_host_file(file, "rb");
   if (in == nullptr) {
     error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
     return {};
   }
+  // Room for the file and the byte that shows it has not grown: one read
+  // of just what the file needs.
   std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(size) + 1);
   const StreamRead read = read_stream(in, bytes, limit);
   if (read == StreamRead::PAST_LIMIT) {
     error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
@@ -47,7 +54,8 @@ std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, u
   }
   std::fclose(in);
   if (!error.empty()) return {};
-  bytes.shrink_to_fit();
+  // A file that grew while it was read may have left room unused.
+  if (bytes.capacity() - bytes.size() > bytes.size() / 8) bytes.shrink_to_fit();
   return bytes;
 }
 
@@ -56,7 +64,9 @@ StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limi
   for (;;) {
     const size_t had = bytes.size();
     if (had > limit) return StreamRead::PAST_LIMIT;
-    const size_t wanted = limit - had >= PIECE ? PIECE : static_cast<size_t>(limit - had) + 1;
+    const size_t room = bytes.capacity() - had;
+    const size_t piece = room != 0 && room < PIECE ? room : PIECE;
+    const size_t wanted = limit - had >= piece ? piece : static_cast<size_t>(limit - had) + 1;
     bytes.resize(had + wanted);
     const size_t got = std::fread(bytes.data() + had, 1, wanted, in);
     bytes.resize(had + got);

@@ -27,7 +27,8 @@ std::vector<uint8_t> read_whole_file(const std::filesystem::path& file, std::str
 enum class StreamRead { WHOLE, PAST_LIMIT, FAILED };
 
 // Appends what `in` holds, from where it stands to its end, to `bytes`, in
-// pieces of at most 1 MB; stops once `bytes` holds more than `limit`, never
+// pieces of at most 1 MB (of the room `bytes` has reserved, when that is
+// less, so that a caller who knows the size reads it at once); stops once `bytes` holds more than `limit`, never
 // reading more than one byte past it, so that a small limit takes only the
 // first bytes of a stream without end. On FAILED, errno says why; the caller
 // words the error, naming what it read.

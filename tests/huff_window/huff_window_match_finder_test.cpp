@@ -37,8 +37,8 @@ Found every_distance(const Bytes& data) {
   return found;
 }
 
-Found in_segments(const Bytes& data, const std::vector<size_t>& ends, unsigned depth) {
-  MatchFinder finder(data.data(), data.size(), depth);
+Found in_segments(MatchFinder& finder, const Bytes& data, const std::vector<size_t>& ends, unsigned depth) {
+  finder.start(data.data(), data.size(), depth);
   MatchTable table;
   Found found;
   size_t from = 0;
@@ -62,8 +62,12 @@ TEST(HuffWindowMatchFinder, NearestMatchOfEveryLength) {
   std::fill(data.begin() + 9000, data.begin() + 9300, 0x20);  // longer than any match
   const Found expected = every_distance(data);
   const std::vector<std::vector<size_t>> splits = {{14000}, {1, 4035, 4037, 9100, 13999, 14000}};
+  // One finder for every split and the data of others between them: what
+  // an earlier file left in its tables is never taken for a match.
+  MatchFinder finder;
   for (const std::vector<size_t>& ends : splits) {
-    const Found found = in_segments(data, ends, 1u << 20);
+    in_segments(finder, huff_window_test::made_up(3000, 3, 3, 23), {3000}, 1u << 20);
+    const Found found = in_segments(finder, data, ends, 1u << 20);
     ASSERT_EQ(found.size(), expected.size());
     for (size_t i = 0; i < found.size(); ++i) {
       ASSERT_TRUE(found[i] == expected[i]) << "position " << i << " in " << ends.size() << " segments";
@@ -76,7 +80,8 @@ TEST(HuffWindowMatchFinder, ShallowSearchStillFindsTheRepeats) {
   // wrong one, and it still finds a block seen once before.
   Bytes data = huff_window_test::made_up(6000, 256, 1, 22);
   data.insert(data.end(), data.begin(), data.begin() + 6000);
-  const Found found = in_segments(data, {data.size()}, 4);
+  MatchFinder finder;
+  const Found found = in_segments(finder, data, {data.size()}, 4);
   for (size_t i = 6000; i + MAX_MATCH <= data.size(); ++i) {
     ASSERT_FALSE(found[i].empty()) << i;
     EXPECT_TRUE(found[i].back() == (Match{MAX_MATCH, 6000})) << i;

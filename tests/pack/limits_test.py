@@ -122,9 +122,11 @@ class ShortOfMemory(cli.Workspace):
                                  entries)
 
     def test_a_file_larger_than_the_memory_left_is_not_enough_memory(self):
+        # The file is read into what it needs and no more: 28 MB of data and
+        # a worker's thread do not fit in 64 MB beside the program.
         sparse(self.path("in", "BIG.BIN"), 28 << 20)
         write(self.path("K.EXE"), b"the old kit")
-        refused = with_address_space(80, "create", "-q", "--method", "stored", "K.EXE", "in", cwd=self.root)
+        refused = with_address_space(64, "create", "-q", "--method", "stored", "K.EXE", "in", cwd=self.root)
         self.assertEqual(refused.returncode, 1, refused.stderr)
         self.assertIn(b"cannot create K.EXE: not enough memory to pack in/BIG.BIN\n", refused.stderr)
         with open(self.path("K.EXE"), "rb") as f:
