@@ -1,5 +1,6 @@
 // meldor-pack list: the entries, comments and damage the extractor finds in
-// each archive (every volume of a floppy set), as a table that fits 80 columns, as tab-separated rows, or
+// each archive (every volume of a floppy set), as a table that fits 80 columns and never cuts a name, as
+// tab-separated rows, or
 // as JSON for scripts.
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +18,9 @@
 namespace pack {
 namespace {
 
+// The name column that keeps a row within 80 columns; a longer name stands
+// in full on a line of its own, its figures under their headings below.
 constexpr size_t NAME_WIDTH = 20;
-constexpr const char* CUT_MARK = "...";
 
 // Comment text with its CR LF line ends shown as host lines, indented, in
 // UTF-8 with control bytes escaped.
@@ -52,15 +54,7 @@ std::string dated(const std::string& date, const std::string& time, const std::s
   return text;
 }
 
-// A name longer than the column keeps its end, where the file's own name
-// stands, after a mark that shows it was cut.
-std::string fitted(const std::string& name, size_t width) {
-  if (name.size() <= width) return name + std::string(width - name.size(), ' ');
-  const size_t mark = std::string_view(CUT_MARK).size();
-  return CUT_MARK + name.substr(name.size() - (width - mark));
-}
-
-void print_table(const ArchiveFile& archive, bool wide) {
+void print_table(const ArchiveFile& archive) {
   const ArchiveInspection& scan = archive.scan;
   const KitDefaults& defaults = archive.defaults;
   if (defaults.switches != 0 || !defaults.destination.empty()) {
@@ -69,16 +63,14 @@ void print_table(const ArchiveFile& archive, bool wide) {
                 defaults.switches != 0 ? switches_text(defaults.switches).c_str() : "none",
                 defaults.destination.empty() ? "none" : printable(defaults.destination).c_str());
   }
-  size_t width = NAME_WIDTH;
-  if (wide) {
-    for (const InspectedEntry& entry : scan.entries) width = std::max(width, printable(archive_name(entry)).size());
-  }
   for (const std::string& comment : scan.archive_comments) {
     std::printf("Archive comment:\n");
     print_comment(comment, "  ");
   }
-  std::printf("%s %s\n", fitted("Name", width).c_str(),
-              (figures("Method", "Packed", "Original", "Ratio") + " " + dated("Date", "Time", "CRC")).c_str());
+  std::fputs(table_row("Name", NAME_WIDTH, figures("Method", "Packed", "Original", "Ratio") + " " +
+                                              dated("Date", "Time", "CRC"))
+                 .c_str(),
+             stdout);
   uint64_t total_packed = 0;
   uint64_t total_original = 0;
   const std::string* volume = nullptr;
@@ -91,13 +83,14 @@ void print_table(const ArchiveFile& archive, bool wide) {
     }
     const uint32_t packed = sfx::le32(entry.header.compressed_size);
     const uint32_t original = sfx::le32(entry.header.original_size);
-    std::printf("%s %s\n", fitted(printable(archive_name(entry)), width).c_str(),
-                (figures(method_text(entry.header.method), std::to_string(packed), std::to_string(original),
-                         ratio_text(packed, original)) +
-                 " " +
-                 dated(dos_date_text(sfx::le16(entry.header.date)), dos_time_text(sfx::le16(entry.header.time)),
-                       crc_text(entry)))
-                    .c_str());
+    std::fputs(table_row(printable(archive_name(entry)), NAME_WIDTH,
+                         figures(method_text(entry.header.method), std::to_string(packed), std::to_string(original),
+                                 ratio_text(packed, original)) +
+                             " " +
+                             dated(dos_date_text(sfx::le16(entry.header.date)),
+                                   dos_time_text(sfx::le16(entry.header.time)), crc_text(entry)))
+                   .c_str(),
+               stdout);
     for (const std::string& comment : entry.comments) print_comment(comment, "    | ");
     if (entry.part.number != 0) {
       std::printf("    = part %zu of %zu of %s, joined on install\n", entry.part.number, entry.part.count,
@@ -138,7 +131,7 @@ int list_one(const std::string& path, const ListOptions& options) {
   EntrySelection selection({}, options.filter);
   keep_chosen_entries(archive.scan, selection);
   switch (options.style) {
-    case ListStyle::TABLE: print_table(archive, options.wide); break;
+    case ListStyle::TABLE: print_table(archive); break;
     case ListStyle::TSV: print_tsv(path, archive.scan); break;
     case ListStyle::JSON: print_list_document(path, archive); break;
   }

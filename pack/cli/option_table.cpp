@@ -63,7 +63,8 @@ constexpr OptionSpec OPTIONS[] = {
     {Option::EXCLUDE, "--exclude", 0, "PATTERN", REPEATABLE, READERS,
      "leave out the entries that match PATTERN, even those that --include or a NAME chose"},
 
-    {Option::WIDE, "--wide", 0, "", ONCE, LIST, "a name column as wide as the longest name"},
+    {Option::WIDE, "--wide", 0, "", ONCE, LIST,
+     "kept for scripts that give it: no name is cut in any case"},
     {Option::TSV, "--tsv", 0, "", ONCE, LIST,
      "tab-separated rows, a heading row first: archive, path, method, packed, original, datetime, crc"},
     {Option::JSON, "--json", 0, "", ONCE, LIST, "one JSON document per archive, each on a line"},

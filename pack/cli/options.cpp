@@ -218,7 +218,6 @@ std::string parse_list_options(const Arguments& args, ListOptions& options) {
       options.style = style;
     }
   }
-  options.wide = line.given(Option::WIDE);
   options.filter = filter_of(line);
   Arguments archives;
   if (std::string problem = expand_path_arguments(line.positional, archives); !problem.empty()) return problem;

@@ -54,7 +54,6 @@ enum class ListStyle { TABLE, TSV, JSON };
 
 struct ListOptions {
   ListStyle style = ListStyle::TABLE;
-  bool wide = false;
   EntryFilter filter;
   Arguments archives;
 };

@@ -38,7 +38,7 @@ constexpr CommandHelp COMMAND_HELP[] = {
     {Command::LIST, "list [OPTIONS] ARCHIVE...",
      R"(    the entries, comments and any damage, with its offset; ratio is the
     packed size as a percentage of the original; a name too long for its
-    column is cut at the front (...)
+    column stands in full on a line of its own, its figures below
 )",
      ""},
     {Command::TEST, "test [OPTIONS] ARCHIVE...",

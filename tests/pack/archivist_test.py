@@ -216,12 +216,17 @@ class ManyKits(cli.Workspace):
 
     def test_text_listing_never_wraps_and_tsv_rows_for_awk(self):
         deep = kit_of(self, "D.ARC", {"LONGDIR1/LONGDIR2/LONGDIR3/LONGNAME.TXT": b"deep" * 100, "A.TXT": b"short"})
-        lines = pack("list", deep).stdout.decode().splitlines()
+        listed = pack("list", deep).stdout.decode()
+        lines = listed.splitlines()
         self.assertLessEqual(max(len(line) for line in lines), 80, lines)
-        self.assertTrue(any(line.startswith("...DIR3\\LONGNAME.TXT stored ") for line in lines), lines)
-        self.assertFalse(any(line.startswith(" ") for line in lines), lines)
-        wide = pack("list", "--wide", deep).stdout.decode().splitlines()
-        self.assertTrue(any(line.startswith("LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGNAME.TXT stored ") for line in wide), wide)
+        heading = next(line for line in lines if line.startswith("Name "))
+        long_at = lines.index("LONGDIR1\\LONGDIR2\\LONGDIR3\\LONGNAME.TXT")
+        figures = lines[long_at + 1]
+        self.assertEqual(figures.index("stored"), heading.index("Method"), lines)
+        self.assertEqual(figures.rindex("400") + 3, heading.index("Original") + len("Original"), lines)
+        short = next(line for line in lines if line.startswith("A.TXT "))
+        self.assertEqual(short.index("stored"), heading.index("Method"), lines)
+        self.assertEqual(pack("list", "--wide", deep).stdout.decode(), listed)
         tsv = pack("list", "--tsv", deep, self.other)
         self.assertOk(tsv)
         rows = [line.split("\t") for line in tsv.stdout.decode().splitlines()]

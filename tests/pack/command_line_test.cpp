@@ -82,12 +82,12 @@ TEST(CommandLine, CreateOptions) {
 TEST(CommandLine, ListOptions) {
   const auto describe = [](const ListOptions& o) {
     const char* style = o.style == ListStyle::JSON ? "json" : o.style == ListStyle::TSV ? "tsv" : "table";
-    return std::string(style) + (o.wide ? " wide" : "") + " archives=" + joined(o.archives);
+    return std::string(style) + " archives=" + joined(o.archives);
   };
   const Case cases[] = {
       {{"K.EXE"}, "table archives=K.EXE"},
       {{"--json", "A", "B"}, "json archives=A,B"},
-      {{"A", "--tsv", "--wide", "-"}, "tsv wide archives=A,-"},
+      {{"A", "--tsv", "--wide", "-"}, "tsv archives=A,-"},
       {{"--json", "--json", "K"}, "json archives=K"},
       {{"--", "--json"}, "table archives=--json"},
       {{"--json", "--tsv", "K"}, "error: --json and --tsv exclude each other"},
