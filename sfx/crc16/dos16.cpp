@@ -20,13 +20,15 @@ namespace {
 
 }  // namespace
 
-// Five instructions a byte, two bytes a turn: the data through GS, the
-// table in DS; an odd byte first.
+// Four instructions a byte, two words a turn: the data through GS, the table
+// in DS. A word takes two lookups, the second indexed by the word's high byte
+// and the first lookup's low byte. An odd byte first; an odd word enters the
+// turn at its second word.
 uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> data) {
   if (count == 0) return crc;
   uint16_t offset = data.offset();
   uint32_t index;
-  uint16_t bytes;
+  uint16_t entry;
   asm volatile(
       "movw %[segment], %%gs\n\t"
       "shrw $1, %%cx\n\t"
@@ -37,20 +39,33 @@ uint16_t crc16_update(uint16_t crc, uint16_t count, dos::FarPtr<const uint8_t> d
       "movzbw %%bh, %%bx\n\t"
       "xorw %c[table](,%%edi,2), %%bx\n"
       "2:\n\t"
-      "jcxz 3f\n"
+      "shrw $1, %%cx\n\t"
+      "jnc 4f\n\t"
+      "subw $2, %%si\n\t"
+      "incw %%cx\n\t"
+      "jmp 3f\n"
+      "4:\n\t"
+      "jcxz 5f\n"
       "1:\n\t"
-      "lodsw %%gs:(%%si), %%ax\n\t"
-      "xorb %%bl, %%al\n\t"
+      "xorw %%gs:(%%si), %%bx\n\t"
+      "movzbl %%bl, %%edi\n\t"
+      "movw %c[table](,%%edi,2), %%ax\n\t"
+      "xorb %%bh, %%al\n\t"
       "movzbl %%al, %%edi\n\t"
-      "movzbw %%bh, %%bx\n\t"
+      "movzbw %%ah, %%bx\n\t"
+      "xorw %c[table](,%%edi,2), %%bx\n"
+      "3:\n\t"
+      "xorw %%gs:2(%%si), %%bx\n\t"
+      "movzbl %%bl, %%edi\n\t"
+      "movw %c[table](,%%edi,2), %%ax\n\t"
+      "xorb %%bh, %%al\n\t"
+      "movzbl %%al, %%edi\n\t"
+      "movzbw %%ah, %%bx\n\t"
       "xorw %c[table](,%%edi,2), %%bx\n\t"
-      "xorb %%bl, %%ah\n\t"
-      "movzbl %%ah, %%edi\n\t"
-      "movzbw %%bh, %%bx\n\t"
-      "xorw %c[table](,%%edi,2), %%bx\n\t"
+      "addw $4, %%si\n\t"
       "loop 1b\n"
-      "3:"
-      : "+b"(crc), "+c"(count), "+S"(offset), "=&D"(index), "=&a"(bytes)
+      "5:"
+      : "+b"(crc), "+c"(count), "+S"(offset), "=&D"(index), "=&a"(entry)
       : [segment] "r"(data.segment()), [table] "i"(CRC16_TABLE)
       : "cc", "memory");
   return crc;
