@@ -54,10 +54,19 @@ inline void drop_bits(uint16_t& bits, uint16_t& bit_count, uint16_t used) {
   bit_count = static_cast<uint16_t>(bit_count - used);
 }
 
-// The 17 or more bits from bit `bit_pos` of the current byte on, read in
-// place; three bytes must be at hand.
+// Four input bytes, the first lowest: one far access in the DOS program.
+inline uint32_t input_double_word(dos::FarPtr<const uint8_t> at) {
+#if defined(MELDOR_DOS16)
+  return dos::far_cast<const uint32_t>(at)[0];
+#else
+  return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+#endif
+}
+
+// The 25 or more bits from bit `bit_pos` of the current byte on, read in
+// place; four bytes must be at hand.
 inline uint32_t peek_in_place(dos::FarPtr<const uint8_t> in, uint16_t bit_pos) {
-  return (input_word(in) | static_cast<uint32_t>(in[2]) << 16) >> bit_pos;
+  return input_double_word(in) >> bit_pos;
 }
 
 }  // namespace codecs

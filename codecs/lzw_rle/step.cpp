@@ -180,13 +180,13 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
         }
       }
       // Near the end of the offered input the code is read a byte at a time.
-      if (in_left < 3) [[unlikely]] {
+      if (in_left < 4) [[unlikely]] {
         v.held_bits = 0;
         v.bits_held = 0;
         break;
       }
-      // With three bytes at hand the whole code lies in them (at most
-      // 7 used + 1 + 13 bits): read it in one go.
+      // With four bytes at hand the whole code lies in them (at most
+      // 7 used + 1 + 13 bits): read them in one go.
       bits = static_cast<uint16_t>(peek_in_place(in, v.bit_pos));
       taken = 0;
     }

@@ -41,7 +41,7 @@ struct Unqualified<const T> {
 // behind the compiler's back (DOS reads into it).
 template <typename T>
 inline typename Unqualified<T>::Type read(uint32_t far) {
-  static_assert(sizeof(T) <= 2, "far reads are of bytes and words");
+  static_assert(sizeof(T) <= 4, "far reads are of bytes, words and double words");
   typename Unqualified<T>::Type value;
   uint16_t offset;
   asm volatile(
