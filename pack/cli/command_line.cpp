@@ -24,6 +24,10 @@ const OptionSpec* named_option(Command command, const std::string& arg, std::opt
 // do take it, if any.
 std::string unknown_option(Command command, const std::string& arg) {
   const std::string word = arg.substr(0, arg.find('='));
+  if (WINDOWS_COMMAND_LINE && word == "--host") {
+    return "--host makes a kit for Linux with the Linux program meldor, which this Windows build does not have; "
+           "without it create makes a DOS kit, and --stub FILE joins another program";
+  }
   std::string others;
   for (const Command other : COMMANDS) {
     for (const OptionSpec& spec : option_table()) {
@@ -55,6 +59,10 @@ CommandLine parse_command_line(Command command, const Arguments& args) {
   while (at < args.size()) {
     const std::string& arg = args[at++];
     if (arg == "--") break;
+    if (WINDOWS_COMMAND_LINE && arg == "/?") {
+      line.help = true;  // no Windows name holds a '?'
+      continue;
+    }
     if (arg.size() < 2 || arg[0] != '-') {
       line.positional.push_back(arg);
       continue;

@@ -22,7 +22,7 @@ struct CommandLine {
   // Those before "--" in their order, then every one after it, even one
   // that begins with '-' ("-" alone names standard input).
   Arguments positional;
-  bool help = false;    // --help or -h stands among the options, whatever else is wrong
+  bool help = false;    // --help or -h (on Windows /? too) stands among the options, whatever else is wrong
   std::string mistake;  // the first one met; empty when the line was understood
 
   bool given(Option option) const;

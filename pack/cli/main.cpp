@@ -7,6 +7,7 @@
 
 #include "pack/cli/command_line.h"
 #include "pack/cli/commands.h"
+#include "pack/cli/option_table.h"
 #include "pack/platform/host_system.h"
 #include "pack/cli/reports.h"
 #include "pack/cli/usage_text.h"
@@ -24,7 +25,7 @@ int run(const pack::Arguments& words) {
   if (words.empty()) return pack::usage_error("no command given");
   const std::string& command = words.front();
   const pack::Arguments args(words.begin() + 1, words.end());
-  if (command == "--help" || command == "-h" || command == "help") {
+  if (command == "--help" || command == "-h" || command == "help" || (pack::WINDOWS_COMMAND_LINE && command == "/?")) {
     std::fputs(pack::program_usage().c_str(), stdout);
     return pack::EXIT_OK;
   }

@@ -13,6 +13,9 @@ constexpr CommandSet JOIN = command_bit(Command::JOIN);
 // The commands that read a kit's entries.
 constexpr CommandSet READERS = static_cast<CommandSet>(LIST | TEST | EXTRACT | CONVERT);
 
+// A row for no command is no option of this build.
+constexpr CommandSet HOST_COMMANDS = WINDOWS_COMMAND_LINE ? CommandSet{0} : CREATE;
+
 constexpr bool ONCE = false;
 constexpr bool REPEATABLE = true;
 
@@ -20,7 +23,7 @@ constexpr bool REPEATABLE = true;
 constexpr OptionSpec OPTIONS[] = {
     {Option::HELP, "--help", 'h', "", ONCE, EVERY_COMMAND, "the usage of meldor-pack or of one command"},
 
-    {Option::HOST, "--host", 0, "", ONCE, CREATE, "a host self-extractor, with the host meldor"},
+    {Option::HOST, "--host", 0, "", ONCE, HOST_COMMANDS, "a host self-extractor, with the host meldor"},
     {Option::STUB, "--stub", 0, "FILE", ONCE, CREATE, "the extractor program to join instead"},
     {Option::RAW, "--raw", 0, "", ONCE, CREATE, "write the bare archive, no program"},
     {Option::COMMENT_FILE, "--comment-file", 0, "FILE", ONCE, CREATE,

@@ -14,6 +14,14 @@
 
 namespace pack {
 
+// The Windows build's command line: its users ask for help with /? as
+// well, and it offers no --host, since it has no host extractor to join.
+#ifdef _WIN32
+constexpr bool WINDOWS_COMMAND_LINE = true;
+#else
+constexpr bool WINDOWS_COMMAND_LINE = false;
+#endif
+
 enum class Command : uint8_t { CREATE, LIST, TEST, EXTRACT, CONVERT, JOIN };
 
 // The commands in the order the usage shows them.

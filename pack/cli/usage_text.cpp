@@ -146,7 +146,8 @@ std::string program_usage() {
   for (const CommandHelp& help : COMMAND_HELP) text.append("  ").append(command_text(help));
   text.append("\n").append(ARCHIVE_NOTE).append(COMMON_NOTE);
   if (const std::string note = left_out_note(); !note.empty()) text.append("\n").append(note);
-  text.append("\nOptions: --help, --version; COMMAND --help for one command\n");
+  text.append(WINDOWS_COMMAND_LINE ? "\nOptions: --help (or /?), --version; COMMAND --help (or /?) for one command\n"
+                                   : "\nOptions: --help, --version; COMMAND --help for one command\n");
   return text;
 }
 

@@ -384,6 +384,30 @@ class ReleaseZip(WineTestCase):
                          linux("list", "--json", os.path.join(self.folder, "SETUP.EXE")).stdout.replace(b"SETUP.EXE", b""))
 
 
+class Help(WineTestCase):
+    def test_slash_question_mark_shows_the_help(self):
+        for command in [[], ["create"], ["list"], ["test"], ["extract"], ["convert"], ["join"]]:
+            with self.subTest(command=command):
+                asked = windows(*command, "/?")
+                self.assertRan(asked)
+                self.assertEqual(asked.stdout, windows(*(command or ["--help"]), *(["--help"] if command else [])).stdout)
+                self.assertTrue(asked.stdout.startswith(b"Usage: meldor-pack "), asked.stdout)
+        # Among other arguments too, as --help is, and nothing is made.
+        self.assertRan(windows("create", drive_path(self.path("K.EXE")), drive_path(self.package), "/?"))
+        self.assertNothingBeside(self.work, ["package"])
+
+    def test_host_is_not_offered(self):
+        for args in [["--help"], ["create", "--help"]]:
+            shown = windows(*args)
+            self.assertRan(shown)
+            self.assertNotIn(b"--host", shown.stdout)
+        refused = windows("create", "--host", drive_path(self.path("K.EXE")), drive_path(self.package))
+        self.assertRan(refused, 2)
+        self.assertIn("--host makes a kit for Linux", refused.stderr.decode())
+        self.assertNotIn("/usr", refused.stderr.decode())
+        self.assertNothingBeside(self.work, ["package"])
+
+
 class LeftOut(WineTestCase):
     def test_zip_and_tar_refused_with_the_reason(self):
         kit = self.path("SETUP.EXE")
