@@ -201,9 +201,15 @@ Outcome ArchiveExtraction::run(const std::string& path, ArchiveFile& archive) {
   for (const DamageReport& damage : archive.scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), report_);
   for (const std::string& name : selection.unused()) problem("missing", printable(name) + ": no such entry");
   if (!options_.quiet && !options_.to_output) {
-    std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable(path).c_str(),
-                 count_text(tally_.written, "file", "files").c_str(), tally_.kept, tally_.failed,
-                 printable(path_text(folder_)).c_str());
+    if (folder_state_ == FolderState::UNTRIED) {
+      // No entry reached the folder, which was left as it was (or not made).
+      std::fprintf(report_, "%s: nothing written%s\n", printable(path).c_str(),
+                   tally_.failed == 0 ? "" : ("; " + count_text(tally_.failed, "entry", "entries") + " not written").c_str());
+    } else {
+      std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable(path).c_str(),
+                   count_text(tally_.written, "file", "files").c_str(), tally_.kept, tally_.failed,
+                   printable(path_text(folder_)).c_str());
+    }
   }
   return tally_.failed == 0 && archive.scan.damage.empty() ? Outcome::SOUND : Outcome::FAULTS;
 }
@@ -244,20 +250,20 @@ int run_extract(const Arguments& args) {
   for (const std::string& path : options.archives) {
     const fs::path folder = folder_for(options, path);
     if (folder.empty()) {
-      worst = std::max(worst, fail(path + ": not extracted, since its name without the extension, \"" +
+      worst = worse_exit(worst, fail(path + ": not extracted, since its name without the extension, \"" +
                                    path_text(host_path(path).stem()) + "\", names no folder of its own in " +
                                    path_text(options.folder) + "; rename the kit"));
       continue;
     }
     if (const std::optional<FileIdentity> used = file_identity(folder);
         !options.to_output && used && folders.contains(*used)) {
-      worst = std::max(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " +
+      worst = worse_exit(worst, fail(path + ": not extracted, since " + path_text(folder) + " is " +
                                    folders.at(*used) + "'s folder; extract it alone"));
       continue;
     }
     ArchiveFile archive = open_kit(path);
     if (!archive.error.empty()) {
-      worst = std::max(worst, not_a_kit(archive.error));
+      worst = worse_exit(worst, not_a_kit(archive.error));
       continue;
     }
     // The other volumes of a set are kits being extracted too.
@@ -268,8 +274,8 @@ int run_extract(const Arguments& args) {
     const Outcome outcome = extraction.run(path, archive);
     if (const std::optional<FileIdentity> made = file_identity(folder)) folders.emplace(*made, path);
     std::fflush(stdout);
-    if (outcome == Outcome::FAULTS) worst = std::max(worst, fail(path + ": not every entry was extracted"));
-    if (outcome == Outcome::NO_FOLDER) worst = std::max(worst, EXIT_FAILED);
+    if (outcome == Outcome::FAULTS) worst = worse_exit(worst, fail(path + ": not every entry was extracted"));
+    if (outcome == Outcome::NO_FOLDER) worst = worse_exit(worst, EXIT_FAILED);
   }
   return worst;
 }

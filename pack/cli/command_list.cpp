@@ -152,7 +152,7 @@ int run_list(const Arguments& args) {
     if (options.archives.size() > 1 && options.style == ListStyle::TABLE) {
       std::fputs(archive_heading(path, at == 0).c_str(), stdout);
     }
-    worst = std::max(worst, list_one(path, options));
+    worst = worse_exit(worst, list_one(path, options));
   }
   return worst;
 }

@@ -84,7 +84,7 @@ int run_test(const Arguments& args) {
     const int result = test_one(path, options);
     sound += result == EXIT_OK;
     damaged += result == EXIT_FAILED;
-    worst = std::max(worst, result);
+    worst = worse_exit(worst, result);
   }
   if (several && !options.json) {
     std::printf("\n%s tested: %zu sound, %zu damaged, %zu not kits or not read\n",

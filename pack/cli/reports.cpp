@@ -82,6 +82,11 @@ int fail(const std::string& text) {
   return EXIT_FAILED;
 }
 
+int worse_exit(int so_far, int next) {
+  const auto rank = [](int code) { return code == EXIT_FAILED ? EXIT_NOT_A_KIT + 1 : code; };
+  return rank(next) > rank(so_far) ? next : so_far;
+}
+
 int not_a_kit(const std::string& text) {
   fail(text);
   return EXIT_NOT_A_KIT;

@@ -71,6 +71,12 @@ constexpr int EXIT_FAILED = 1;  // damage found, or an entry or a file failed
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_NOT_A_KIT = 3;  // no archive found, or the file cannot be read
 
+// The exit code of a command over several archives, given the code so far
+// and the next archive's: damage or a failure (1) in any archive outranks
+// a file that is no kit (3), which outranks success, so that a batch of
+// kits with one stray file still reports the damaged kit among them.
+int worse_exit(int so_far, int next);
+
 // As fail(), for a file that is no kit or cannot be read.
 int not_a_kit(const std::string& text);
 

@@ -183,12 +183,34 @@ class ManyKits(cli.Workspace):
         self.assertEqual(sum(line.endswith("tested, 0 bad, 0 damage reports") for line in lines), 2, lines)
         self.assertIn(b"C.ARC: the archive is damaged", worst.stderr)
         worst = pack("test", "-q", self.no_kit, self.bad, self.sound)
-        self.assertEqual(worst.returncode, 3)
+        self.assertEqual(worst.returncode, 1)
         self.assertTrue(worst.stdout.decode().endswith("3 archives tested: 1 sound, 1 damaged, 1 not kits or not read\n"))
+
+    def test_damage_in_one_kit_is_not_hidden_by_a_file_that_is_none(self):
+        cases = [([self.sound, self.other], 0), ([self.sound, self.no_kit], 3), ([self.bad, self.sound], 1),
+                 ([self.no_kit, self.bad], 1), ([self.bad, self.no_kit], 1), ([self.no_kit, self.no_kit, self.sound], 3)]
+        for kits, code in cases:
+            # list reads no entry's data, so it sees no CRC mismatch.
+            for command in (["test", "-q"], ["test", "--json"],
+                            ["extract", "-q", "--overwrite", "--each", "-d", self.path("out")]):
+                with self.subTest(command=command, kits=[os.path.basename(kit) for kit in kits]):
+                    self.assertEqual(pack(*command, *kits).returncode, code)
+
+    def test_extract_says_nothing_written_when_no_entry_reached_the_folder(self):
+        run = pack("extract", self.sound, "--include", "*.BAT", "-d", self.path("out"))
+        self.assertOk(run)
+        self.assertEqual(run.stdout.decode(), "%s: nothing written\n" % self.sound)
+        self.assertFalse(os.path.exists(self.path("out")))
+        run = pack("extract", self.bad, "-d", self.path("out"))
+        self.assertEqual(run.returncode, 1)
+        self.assertTrue(run.stdout.decode().endswith("%s: nothing written; 1 entry not written\n" % self.bad), run.stdout)
+        self.assertFalse(os.path.exists(self.path("out")))
+        run = pack("extract", self.sound, "-d", self.path("out"))
+        self.assertIn("2 files written, 0 kept, 0 not written, into %s\n" % self.path("out"), run.stdout.decode())
 
     def test_test_json_gives_each_entrys_verdict_one_document_a_line(self):
         run = pack("test", "--json", self.sound, self.bad, self.no_kit)
-        self.assertEqual(run.returncode, 3)
+        self.assertEqual(run.returncode, 1)
         documents = [json.loads(line) for line in run.stdout.decode().splitlines()]
         self.assertEqual([d["archive"] for d in documents], [self.sound, self.bad, self.no_kit])
         self.assertTrue(documents[0]["sound"])
