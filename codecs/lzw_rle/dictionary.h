@@ -35,44 +35,54 @@ inline uint16_t lzw_width_limit(uint16_t code_width, uint16_t selector_mode) {
 // The rotating scan of a full dictionary: ages every entry it passes by one
 // and stops at the first whose usage was 1, or after a full circle; the slot
 // is the first entry seen with the lowest usage. It runs to the end of the
-// array, then from 1 to scan_pos. Most entries are plain passes (at least 2
-// and at least the lowest seen: neither the stop nor the slot), which only
-// lose one.
+// array, then from 1 to scan_pos. An entry of 2 or more neither stops the
+// scan nor, while one below 2 was seen or will be, becomes the slot: it only
+// loses one. A circle of such entries ends in a search for the first of the
+// lowest, whose place the ageing kept.
 inline uint16_t lzw_replacement_slot(LzwCoding& c, StatePtr<LzwRleState> s) {
   StatePtr<uint8_t> usage = s->usage;
 #if !defined(MELDOR_DOS16)
   if (const uint16_t quick = lzw_slot_at_first_one(usage, c.scan_pos)) return quick;
 #endif
-  uint16_t best = 257;
-  uint16_t bound = 257;  // the lowest usage of a plain pass: best, at least 2
+  uint16_t best = 2;  // the lowest usage below 2 seen
   uint16_t slot = 0;
   uint16_t i = c.scan_pos == LZW_LAST_INDEX ? 0 : c.scan_pos;
   uint16_t end = LZW_LAST_INDEX;
   for (;;) {
     while (i != end) {
 #if !defined(MELDOR_DOS16)
-      i = static_cast<uint16_t>(lzw_age_plain_entries(usage, static_cast<uint16_t>(i + 1), end, best) - 1);
+      i = static_cast<uint16_t>(lzw_age_plain_entries(usage, static_cast<uint16_t>(i + 1), end) - 1);
       if (i == end) break;
 #endif
       ++i;
       const uint8_t left = usage[i];
       usage[i] = static_cast<uint8_t>(left - 1);
-      if (left < bound) [[unlikely]] {
+      if (left < 2) [[unlikely]] {
         if (left < best) {
           best = left;
           slot = i;
         }
-        if (left == 1) {
+        if (left != 0) {
           c.scan_pos = i;
           return slot;
         }
-        bound = best < 2 ? 2 : best;
       }
     }
-    if (end == c.scan_pos) return slot;
+    if (end == c.scan_pos) break;
     i = 0;
     end = c.scan_pos;
   }
+  if (slot == 0) {
+    uint16_t lowest = 256;
+    do {
+      i = (i == LZW_LAST_INDEX) ? 1 : static_cast<uint16_t>(i + 1);
+      if (usage[i] < lowest) {
+        lowest = usage[i];
+        slot = i;
+      }
+    } while (i != c.scan_pos);
+  }
+  return slot;
 }
 
 // Records `code` (a reference when positive) in the history, switches the

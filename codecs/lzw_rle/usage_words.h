@@ -22,15 +22,13 @@ inline LzwUsageWord lzw_bytes_below(LzwUsageWord word, uint16_t bound) {
   return (word - LZW_EVERY_BYTE * bound) & ~word & (LZW_EVERY_BYTE << 7);
 }
 
-// Ages entries from i on, a word at a time, while they are plain passes:
-// none can end the scan or become the slot, every usage being at least 2 and
-// at least the lowest seen. Returns the index of the next entry to look at.
-inline uint16_t lzw_age_plain_entries(StatePtr<uint8_t> usage, uint16_t i, uint16_t scan_pos, uint16_t best) {
-  const uint16_t bound = best < 2 ? 2 : best;
-  if (bound > 128) return i;
-  while (i + LZW_WORD_ENTRIES <= LZW_LAST_INDEX && !(i <= scan_pos && scan_pos < i + LZW_WORD_ENTRIES)) {
+// Ages entries from i on, a word at a time, while every usage is at least 2
+// (none can end the scan), up to `last` and the end of the array. Returns the
+// index of the next entry to look at.
+inline uint16_t lzw_age_plain_entries(StatePtr<uint8_t> usage, uint16_t i, uint16_t last) {
+  while (i + LZW_WORD_ENTRIES <= LZW_LAST_INDEX && !(i <= last && last < i + LZW_WORD_ENTRIES)) {
     const LzwUsageWord word = dos::le64(&usage[i]);
-    if (lzw_bytes_below(word, bound)) break;
+    if (lzw_bytes_below(word, 2)) break;
     dos::put_le64(&usage[i], word - LZW_EVERY_BYTE);
     i = static_cast<uint16_t>(i + LZW_WORD_ENTRIES);
   }
