@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <filesystem>
+#include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -77,15 +79,40 @@ struct KitText {
   std::map<std::string, std::vector<std::string>> entry_comments;  // by archive_name_key
 };
 
+// One warning for each comment whose characters code page 437 lacks were
+// given their usual stand-ins, once however often the file is read.
+class StandInWarnings {
+ public:
+  const std::string& take(const std::string& origin, Comment&& comment) {
+    if (!comment.replaced.empty() && warned_.insert(origin).second) {
+      std::string list;
+      for (const std::string& replaced : comment.replaced) list += (list.empty() ? "" : ", ") + replaced;
+      warn(origin + ": characters that code page 437 lacks, replaced: " + list);
+    }
+    texts_.push_back(std::move(comment.text));
+    return texts_.back();
+  }
+
+ private:
+  std::set<std::string> warned_;
+  std::list<std::string> texts_;
+};
+
 KitText read_comments(const CreateOptions& options, const InputSet& inputs, std::vector<std::string>& problems) {
   KitText text;
-  if (options.comment_file) {
-    text.archive_comment = read_comment_file(*options.comment_file, options.comment_encoding, problems);
-    warn_of_a_tall_comment(*options.comment_file, text.archive_comment);
+  StandInWarnings stand_ins;
+  const std::optional<std::string> origin = options.comment_text ? std::optional<std::string>("--comment")
+                                                                 : options.comment_file;
+  if (origin) {
+    Comment comment = options.comment_text ? comment_from_text(*options.comment_text, *origin, problems)
+                                           : read_comment_file(*origin, options.comment_encoding, problems);
+    text.archive_comment = stand_ins.take(*origin, std::move(comment));
+    warn_of_a_tall_comment(*origin, text.archive_comment);
     text.has_archive_comment = true;
   }
   for (const auto& [name, file] : options.entry_comments) {
-    text.entry_comments[archive_name_key(name)].push_back(read_comment_file(file, options.comment_encoding, problems));
+    text.entry_comments[archive_name_key(name)].push_back(
+        stand_ins.take(file, read_comment_file(file, options.comment_encoding, problems)));
   }
   std::set<std::string> entry_names;
   for (const InputFile& input : inputs.files) entry_names.insert(input.stored_path + input.name);

@@ -26,12 +26,16 @@ constexpr OptionSpec OPTIONS[] = {
     {Option::HOST, "--host", 0, "", ONCE, HOST_COMMANDS, "a host self-extractor, with the host meldor"},
     {Option::STUB, "--stub", 0, "FILE", ONCE, CREATE, "the extractor program to join instead"},
     {Option::RAW, "--raw", 0, "", ONCE, CREATE, "write the bare archive, no program"},
+    {Option::COMMENT, "--comment", 0, "TEXT", ONCE, CREATE,
+     "the archive comment given as text (UTF-8; a line break in it starts a line), instead of --comment-file"},
     {Option::COMMENT_FILE, "--comment-file", 0, "FILE", ONCE, CREATE,
      "the archive comment, shown before \"Continue?\""},
     {Option::ENTRY_COMMENT, "--entry-comment", 0, "NAME=FILE", REPEATABLE, CREATE,
      "a comment shown before the entry NAME (its stored path and name, e.g. DOCS\\README.TXT) is extracted"},
     {Option::COMMENT_ENCODING, "--comment-encoding", 0, "ENCODING", ONCE, CREATE,
-     "utf-8 (default: converted to code page 437, what a DOS screen shows) or cp437 (bytes taken as they are)"},
+     "what comment files are written in, converted to code page 437, what a DOS screen shows: utf-8 (default), "
+     "cp850, cp852, cp1250, cp1251, cp1252, iso-8859-1, iso-8859-2, iso-8859-15, or cp437 (bytes taken as they "
+     "are); a byte-order mark of UTF-8 or UTF-16 wins"},
     {Option::METHOD, "--method", 0, "METHOD", ONCE, CREATE,
      "auto (default: the smallest of stored, 10 and 11), stored, 10 or 11"},
     {Option::BEST, "--best", 0, "", ONCE, CREATE, "smaller method 11 data, packed more slowly"},

@@ -123,13 +123,14 @@ std::string parse_create_options(const Arguments& args, const char* source_date_
         options.entry_comments.emplace_back(value.substr(0, equals), file);
         break;
       }
+      case Option::COMMENT:
+        options.comment_text = value;
+        break;
       case Option::COMMENT_ENCODING:
-        if (value == "utf-8" || value == "utf8") {
-          options.comment_encoding = CommentEncoding::UTF8;
-        } else if (value == "cp437") {
-          options.comment_encoding = CommentEncoding::CP437;
+        if (const std::optional<CommentEncoding> encoding = comment_encoding_named(value)) {
+          options.comment_encoding = *encoding;
         } else {
-          return "unknown comment encoding '" + value + "' (utf-8 or cp437)";
+          return "unknown comment encoding '" + value + "' (" + comment_encoding_names() + ")";
         }
         break;
       case Option::METHOD:
@@ -186,6 +187,7 @@ std::string parse_create_options(const Arguments& args, const char* source_date_
   const bool stub = line.given(Option::STUB);
   if (raw + host + stub > 1) return "--raw, --host and --stub exclude each other";
   options.stub_kind = raw ? StubKind::NONE : host ? StubKind::HOST : stub ? StubKind::FILE : StubKind::DOS;
+  if (options.comment_text && options.comment_file) return "--comment and --comment-file exclude each other";
   options.flat = line.given(Option::FLAT);
   options.input_rules.keep_junk = line.given(Option::KEEP_JUNK);
   if (raw && (options.switches.value_or(0) != 0 || options.flat || !options.destination.empty() ||

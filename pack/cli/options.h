@@ -32,8 +32,9 @@ struct CreateOptions {
   StubKind stub_kind = StubKind::DOS;
   std::string stub_file;
   std::optional<std::string> comment_file;
+  std::optional<std::string> comment_text;  // --comment
   std::vector<std::pair<std::string, std::string>> entry_comments;  // archive name, file
-  CommentEncoding comment_encoding = CommentEncoding::UTF8;
+  CommentEncoding comment_encoding;
   MethodRequest method = MethodRequest::AUTO;
   codecs::Effort effort = codecs::Effort::NORMAL;  // BEST: --best
   DateRule dates;

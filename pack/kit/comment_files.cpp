@@ -9,8 +9,40 @@
 #include "pack/platform/host_system.h"
 
 namespace pack {
+namespace {
 
-std::string read_comment_file(const std::string& file, CommentEncoding encoding, std::vector<std::string>& problems) {
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+Comment converted(const Cp437Text& text, const std::string& origin, std::vector<std::string>& problems) {
+  for (const std::string& place : text.errors) problems.push_back(origin + ": " + place);
+  return {dos_comment_text(text.bytes), text.replaced};
+}
+
+}  // namespace
+
+std::optional<CommentEncoding> comment_encoding_named(std::string_view name) {
+  const std::string lower = lower_case(name);
+  if (lower == "utf-8" || lower == "utf8") return CommentEncoding{CommentEncoding::UTF8, nullptr};
+  if (lower == "cp437" || lower == "ibm437") return CommentEncoding{CommentEncoding::CP437, nullptr};
+  for (const CodePage& page : code_pages()) {
+    if (lower == page.name || lower == page.other_name) return CommentEncoding{CommentEncoding::CODE_PAGE, &page};
+  }
+  return std::nullopt;
+}
+
+std::string comment_encoding_names() {
+  std::string names = "utf-8, cp437";
+  for (const CodePage& page : code_pages()) names.append(", ").append(page.name);
+  return names;
+}
+
+Comment read_comment_file(const std::string& file, CommentEncoding encoding, std::vector<std::string>& problems) {
   std::string error;
   // More than a DOS screen can page through is no comment.
   constexpr uint64_t COMMENT_LIMIT = 64 * 1024;
@@ -19,13 +51,14 @@ std::string read_comment_file(const std::string& file, CommentEncoding encoding,
     problems.push_back(error);
     return {};
   }
-  std::string text(bytes.begin(), bytes.end());
-  if (encoding == CommentEncoding::UTF8) {
-    Cp437Text converted = cp437_from_utf8(text);
-    for (const std::string& place : converted.errors) problems.push_back(file + ": " + place);
-    text = std::move(converted.bytes);
-  }
-  return dos_comment_text(text);
+  const std::string text(bytes.begin(), bytes.end());
+  if (encoding.kind == CommentEncoding::CP437 && !has_byte_order_mark(text)) return {dos_comment_text(text), {}};
+  return converted(cp437_from_text(text, encoding.kind == CommentEncoding::CODE_PAGE ? encoding.code_page : nullptr),
+                   file, problems);
+}
+
+Comment comment_from_text(const std::string& text, const std::string& origin, std::vector<std::string>& problems) {
+  return converted(cp437_from_utf8(text), origin, problems);
 }
 
 }  // namespace pack

@@ -80,30 +80,120 @@ std::string position_text(size_t line, size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// One UTF-16 character from `text` at `at`, a surrogate pair joined; 0
+// bytes long when there is none.
+Decoded decode_utf16(std::string_view text, size_t at, bool big_endian) {
+  const auto unit = [&](size_t from) {
+    const auto first = static_cast<uint8_t>(text[from]);
+    const auto second = static_cast<uint8_t>(text[from + 1]);
+    return static_cast<uint32_t>(big_endian ? first << 8 | second : second << 8 | first);
+  };
+  if (at + 2 > text.size()) return {0, 0};
+  const uint32_t high = unit(at);
+  if (high < 0xD800 || high > 0xDFFF) return {high, 2};
+  if (high > 0xDBFF || at + 4 > text.size()) return {0, 0};
+  const uint32_t low = unit(at + 2);
+  if (low < 0xDC00 || low > 0xDFFF) return {0, 0};
+  return {0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00), 4};
+}
+
+enum class Encoding { UTF8, UTF16_LITTLE, UTF16_BIG, CODE_PAGE };
+
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+constexpr std::string_view UTF16_LITTLE_MARK = "\xFF\xFE";
+constexpr std::string_view UTF16_BIG_MARK = "\xFE\xFF";
+
+// The stand-in for a character code page 437 lacks; empty when it has none.
+std::string_view stand_in_for(uint32_t code_point) {
+  const std::span<const StandIn> table = stand_ins();
+  const auto found = std::lower_bound(table.begin(), table.end(), code_point,
+                                      [](const StandIn& entry, uint32_t point) { return entry.code_point < point; });
+  return found != table.end() && found->code_point == code_point ? found->cp437 : std::string_view();
+}
+
+std::string utf8_of(uint32_t code_point) {
+  std::string utf8;
+  if (code_point < 0x80) {
+    utf8 += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    utf8 += static_cast<char>(0xC0 | code_point >> 6);
+    utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | code_point >> 12);
+    utf8 += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | code_point >> 18);
+    utf8 += static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return utf8;
+}
+
 }  // namespace
 
-Cp437Text cp437_from_utf8(std::string_view utf8) {
-  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+bool has_byte_order_mark(std::string_view text) {
+  return text.starts_with(UTF8_MARK) || text.starts_with(UTF16_LITTLE_MARK) || text.starts_with(UTF16_BIG_MARK);
+}
+
+Cp437Text cp437_from_text(std::string_view text, const CodePage* code_page) {
+  Encoding encoding = code_page != nullptr ? Encoding::CODE_PAGE : Encoding::UTF8;
+  if (text.starts_with(UTF8_MARK)) {
+    encoding = Encoding::UTF8;
+    text.remove_prefix(UTF8_MARK.size());
+  } else if (text.starts_with(UTF16_LITTLE_MARK) || text.starts_with(UTF16_BIG_MARK)) {
+    encoding = text.starts_with(UTF16_BIG_MARK) ? Encoding::UTF16_BIG : Encoding::UTF16_LITTLE;
+    text.remove_prefix(UTF16_BIG_MARK.size());
+  }
   Cp437Text result;
-  result.bytes.reserve(utf8.size());
+  result.bytes.reserve(text.size());
+  std::vector<uint32_t> replaced;
   size_t line = 1;
   size_t column = 1;
-  for (size_t at = 0; at < utf8.size();) {
-    const Decoded decoded = decode_utf8(utf8, at);
+  for (size_t at = 0; at < text.size();) {
+    Decoded decoded{0, 0};
+    switch (encoding) {
+      case Encoding::UTF8: decoded = decode_utf8(text, at); break;
+      case Encoding::UTF16_LITTLE: decoded = decode_utf16(text, at, false); break;
+      case Encoding::UTF16_BIG: decoded = decode_utf16(text, at, true); break;
+      case Encoding::CODE_PAGE: {
+        const auto byte = static_cast<uint8_t>(text[at]);
+        decoded = {static_cast<uint32_t>(byte < FIRST_HIGH ? byte : (*code_page->high)[byte - FIRST_HIGH]), 1};
+        if (decoded.code_point == 0 && byte != 0) {
+          char code[8];
+          std::snprintf(code, sizeof code, "0x%02X", byte);
+          result.errors.push_back(position_text(line, column) + ": the byte " + code + " is no character in " +
+                                  std::string(code_page->name));
+          ++at, ++column;
+          continue;
+        }
+        break;
+      }
+    }
     if (decoded.length == 0) {
       result.errors.push_back(position_text(line, column) +
-                              ": not UTF-8 (give --comment-encoding cp437 for a file already in code page 437)");
+                              (encoding == Encoding::UTF8
+                                   ? ": not UTF-8 (give --comment-encoding for a file in a code page: cp1252 for "
+                                     "one from Windows, cp437 for one already in DOS's)"
+                                   : ": not UTF-16 (a character cut short or half of a pair)"));
       return result;
     }
     uint8_t byte = 0;
     if (cp437_byte(decoded.code_point, byte)) {
       result.bytes += static_cast<char>(byte);
+    } else if (const std::string_view stand_in = stand_in_for(decoded.code_point); !stand_in.empty()) {
+      result.bytes += stand_in;
+      if (std::find(replaced.begin(), replaced.end(), decoded.code_point) == replaced.end()) {
+        replaced.push_back(decoded.code_point);
+        result.replaced.push_back(utf8_of(decoded.code_point) + " by " + utf8_of_cp437(stand_in));
+      }
     } else {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(decoded.code_point));
-      result.errors.push_back(position_text(line, column) + ": the character " +
-                              std::string(utf8.substr(at, decoded.length)) + " (" + code +
-                              ") is not in code page 437, which a DOS screen shows");
+      result.errors.push_back(position_text(line, column) + ": the character " + utf8_of(decoded.code_point) +
+                              " (" + code + ") is not in code page 437, which a DOS screen shows, and has no "
+                              "usual stand-in");
     }
     at += decoded.length;
     if (decoded.code_point == '\n') {
@@ -115,6 +205,8 @@ Cp437Text cp437_from_utf8(std::string_view utf8) {
   }
   return result;
 }
+
+Cp437Text cp437_from_utf8(std::string_view utf8) { return cp437_from_text(utf8, nullptr); }
 
 void append_escaped_byte(std::string& text, uint8_t byte) {
   static constexpr char HEX[] = "0123456789abcdef";

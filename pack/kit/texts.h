@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pack/kit/code_pages.h"
+
 namespace pack {
 
 // Text between the encoding of a modern machine (UTF-8) and code page 437,
@@ -16,14 +18,29 @@ namespace pack {
 struct Cp437Text {
   std::string bytes;
   std::vector<std::string> errors;  // empty on success; each names its line and column
+  // Each character put in another's place, once, in the order met:
+  // "\u2014 by -" (in UTF-8).
+  std::vector<std::string> replaced;
 };
 
-// UTF-8 text in code page 437: ASCII stays as it is, every other character
-// becomes the byte that shows it on a DOS screen. A byte-order mark at the
-// start is dropped. Every character that code page 437 lacks is an error of
-// its own; bytes that are not UTF-8 are one more and end the conversion,
-// since the rest of such a file is no UTF-8 either.
+// Text in code page 437: ASCII stays as it is, every other character
+// becomes the byte that shows it on a DOS screen, or, when code page 437
+// lacks it, its usual stand-in ("(c)" for the copyright sign, '-' for the
+// dashes, "..." for the ellipsis, the letter alone for an accented one),
+// noted in `replaced`. Every character with neither is an error of its own.
+// A byte-order mark decides the encoding (UTF-8, UTF-16 little- or
+// big-endian) and is dropped; without one the text is in `code_page`, or
+// in UTF-8 when that is null. Bytes that are no text in their encoding are
+// one more error and end the conversion for UTF-8 and UTF-16, since the
+// rest of such a file is none either; in a code page a byte that is no
+// character is an error of its own.
+Cp437Text cp437_from_text(std::string_view text, const CodePage* code_page);
+
+// cp437_from_text of UTF-8 text.
 Cp437Text cp437_from_utf8(std::string_view utf8);
+
+// Whether `text` starts with a byte-order mark of UTF-8 or UTF-16.
+bool has_byte_order_mark(std::string_view text);
 
 // Appends the \xNN form of a byte that may not reach a terminal as it is.
 void append_escaped_byte(std::string& text, uint8_t byte);

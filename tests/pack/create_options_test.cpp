@@ -98,7 +98,7 @@ TEST(CreateOptions, MistakesAreUsageErrors) {
       {"--date", "yesterday", "OUT.EXE", "IN"},
       {"--jobs", "0", "OUT.EXE", "IN"},
       {"-j", "two", "OUT.EXE", "IN"},
-      {"--comment-encoding", "latin1", "OUT.EXE", "IN"},
+      {"--comment-encoding", "ebcdic", "OUT.EXE", "IN"},
       {"--exclude"},
       {"OUT.EXE"},
   };

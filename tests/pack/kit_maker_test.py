@@ -661,15 +661,57 @@ class Comments(Workspace):
 
     def test_character_without_a_dos_glyph_is_an_error_naming_its_place(self):
         write(self.path("a.arc"), b"kept")
-        run = self.make("first line \u2014 dash\nprice: 5 \u20ac\n\u00a9 1995\n".encode())
+        run = self.make("first line \u2014 dash \u0416\nprice: 5 \u20b9\n\u4e2d 1995\n".encode())
         self.assertEqual(run.returncode, 1)
         # every one in the same run, for the archive comment and the entry's alike
-        for place, char, code in (("1, column 12", "\u2014", "2014"), ("2, column 10", "\u20ac", "20AC"),
-                                  ("3, column 1", "\u00a9", "00A9")):
+        for place, char, code in (("1, column 19", "\u0416", "0416"), ("2, column 10", "\u20b9", "20B9"),
+                                  ("3, column 1", "\u4e2d", "4E2D")):
             self.assertEqual(run.stderr.count(("c.txt: line %s: the character %s (U+%s) is not in code page 437"
                                                % (place, char, code)).encode()), 2, run.stderr)
+        self.assertNotIn("\u2014 (U+2014)".encode(), run.stderr)  # the dash has its stand-in
         self.assertEqual(contents(self.path("a.arc")), b"kept")
         self.assertEqual(sorted(os.listdir(self.root)), ["a.arc", "c.txt", "in"])
+
+    def test_comments_as_editors_write_them_with_stand_ins_warned_about_once(self):
+        text = "\u00c0 propos \u2014 \u201cMeldor\u201d\u2122 \u00a9 1995\u2026 caf\u00e9\n"
+        stored = b"A propos - \"Meldor\"(TM) (c) 1995... caf\x82"
+        replaced = "\u00c0 by A, \u2014 by -, \u201c by \", \u201d by \", \u2122 by (TM), \u00a9 by (c), \u2026 by ..."
+        # (the comment file's bytes, --comment-encoding, what the kit stores)
+        cases = [
+            (text.encode(), None, stored),
+            (b"\xef\xbb\xbf" + text.encode(), "cp437", stored),  # a byte-order mark wins
+            (b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"), None, stored),
+            (b"\xfe\xff" + text.encode("utf-16-be"), "cp1252", stored),
+            (text.encode("cp1252"), "cp1252", stored),
+            (text.encode("cp1252"), "windows-1252", stored),
+            (text.replace("\u2014", "-").replace("\u201c", '"').replace("\u201d", '"').replace("\u2122", "(TM)")
+             .replace("\u2026", "...").encode("iso-8859-1"), "ISO-8859-1", stored),
+        ]
+        for data, encoding, want in cases:
+            with self.subTest(data=data, encoding=encoding):
+                run = self.make(data, *(["--comment-encoding", encoding] if encoding else []))
+                self.assertOk(run)
+                self.assertEqual(contents(self.path("a.arc")).count(want), 2)
+                warned = [line for line in run.stderr.decode().splitlines() if "replaced" in line]
+                expected = replaced if encoding != "ISO-8859-1" else "\u00c0 by A, \u00a9 by (c)"
+                self.assertEqual(warned, ["meldor-pack: warning: %s: characters that code page 437 lacks, replaced: %s"
+                                          % (self.path("c.txt"), expected)])
+
+    def test_comment_given_on_the_command_line(self):
+        write(self.path("in", "A.TXT"), b"a")
+        run = pack("create", "--raw", "--comment", "Blaster \u2014 v1.0\nCaf\u00e9", self.path("a.arc"), self.path("in"))
+        self.assertOk(run)
+        self.assertIn(b"\x14\0\0\0Blaster - v1.0\r\nCaf\x82", contents(self.path("a.arc")))
+        self.assertIn("meldor-pack: warning: --comment: characters that code page 437 lacks, replaced: \u2014 by -"
+                      .encode(), run.stderr)
+        bad = pack("create", "--raw", "--comment", "\u4e2d", self.path("b.arc"), self.path("in"))
+        self.assertEqual(bad.returncode, 1)
+        self.assertIn("--comment: line 1, column 1: the character \u4e2d (U+4E2D)".encode(), bad.stderr)
+        both = pack("create", "--raw", "--comment", "x", "--comment-file", self.path("in", "A.TXT"), self.path("b.arc"),
+                    self.path("in"))
+        self.assertEqual(both.returncode, 2)
+        self.assertIn(b"--comment and --comment-file exclude each other", both.stderr)
+        self.assertFalse(os.path.exists(self.path("b.arc")))
 
     def test_archive_comment_taller_than_the_screen_is_warned_about(self):
         write(self.path("in", "A.TXT"), b"a")
