@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <filesystem>
-#include <list>
 #include <map>
 #include <optional>
 #include <set>
@@ -83,19 +82,18 @@ struct KitText {
 // given their usual stand-ins, once however often the file is read.
 class StandInWarnings {
  public:
-  const std::string& take(const std::string& origin, Comment&& comment) {
+  // The comment's text, after the warning when it is the first for `origin`.
+  std::string take(const std::string& origin, Comment&& comment) {
     if (!comment.replaced.empty() && warned_.insert(origin).second) {
       std::string list;
       for (const std::string& replaced : comment.replaced) list += (list.empty() ? "" : ", ") + replaced;
       warn(origin + ": characters that code page 437 lacks, replaced: " + list);
     }
-    texts_.push_back(std::move(comment.text));
-    return texts_.back();
+    return std::move(comment.text);
   }
 
  private:
   std::set<std::string> warned_;
-  std::list<std::string> texts_;
 };
 
 KitText read_comments(const CreateOptions& options, const InputSet& inputs, std::vector<std::string>& problems) {
