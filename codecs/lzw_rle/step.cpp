@@ -49,6 +49,7 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
   state->phrase_count = 0;
   state->history_pos = 0;
   state->escape_pending = 0;
+  state->last_byte = 0;  // a run before any byte repeats 0
   state->bit_pos = 0;
   state->bits_held = 0;
   state->resume_point = LZW_IN_CODE;
@@ -123,7 +124,6 @@ void lzw_rle_init(dos::FarPtr<LzwRleState> state_block) {
           in_left = 0;
           goto complete;
         }
-        if (v.prev_code == 0) v.last_byte = 0;  // a run before any byte repeats 0
         v.stack_depth = expand_code(state, code, v.coding.last_index);
         if (v.stack_depth == 0) {
           in_left = 0;  // a chain longer than the stack ends the entry
