@@ -5,7 +5,7 @@
 // With Effort::BEST further passes re-parse under the latest tree for as
 // long as the stream gets shorter. A small table may then save a bit per
 // field by doing without the longest lengths. Memory stays fixed but for
-// the tokens.
+// the tokens and the matches kept between the passes.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -71,10 +71,11 @@ void add_to(Frequencies& sum, const Frequencies& more) {
 }
 
 // The matches of every segment of a file, in order, for each pass over it.
-// A file of one segment has its matches found once for all its passes; a
-// larger one has them found again in every pass, which keeps the memory at
-// one segment's. The match finder is the thread's own, kept from file to
-// file, so that a small file costs what its bytes need.
+// They are found in the first pass and kept for the others when they take
+// at most HUFF_WINDOW_KEPT_MATCHES bytes; a larger file has them found again in
+// every pass, which keeps the memory at one segment's. The match finder is
+// the thread's own, kept from file to file, so that a small file costs what
+// its bytes need.
 class Segments {
  public:
   Segments(const uint8_t* data, size_t size, unsigned search_depth)
@@ -83,26 +84,35 @@ class Segments {
   // Runs `visit(from, to, matches)` for every segment in order.
   template <typename Visit>
   void for_each(Visit visit) {
-    if (size_ <= SEGMENT_SIZE && found_) {
-      visit(size_t{0}, size_, static_cast<const MatchTable&>(matches_));
+    if (kept_) {
+      for (size_t from = 0, k = 0; from < size_; from += SEGMENT_SIZE, ++k) {
+        visit(from, std::min(size_, from + SEGMENT_SIZE), static_cast<const MatchTable&>(tables_[k]));
+      }
       return;
     }
     thread_local MatchFinder finder;
     finder.start(data_, size_, search_depth_);
+    MatchTable matches;
+    size_t kept_bytes = 0;
+    bool keeping = true;
     for (size_t from = 0; from < size_; from += SEGMENT_SIZE) {
       const size_t to = std::min(size_, from + SEGMENT_SIZE);
-      finder.find(from, to, matches_);
-      visit(from, to, static_cast<const MatchTable&>(matches_));
+      finder.find(from, to, matches);
+      visit(from, to, static_cast<const MatchTable&>(matches));
+      kept_bytes += matches.counts.size() + matches.matches.size() * sizeof(Match);
+      keeping = keeping && kept_bytes <= HUFF_WINDOW_KEPT_MATCHES;
+      if (keeping) tables_.push_back(std::move(matches));
+      else tables_.clear();
     }
-    found_ = true;
+    kept_ = keeping;
   }
 
  private:
   const uint8_t* data_;
   size_t size_;
   unsigned search_depth_;
-  MatchTable matches_;
-  bool found_ = false;
+  std::vector<MatchTable> tables_;
+  bool kept_ = false;
 };
 
 Frequencies learn_statistics(const uint8_t* data, Segments& segments) {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "codecs/encoders/encoders.h"
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "sfx/archive_format.h"
@@ -19,11 +20,14 @@ namespace {
 constexpr uint64_t ENCODER_SEGMENT = 256 * 1024;
 constexpr uint64_t ENCODER_BYTES_PER_SEGMENT_BYTE = 18;
 constexpr uint64_t DATA_COPIES = 3;
+// What the matches that the encoder keeps between its passes take per byte.
+constexpr uint64_t KEPT_MATCH_BYTES_PER_BYTE = 8;
 
 }  // namespace
 
 uint64_t packing_memory(uint64_t size) {
-  return DATA_COPIES * size + ENCODER_BYTES_PER_SEGMENT_BYTE * std::min(size, ENCODER_SEGMENT);
+  return DATA_COPIES * size + ENCODER_BYTES_PER_SEGMENT_BYTE * std::min(size, ENCODER_SEGMENT) +
+         std::min<uint64_t>(KEPT_MATCH_BYTES_PER_BYTE * size, codecs::HUFF_WINDOW_KEPT_MATCHES);
 }
 
 PackedFile pack_file(const InputFile& input, MethodRequest method, codecs::Effort effort) {

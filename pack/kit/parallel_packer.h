@@ -29,8 +29,8 @@ constexpr uint64_t PARALLEL_MEMORY_FLOOR = 32u << 20;
 
 // About the most memory that packing a file of `size` bytes takes at once:
 // the data, method 10's run-length layer and a stream, each as large as the
-// data, and the method 11 encoder's tables of one segment, which grow with
-// the data up to the segment's size.
+// data, the method 11 encoder's tables of one segment, which grow with the
+// data up to the segment's size, and the matches it keeps between passes.
 uint64_t packing_memory(uint64_t size);
 
 struct PackedFile {
