@@ -8,6 +8,7 @@
 #include <map>
 
 #include "pack/cli/commands.h"
+#include "pack/cli/kit_own_names.h"
 #include "pack/kit/dates.h"
 #include "pack/kit/entry_choice.h"
 #include "pack/kit/safe_paths.h"
@@ -214,15 +215,12 @@ Outcome ArchiveExtraction::run(const std::string& path, ArchiveFile& archive) {
   return tally_.failed == 0 && archive.scan.damage.empty() ? Outcome::SOUND : Outcome::FAULTS;
 }
 
-// The folder an archive goes into: -d DIR, or with --each (and no -p) DIR/KITNAME, the
-// archive's name without its extension. Empty when that name is empty or
-// only dots, which would name DIR itself or a folder above it ("..EXE" and
-// "...EXE" give "." and "..").
+// The folder an archive goes into: -d DIR, or with --each (and no -p)
+// DIR/NAME, the archive's own name; empty when it has none.
 fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
   if (!options.each || options.to_output) return options.folder;
-  const fs::path name = host_path(archive).stem();
-  const bool only_dots = name.native().find_first_not_of(fs::path::value_type('.')) == fs::path::string_type::npos;
-  return only_dots ? fs::path() : options.folder / name;
+  const fs::path name = kit_own_name(archive);
+  return name.empty() ? fs::path() : options.folder / name;
 }
 
 }  // namespace
@@ -250,9 +248,7 @@ int run_extract(const Arguments& args) {
   for (const std::string& path : options.archives) {
     const fs::path folder = folder_for(options, path);
     if (folder.empty()) {
-      worst = worse_exit(worst, fail(path + ": not extracted, since its name without the extension, \"" +
-                                   path_text(host_path(path).stem()) + "\", names no folder of its own in " +
-                                   path_text(options.folder) + "; rename the kit"));
+      worst = worse_exit(worst, fail(no_own_name_problem(path, options.folder, "not extracted", "folder")));
       continue;
     }
     if (const std::optional<FileIdentity> used = file_identity(folder);

@@ -90,6 +90,11 @@ constexpr OptionSpec OPTIONS[] = {
      "write an entry whose CRC or size is wrong as it expands, named in a line that says it is damaged"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, EXTRACT, "no line per file written and no summary"},
 
+    {Option::FORMAT, "--format", 0, "FMT", ONCE, CONVERT,
+     "zip, tar, tar.gz (tgz), tar.xz, tar.bz2, tar.zst or 7z: what OUT's suffix names, wanted for - and --each"},
+    {Option::EACH, "--each", 0, "", ONCE, CONVERT,
+     "every ARCHIVE into DIR/NAME.FMT, NAME its file name without the extension"},
+    {Option::FOLDER, "--folder", 'd', "DIR", ONCE, CONVERT, "with --each, the folder to write into (default: the current)"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, CONVERT, "no summary line"},
 
     {Option::OUTPUT, "--output", 'o', "OUT", ONCE, JOIN, "the self-extractor to write"},

@@ -49,6 +49,8 @@ enum class Option : uint8_t {
   WIDE, TSV, JSON,
   // extract
   FOLDER, OVERWRITE, NO_OVERWRITE, TO_STANDARD_OUTPUT, EACH, KEEP_DAMAGED,
+  // convert
+  FORMAT,
   // join
   OUTPUT,
   QUIET,

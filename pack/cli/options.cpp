@@ -278,17 +278,44 @@ std::string parse_extract_options(const Arguments& args, ExtractOptions& options
 std::string parse_convert_options(const Arguments& args, ConvertOptions& options) {
   const CommandLine line = parse_command_line(Command::CONVERT, args);
   if (!line.mistake.empty()) return line.mistake;
-  options.quiet = line.given(Option::QUIET);
-  options.filter = filter_of(line);
-  if (line.positional.size() != 2) return "convert wants an ARCHIVE and an OUT";
-  options.archive = line.positional[0];
-  options.out = line.positional[1];
-  if (options.archive != "-") {
-    if (std::string problem = expand_single_path(options.archive, "convert takes one ARCHIVE"); !problem.empty()) return problem;
+  std::optional<ZipTarFormat> format;
+  for (const GivenOption& given : line.options) {
+    if (given.option == Option::FOLDER) options.folder = host_path(given.value);
+    if (given.option == Option::FORMAT) {
+      format = zip_tar_format_named(given.value);
+      if (!format) return "--format wants " + std::string(ZIP_TAR_FORMAT_NAMES) + ", not '" + given.value + "'";
+    }
   }
-  const std::optional<ZipTarFormat> format = zip_tar_format_of(options.out);
-  if (!format) return options.out + ": OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz";
-  options.format = *format;
+  options.quiet = line.given(Option::QUIET);
+  options.each = line.given(Option::EACH);
+  options.filter = filter_of(line);
+  if (options.each) {
+    if (!format) return "convert --each wants --format FMT, the format of every conversion";
+    options.format = *format;
+    if (std::find(line.positional.begin(), line.positional.end(), "-") != line.positional.end()) {
+      return "--each names each conversion after its ARCHIVE, and - has no name";
+    }
+    Arguments archives;
+    if (std::string problem = expand_path_arguments(line.positional, archives); !problem.empty()) return problem;
+    return take_archive_arguments(archives, Command::CONVERT, options.archives);
+  }
+  if (line.given(Option::FOLDER)) return "-d names the folder of --each; without it OUT names the file";
+  if (line.positional.size() != 2) return "convert wants an ARCHIVE and an OUT (or --each and ARCHIVEs)";
+  std::string archive = line.positional[0];
+  options.out = line.positional[1];
+  if (archive != "-") {
+    if (std::string problem = expand_single_path(archive, "convert takes one ARCHIVE (--each takes several)"); !problem.empty()) return problem;
+  }
+  options.archives = {archive};
+  if (options.out == "-") {
+    if (!format) return "convert to standard output (-) wants --format FMT";
+    options.format = *format;
+    return {};
+  }
+  const std::optional<ZipTarFormat> named = zip_tar_format_of(options.out);
+  if (!named) return options.out + ": OUT must end in .zip, .tar, .tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst or .7z";
+  if (format && *format != *named) return options.out + ": OUT's suffix names another format than --format";
+  options.format = *named;
   return {};
 }
 

@@ -87,8 +87,10 @@ struct ExtractOptions {
 std::string parse_extract_options(const Arguments& args, ExtractOptions& options);
 
 struct ConvertOptions {
-  std::string archive;
-  std::string out;
+  Arguments archives;
+  std::string out;  // "-" for standard output; empty with --each
+  bool each = false;
+  std::filesystem::path folder = ".";  // with --each
   ZipTarFormat format = ZipTarFormat::ZIP;
   EntryFilter filter;
   bool quiet = false;

@@ -54,9 +54,10 @@ constexpr CommandHelp COMMAND_HELP[] = {
     against the whole path
 )",
      ""},
-    {Command::CONVERT, "convert [OPTIONS] ARCHIVE OUT",
+    {Command::CONVERT, "convert [OPTIONS] ARCHIVE OUT | --each --format FMT ARCHIVE...",
      R"(    the kit's files with their stored paths and dates into OUT, a zip,
-    tar, .tar.gz (.tgz) or .tar.xz by its suffix; the archive comment
+    tar, .tar.gz (.tgz), .tar.xz, .tar.bz2, .tar.zst or .7z by its suffix
+    (- and --format FMT: to standard output); the archive comment
     becomes the zip's comment, entry comments the tar's user.xdg.comment
     attributes; a damaged kit converts what is sound
 )",

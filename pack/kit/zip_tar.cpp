@@ -46,6 +46,9 @@ Reader open_reader(const std::filesystem::path& file, std::string& error) {
   archive_read_support_format_tar(reader.get());
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_filter_xz(reader.get());
+  archive_read_support_filter_bzip2(reader.get());
+  archive_read_support_filter_zstd(reader.get());
+  archive_read_support_format_7zip(reader.get());
   if (archive_read_open_filename(reader.get(), file.c_str(), READ_BLOCK) != ARCHIVE_OK) {
     error = library_error(reader.get(), file.string());
     return Reader(nullptr, archive_read_free);
@@ -228,12 +231,17 @@ ZipTarWriter::ZipTarWriter(ZipTarFormat format, ZipTarSink sink, const std::stri
         zip_comment_.pop_back();
       }
     }
+  } else if (format == ZipTarFormat::SEVEN_ZIP) {
+    status = archive_write_set_format_7zip(handle_);
+    if (status == ARCHIVE_OK) status = archive_write_set_bytes_in_last_block(handle_, 1);
   } else {
     // ustar headers, and pax headers only where a name, a size or a
     // comment needs them.
     status = archive_write_set_format_pax_restricted(handle_);
     if (status == ARCHIVE_OK && format == ZipTarFormat::TAR_GZIP) status = archive_write_add_filter_gzip(handle_);
     if (status == ARCHIVE_OK && format == ZipTarFormat::TAR_XZ) status = archive_write_add_filter_xz(handle_);
+    if (status == ARCHIVE_OK && format == ZipTarFormat::TAR_BZIP2) status = archive_write_add_filter_bzip2(handle_);
+    if (status == ARCHIVE_OK && format == ZipTarFormat::TAR_ZSTD) status = archive_write_add_filter_zstd(handle_);
     // A plain tar is padded to whole 10,240-byte records, as tar writes it;
     // a compressed stream ends where the compressor ends it.
     if (status == ARCHIVE_OK && format != ZipTarFormat::TAR) status = archive_write_set_bytes_in_last_block(handle_, 1);

@@ -25,15 +25,24 @@ struct archive;
 namespace pack {
 
 // The formats convert writes and create reads.
-enum class ZipTarFormat { ZIP, TAR, TAR_GZIP, TAR_XZ };
+enum class ZipTarFormat { ZIP, TAR, TAR_GZIP, TAR_XZ, TAR_BZIP2, TAR_ZSTD, SEVEN_ZIP };
 
 // The format a file name asks for by its suffix (".zip", ".tar", ".tar.gz"
-// or ".tgz", ".tar.xz"), letters in either case; none for any other name.
+// or ".tgz", ".tar.xz", ".tar.bz2", ".tar.zst", ".7z"), letters in either
+// case; none for any other name.
 std::optional<ZipTarFormat> zip_tar_format_of(const std::string& file);
+// The format by its name as --format gives it: the suffix without its dot
+// ("zip", "tar.gz", "7z"); none for any other name.
+std::optional<ZipTarFormat> zip_tar_format_named(const std::string& name);
+// The suffix a file of the format gets: ".zip", ".tar.gz", ".7z".
+std::string_view zip_tar_suffix(ZipTarFormat format);
+// The names zip_tar_format_named takes, for messages: "zip, tar, ...".
+constexpr const char* ZIP_TAR_FORMAT_NAMES = "zip, tar, tar.gz (tgz), tar.xz, tar.bz2, tar.zst or 7z";
 
 // Where a format keeps comments. A zip keeps the archive's comment in its
 // own comment field; a tar (pax headers) keeps each entry's comment as the
-// extended attribute user.xdg.comment, which tar restores with --xattrs.
+// extended attribute user.xdg.comment, which tar restores with --xattrs; a
+// 7z keeps neither.
 bool keeps_archive_comment(ZipTarFormat format);
 bool keeps_entry_comments(ZipTarFormat format);
 

@@ -77,6 +77,59 @@ class Convert(ZipAndTar):
         self.assertEqual(comments["DATA/LEVEL.BIN"], "Level notes")
         self.assertIsNone(comments["README.TXT"])
 
+    def unpack_any(self, archive, folder):
+        """Unpacks with the real tools: unzip, GNU tar (which runs bzip2 and zstd), 7z."""
+        if archive.endswith(".7z"):
+            seven_zip = shutil.which("7z") or shutil.which("7zz")
+            if seven_zip is None:
+                return False
+            os.mkdir(folder)
+            self.assertOk(tool(seven_zip, "x", "-bd", "-o" + folder, archive))
+        else:
+            self.unpack(archive, folder)
+        return True
+
+    def test_new_formats_and_standard_output_read_back_as_extract_writes_the_files(self):
+        kit = self.make_kit()
+        self.assertOk(pack("extract", kit, "-d", self.path("extracted")))
+        extracted = {name: data for name, (data, _) in tree(self.path("extracted")).items()}
+        for suffix in ["tar.bz2", "tar.zst", "7z"]:
+            with self.subTest(suffix):
+                out = self.path("kit." + suffix)
+                self.assertOk(pack("convert", kit, out))
+                piped = pack("convert", kit, "-", "--format", suffix)
+                self.assertOk(piped)
+                self.assertIn(b"5 entries converted, 0 bad; standard output is", piped.stderr)
+                write(self.path("piped." + suffix), piped.stdout)
+                for name in (out, self.path("piped." + suffix)):
+                    if not self.unpack_any(name, name + ".d"):
+                        self.skipTest("needs 7z")
+                    self.assertEqual({n: data for n, (data, _) in tree(name + ".d").items()}, extracted)
+
+    def test_each_converts_every_kit_into_dir_and_refuses_a_second_of_one_name(self):
+        kit = self.make_kit()
+        other = kit_of(self, "OTHER.EXE", {"GAME.EXE": b"MZ game"})
+        os.mkdir(self.path("b"))
+        shutil.copy(other, self.path("b", "OTHER.EXE"))
+        write(self.path("NOTES.TXT"), b"no kit\n")
+        run = pack("convert", "--each", "--format", "tar.gz", "-d", self.path("out"), kit, other,
+                   self.path("b", "OTHER.EXE"), self.path("NOTES.TXT"), "..EXE", cwd=self.root)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(sorted(os.listdir(self.path("out"))), ["OTHER.tar.gz", "SETUP.tar.gz"])
+        stderr = run.stderr.decode()
+        self.assertIn("%s: not converted, since %s is %s's conversion; convert it alone"
+                      % (self.path("b", "OTHER.EXE"), self.path("out", "OTHER.tar.gz"), other), stderr)
+        self.assertIn('..EXE: not converted, since its name without the extension, ".", names no file of its own', stderr)
+        self.assertIn("Archive: %s\n5 entries converted, 0 bad; %s is" % (kit, self.path("out", "SETUP.tar.gz")),
+                      run.stdout.decode())
+        self.unpack(self.path("out", "OTHER.tar.gz"), self.path("other"))
+        self.assertEqual(tree(self.path("other"))["GAME.EXE"][0], b"MZ game")
+        bad = damaged_copy(self, other, "BAD.EXE", b"GAME.EXE")
+        self.assertEqual(pack("convert", "-q", "--each", "--format", "zip", "-d", self.path("out2"),
+                              self.path("NOTES.TXT"), bad).returncode, 1)
+        self.assertEqual(pack("convert", "-q", "--each", "--format", "zip", "-d", self.path("out3"),
+                              self.path("NOTES.TXT"), kit).returncode, 3)
+
     def test_filters_choose_the_members(self):
         kit = self.make_kit()
         out = self.path("docs.zip")
@@ -136,7 +189,7 @@ class Convert(ZipAndTar):
         for out in ["odd.rar", "odd.gz"]:
             wrong = pack("convert", self.path("odd.arc"), self.path(out))
             self.assertEqual(wrong.returncode, 2)
-            self.assertIn(b"must end in .zip, .tar, .tar.gz, .tgz or .tar.xz", wrong.stderr)
+            self.assertIn(b"must end in .zip, .tar, .tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst or .7z", wrong.stderr)
             self.assertFalse(os.path.exists(self.path(out)))
 
 

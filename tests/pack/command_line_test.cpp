@@ -155,18 +155,27 @@ TEST(CommandLine, ExtractOptions) {
 
 TEST(CommandLine, ConvertOptions) {
   const auto describe = [](const ConvertOptions& o) {
-    return std::string(o.quiet ? "quiet " : "") + o.archive + " -> " + o.out + " as " +
-           std::to_string(static_cast<int>(o.format));
+    return std::string(o.quiet ? "quiet " : "") + joined(o.archives) + " -> " +
+           (o.each ? path_text(o.folder) + "/*" : o.out) + std::string(zip_tar_suffix(o.format));
   };
-  const std::string zip = std::to_string(static_cast<int>(ZipTarFormat::ZIP));
-  const std::string tar_gz = std::to_string(static_cast<int>(ZipTarFormat::TAR_GZIP));
   const Case cases[] = {
-      {{"K.EXE", "K.ZIP"}, "K.EXE -> K.ZIP as " + zip},
-      {{"-q", "K.EXE", "k.tgz"}, "quiet K.EXE -> k.tgz as " + tar_gz},
-      {{"--", "-K.EXE", "k.zip"}, "-K.EXE -> k.zip as " + zip},
-      {{"K.EXE"}, "error: convert wants an ARCHIVE and an OUT"},
-      {{"K.EXE", "K.ZIP", "X"}, "error: convert wants an ARCHIVE and an OUT"},
-      {{"K.EXE", "K.RAR"}, "error: K.RAR: OUT must end in .zip, .tar, .tar.gz, .tgz or .tar.xz"},
+      {{"K.EXE", "K.ZIP"}, "K.EXE -> K.ZIP.zip"},
+      {{"-q", "K.EXE", "k.tgz"}, "quiet K.EXE -> k.tgz.tar.gz"},
+      {{"--", "-K.EXE", "k.zip"}, "-K.EXE -> k.zip.zip"},
+      {{"K.EXE", "k.7z", "--format", "7z"}, "K.EXE -> k.7z.7z"},
+      {{"K.EXE", "-", "--format=tar.zst"}, "K.EXE -> -.tar.zst"},
+      {{"--each", "-d", "out", "--format", "tar.bz2", "A", "B"}, "A,B -> out/*.tar.bz2"},
+      {{"--each", "--format", "zip", "A"}, "A -> ./*.zip"},
+      {{"K.EXE"}, "error: convert wants an ARCHIVE and an OUT (or --each and ARCHIVEs)"},
+      {{"K.EXE", "K.ZIP", "X"}, "error: convert wants an ARCHIVE and an OUT (or --each and ARCHIVEs)"},
+      {{"K.EXE", "K.RAR"}, "error: K.RAR: OUT must end in .zip, .tar, .tar.gz, .tgz, .tar.xz, .tar.bz2, .tar.zst or .7z"},
+      {{"K.EXE", "-"}, "error: convert to standard output (-) wants --format FMT"},
+      {{"K.EXE", "K.ZIP", "--format", "tar"}, "error: K.ZIP: OUT's suffix names another format than --format"},
+      {{"K.EXE", "K.ZIP", "--format", "rar"},
+       "error: --format wants zip, tar, tar.gz (tgz), tar.xz, tar.bz2, tar.zst or 7z, not 'rar'"},
+      {{"--each", "A", "B"}, "error: convert --each wants --format FMT, the format of every conversion"},
+      {{"--each", "--format", "zip", "A", "-"}, "error: --each names each conversion after its ARCHIVE, and - has no name"},
+      {{"-d", "out", "K.EXE", "K.ZIP"}, "error: -d names the folder of --each; without it OUT names the file"},
       {{"--json", "K.EXE", "K.ZIP"}, "error: unknown option --json for convert (an option of list, test)"},
   };
   for (const Case& c : cases) {

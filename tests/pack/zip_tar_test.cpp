@@ -32,6 +32,13 @@ std::string run_command(const std::string& command, int& status) {
   return output;
 }
 
+// Whether the shell finds the program.
+bool command_exists(const std::string& name) {
+  int status = 0;
+  run_command("command -v " + name + " >/dev/null", status);
+  return status == 0;
+}
+
 using test_support::bytes_of;
 
 // Every listed file's bytes, read in turn as create reads them.
@@ -81,6 +88,8 @@ TEST(ZipTarFormat, ChosenByTheSuffixInEitherCase) {
   const Case cases[] = {{"kit.zip", ZipTarFormat::ZIP},      {"KIT.ZIP", ZipTarFormat::ZIP},
                         {"a/kit.tar", ZipTarFormat::TAR},    {"kit.tar.gz", ZipTarFormat::TAR_GZIP},
                         {"kit.TGZ", ZipTarFormat::TAR_GZIP}, {"kit.tar.xz", ZipTarFormat::TAR_XZ},
+                        {"kit.tar.bz2", ZipTarFormat::TAR_BZIP2}, {"KIT.TAR.ZST", ZipTarFormat::TAR_ZSTD},
+                        {"kit.7z", ZipTarFormat::SEVEN_ZIP}, {"kit.bz2", std::nullopt}, {"kit.zst", std::nullopt},
                         {"kit.gz", std::nullopt},            {"kit.xz", std::nullopt},
                         {"zip", std::nullopt},               {"SETUP.EXE", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(zip_tar_format_of(c.name), c.format) << c.name;
@@ -96,7 +105,8 @@ TEST_F(ZipTar, EveryFormatReadsBackWithPathsBytesAndTimes) {
   const std::vector<ZipTarFile> files = {{"README.TXT", 763200000, text, ""},
                                          {"DATA/LEVEL1.DAT", 763200062, large, "first level"},
                                          {"DATA/SUB/EMPTY.DAT", 315532800, empty, ""}};
-  for (const char* name : {"kit.zip", "kit.tar", "kit.tar.gz", "kit.tgz", "kit.tar.xz"}) {
+  for (const char* name :
+       {"kit.zip", "kit.tar", "kit.tar.gz", "kit.tgz", "kit.tar.xz", "kit.tar.bz2", "kit.tar.zst", "kit.7z"}) {
     SCOPED_TRACE(name);
     const fs::path path = write_archive(name, files);
     const ZipTarContents contents = list_zip_tar(path, NO_LIMIT);
@@ -110,8 +120,14 @@ TEST_F(ZipTar, EveryFormatReadsBackWithPathsBytesAndTimes) {
       EXPECT_TRUE(std::equal(files[at].bytes.begin(), files[at].bytes.end(), bytes[at].begin(), bytes[at].end()));
     }
     const std::string out = std::string(name) + ".out";
-    const std::string unpack = zip_tar_format_of(name) == ZipTarFormat::ZIP ? "unzip -q " + std::string(name) + " -d " + out
-                                                                            : "mkdir " + out + " && tar -xf " + name + " -C " + out;
+    const ZipTarFormat format = *zip_tar_format_of(name);
+    // GNU tar reads no 7z: 7z's own tool does, where it is installed.
+    const std::string seven_zip = command_exists("7z") ? "7z" : command_exists("7zz") ? "7zz" : "";
+    if (format == ZipTarFormat::SEVEN_ZIP && seven_zip.empty()) continue;
+    const std::string unpack = format == ZipTarFormat::ZIP ? "unzip -q " + std::string(name) + " -d " + out
+                               : format == ZipTarFormat::SEVEN_ZIP
+                                   ? seven_zip + " x -bd -o" + out + " " + name + " >/dev/null"
+                                                                   : "mkdir " + out + " && tar -xf " + name + " -C " + out;
     in_folder(unpack);
     for (const ZipTarFile& file : files) {
       const fs::path unpacked = folder_ / out / file.path;
