@@ -152,6 +152,14 @@ MemoryFileSystem::Node& MemoryFileSystem::add_file(const std::string& path, std:
   return file;
 }
 
+MemoryFileSystem::Node& MemoryFileSystem::add_file(const std::string& path,
+                                                   std::shared_ptr<const FileContents> contents) {
+  Node& file = add_file(path, std::vector<uint8_t>{});
+  file.contents = std::move(contents);
+  file.read_only = true;
+  return file;
+}
+
 MemoryFileSystem::Node& MemoryFileSystem::add_link(const std::string& path, const std::string& existing) {
   const Located file = locate(existing);
   if (file.error != 0 || file.node == nullptr || file.holder == nullptr || file.node->directory) {
@@ -215,7 +223,7 @@ Lookup MemoryFileSystem::find(const std::string& path) {
   if (found.error != 0) return {found.error, {}};
   if (found.node == nullptr || !found.node->searched) return {ERROR_FILE_NOT_FOUND, {}};
   const Node& node = *found.node;
-  const auto size = static_cast<uint32_t>(std::min<size_t>(node.data.size(), UINT32_MAX));
+  const auto size = static_cast<uint32_t>(std::min<uint64_t>(node.size(), UINT32_MAX));
   return {0, {node.name, node.directory, node.read_only, node.device, size, node.stamp}};
 }
 
@@ -291,11 +299,16 @@ MemoryFileSystem::OpenNode& MemoryFileSystem::open_node(int file) {
 
 Transfer MemoryFileSystem::read(int file, uint8_t* buffer, uint16_t count) {
   OpenNode& open = open_node(file);
-  const std::vector<uint8_t>& data = open.node->data;
-  if (open.node->device) return {0, 0};
-  if (open.position >= static_cast<int64_t>(data.size())) return {0, 0};
-  const auto got = static_cast<uint16_t>(std::min<int64_t>(count, static_cast<int64_t>(data.size()) - open.position));
-  std::copy_n(data.begin() + open.position, got, buffer);
+  const Node& node = *open.node;
+  if (node.device) return {0, 0};
+  const auto size = static_cast<int64_t>(node.size());
+  if (open.position >= size) return {0, 0};
+  auto got = static_cast<uint16_t>(std::min<int64_t>(count, size - open.position));
+  if (node.contents) {
+    got = static_cast<uint16_t>(node.contents->read_at(static_cast<uint64_t>(open.position), buffer, got));
+  } else {
+    std::copy_n(node.data.begin() + open.position, got, buffer);
+  }
   open.position += got;
   return {0, got};
 }
@@ -303,6 +316,7 @@ Transfer MemoryFileSystem::read(int file, uint8_t* buffer, uint16_t count) {
 Transfer MemoryFileSystem::write(int file, const uint8_t* buffer, uint16_t count) {
   OpenNode& open = open_node(file);
   std::vector<uint8_t>& data = open.node->data;
+  if (open.node->contents) return {ERROR_ACCESS_DENIED, 0};
   if (open.node->device) {
     data.insert(data.end(), buffer, buffer + count);
     return {0, count};
@@ -324,6 +338,7 @@ Transfer MemoryFileSystem::write(int file, const uint8_t* buffer, uint16_t count
 
 uint16_t MemoryFileSystem::truncate(int file) {
   OpenNode& open = open_node(file);
+  if (open.node->contents) return ERROR_ACCESS_DENIED;
   open.node->data.resize(static_cast<size_t>(open.position));
   open.node->stamp = now();
   return 0;
@@ -333,7 +348,7 @@ Position MemoryFileSystem::seek(int file, int64_t distance, SeekMethod method) {
   OpenNode& open = open_node(file);
   const int64_t base = method == SEEK_FROM_START     ? 0
                        : method == SEEK_FROM_CURRENT ? open.position
-                                                     : static_cast<int64_t>(open.node->data.size());
+                                                     : static_cast<int64_t>(open.node->size());
   if (base + distance < 0) return {ERROR_GENERAL_FAILURE, 0};
   open.position = base + distance;
   return {0, static_cast<uint32_t>(open.position)};

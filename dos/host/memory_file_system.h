@@ -24,6 +24,17 @@
 
 namespace dos::host {
 
+// The bytes of a file that lie outside the file system and are read as
+// they are asked for (a kit on the host, which is never held whole). Such a
+// file is read-only.
+class FileContents {
+ public:
+  virtual ~FileContents() = default;
+  virtual uint64_t size() const = 0;
+  // Up to `count` bytes from `position`; fewer only at the end.
+  virtual size_t read_at(uint64_t position, uint8_t* buffer, size_t count) const = 0;
+};
+
 class MemoryFileSystem : public FileSystem {
  public:
   struct Node {
@@ -34,6 +45,8 @@ class MemoryFileSystem : public FileSystem {
     bool searched = true;  // a device that find() finds, as some DOS versions do
     DosStamp stamp = {};
     std::vector<uint8_t> data;
+    std::shared_ptr<const FileContents> contents;  // instead of `data`, for a file read from elsewhere
+    uint64_t size() const { return contents ? contents->size() : data.size(); }
     std::map<std::string, std::shared_ptr<Node>> children;  // by upper-case name
   };
 
@@ -45,6 +58,8 @@ class MemoryFileSystem : public FileSystem {
   // Missing directories on the way are made.
   Node& add_directory(const std::string& path);
   Node& add_file(const std::string& path, std::vector<uint8_t> data);
+  // A read-only file whose bytes `contents` gives.
+  Node& add_file(const std::string& path, std::shared_ptr<const FileContents> contents);
   // Another name for the file at `existing`, as a hard link gives it.
   Node& add_link(const std::string& path, const std::string& existing);
   // A device of this name (no extension), reached in every directory

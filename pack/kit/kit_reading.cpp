@@ -41,14 +41,11 @@ uint32_t mz_declared_size(std::span<const uint8_t> file) {
 }
 
 // A header, or the end marker, that the extractor would accept at `offset`.
-bool valid_header_at(std::span<const uint8_t> file, uint32_t offset) {
+bool valid_header_at(const KitSource& file, uint32_t offset) {
   sfx::EntryHeader header{};
   auto* bytes = reinterpret_cast<uint8_t*>(&header);
   std::fill(bytes + 1, bytes + sizeof header, 0xFF);
-  if (offset < file.size()) {
-    const size_t got = std::min<size_t>(sizeof header, file.size() - offset);
-    std::copy_n(file.begin() + offset, got, bytes);
-  }
+  file.read_at(offset, {bytes, sizeof header});
   return sfx::header_is_valid(header);
 }
 
@@ -79,27 +76,52 @@ std::vector<size_t> find_image_fields(std::span<const uint8_t> image) {
   return found;
 }
 
-ArchiveLocation locate_archive(std::span<const uint8_t> file) {
-  if (!file.empty() && file[0] == sfx::ENTRY_MARKER) return {0, {}};
+namespace {
+
+// The image fields are looked for in pieces of the file, each read with
+// the fields' length after it, so that fields that start in one piece are
+// read whole.
+constexpr size_t SCAN_PIECE = 1 << 20;
+constexpr size_t FIELDS_SIZE = sizeof(sfx::ImageFields);
+
+}  // namespace
+
+ArchiveLocation locate_archive(const KitSource& file) {
+  const uint64_t size = file.size();
+  const std::vector<uint8_t> start = file.read(0, MZ_HEADER_MIN);
+  if (!start.empty() && start[0] == sfx::ENTRY_MARKER) return {0, {}};
 
   // The program's own fields come first; the archive behind it may hold more
   // copies of the tag (a kit that ships the extractor), whose offsets do not
   // lead to a header.
-  const std::vector<size_t> fields = find_image_fields(file);
-  for (const size_t at : fields) {
-    const uint32_t offset = sfx::le32(&file[at + sfx::IMAGE_FIELDS_TAG_SIZE]);
-    if (valid_header_at(file, offset)) return {offset, {}, at};
+  const std::span<const uint8_t> tag(reinterpret_cast<const uint8_t*>(sfx::IMAGE_FIELDS_TAG),
+                                     sfx::IMAGE_FIELDS_TAG_SIZE);
+  std::optional<std::pair<size_t, uint32_t>> first;  // the first fields' position and archive_offset
+  for (uint64_t piece_pos = 0; piece_pos < size; piece_pos += SCAN_PIECE) {
+    const std::vector<uint8_t> piece = file.read(piece_pos, SCAN_PIECE + FIELDS_SIZE);
+    const auto piece_end = piece.begin() + std::min(piece.size(), SCAN_PIECE + tag.size() - 1);
+    for (auto at = piece.begin();; ++at) {
+      at = std::search(at, piece_end, tag.begin(), tag.end());
+      if (at == piece_end) break;
+      const auto in_piece = static_cast<size_t>(at - piece.begin());
+      if (in_piece >= SCAN_PIECE) break;  // the next piece finds it
+      if (!has_fallback_name(piece, in_piece)) continue;
+      const auto pos = static_cast<size_t>(piece_pos + in_piece);
+      const uint32_t offset = sfx::le32(&piece[in_piece + sfx::IMAGE_FIELDS_TAG_SIZE]);
+      if (valid_header_at(file, offset)) return {offset, {}, pos};
+      if (!first) first.emplace(pos, offset);
+    }
   }
-  if (!fields.empty()) {
-    const uint32_t offset = sfx::le32(&file[fields.front() + sfx::IMAGE_FIELDS_TAG_SIZE]);
+  if (first) {
+    const uint32_t offset = first->second;
     if (offset == 0) return {0, "a self-extractor program with no archive joined to it"};
-    if (offset > file.size()) return {0, "the archive offset in the program lies past the end of the file"};
-    if (offset == file.size()) return {0, "a self-extractor program with nothing joined after it"};
-    return {offset, {}, fields.front()};
+    if (offset > size) return {0, "the archive offset in the program lies past the end of the file"};
+    if (offset == size) return {0, "a self-extractor program with nothing joined after it"};
+    return {offset, {}, first->first};
   }
 
-  if (starts_with_mz(file) && file.size() >= MZ_HEADER_MIN) {
-    const uint32_t offset = mz_declared_size(file);
+  if (starts_with_mz(start) && start.size() >= MZ_HEADER_MIN) {
+    const uint32_t offset = mz_declared_size(start);
     if (!valid_header_at(file, offset)) {
       return {0, "no archive header at offset " + std::to_string(offset) +
                      ", where the MZ header says the program ends"};
@@ -109,17 +131,52 @@ ArchiveLocation locate_archive(std::span<const uint8_t> file) {
   return {0, "not an archive: no entry header at the start, no self-extractor fields, no MZ header"};
 }
 
+ArchiveLocation locate_archive(std::span<const uint8_t> file) { return locate_archive(KitSource(file)); }
+
+size_t KitSource::read_at(uint64_t position, std::span<uint8_t> out) const {
+  if (file_.is_open()) return file_.read_at(position, out);
+  if (position >= bytes_.size()) return 0;
+  const size_t got = static_cast<size_t>(std::min<uint64_t>(out.size(), bytes_.size() - position));
+  std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(position), got, out.begin());
+  return got;
+}
+
+std::vector<uint8_t> KitSource::read(uint64_t position, size_t count) const {
+  const uint64_t available = position < size() ? size() - position : 0;
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(count, available)));
+  bytes.resize(read_at(position, bytes));
+  return bytes;
+}
+
 namespace {
 
 // The kit's name on the file system in memory.
 constexpr char KIT_PATH[] = "\\KIT.EXE";
 
+// The records of a floppy set are short: of a longer one no more is read
+// than tells that it is longer.
+constexpr uint32_t SET_RECORD_MOST = 64;
+
+// The kit as the file system in memory gives it to the walk: read from
+// where it lies as the walk asks.
+class KitContents final : public dos::host::FileContents {
+ public:
+  explicit KitContents(std::shared_ptr<const KitSource> source) : source_(std::move(source)) {}
+  uint64_t size() const override { return source_->size(); }
+  size_t read_at(uint64_t position, uint8_t* buffer, size_t count) const override {
+    return source_->read_at(position, {buffer, count});
+  }
+
+ private:
+  std::shared_ptr<const KitSource> source_;
+};
+
 // Collects what the walk meets. Comments of entry 0 arrive before any entry;
 // those of an entry, like its path, between its header and its entry call.
 class InspectingObserver {
  public:
-  InspectingObserver(std::span<const uint8_t> file, uint32_t archive_offset, ArchiveInspection& inspection)
-      : file_(file), archive_offset_(archive_offset), inspection_(inspection) {}
+  InspectingObserver(std::shared_ptr<const KitSource> file, uint32_t archive_offset, ArchiveInspection& inspection)
+      : file_(std::move(file)), archive_offset_(archive_offset), inspection_(inspection) {}
 
   // A record cut short leaves the walk at the end of the file, where the
   // area then lacks its closing record too: that adds nothing.
@@ -146,7 +203,7 @@ class InspectingObserver {
   void path_stored() { path_cut_short_ = record_cut_short_; }
   // A set's records; any other is left to a later version.
   void other_record(uint32_t data_pos) {
-    const std::span<const uint8_t> data = file_.subspan(data_pos, sfx::le32(sfx::ctx.record.length));
+    const std::vector<uint8_t> data = file_->read(data_pos, std::min<uint32_t>(sfx::le32(sfx::ctx.record.length), SET_RECORD_MOST + 1));
     const uint16_t number = sfx::le16(sfx::ctx.record.entry);
     if (sfx::ctx.record.type == sfx::RECORD_VOLUME && number == 0 && data.size() == 2 && data[0] >= 1 &&
         data[0] <= data[1]) {
@@ -171,14 +228,16 @@ class InspectingObserver {
     if (const auto part = parts_.find(entry.number); part != parts_.end()) entry.part = part->second;
     entry.comments = std::move(entry_comments_);
     entry_comments_.clear();
-    if (data_pos < file_.size()) {
-      entry.data = file_.subspan(data_pos, std::min<size_t>(sfx::le32(header.compressed_size), file_.size() - data_pos));
-    }
+    entry.source = file_;
+    entry.data_pos = data_pos;
+    entry.data_size = data_pos < file_->size()
+                          ? static_cast<uint32_t>(std::min<uint64_t>(sfx::le32(header.compressed_size), file_->size() - data_pos))
+                          : 0;
     inspection_.entries.push_back(std::move(entry));
   }
 
  private:
-  std::span<const uint8_t> file_;
+  std::shared_ptr<const KitSource> file_;
   uint32_t archive_offset_;
   ArchiveInspection& inspection_;
   std::string comment_;
@@ -188,11 +247,11 @@ class InspectingObserver {
   std::map<uint16_t, PartRecord> parts_;  // by entry number
 };
 
-// Walks the archive in `stored`, which the file system in memory holds for
-// the walk and gives back; `view` is what the entries' data are pieces of.
-ArchiveInspection inspect_held(std::vector<uint8_t>& stored, std::span<const uint8_t> view, uint32_t archive_offset) {
+}  // namespace
+
+ArchiveInspection inspect_archive(std::shared_ptr<const KitSource> file, uint32_t archive_offset) {
   auto files = std::make_shared<dos::host::MemoryFileSystem>();
-  dos::host::MemoryFileSystem::Node& kit = files->add_file(KIT_PATH, std::move(stored));
+  files->add_file(KIT_PATH, std::make_shared<const KitContents>(file));
   dos::host::MachineConfig machine;
   machine.capture_console = true;
   machine.file_system = files;
@@ -205,23 +264,23 @@ ArchiveInspection inspect_held(std::vector<uint8_t>& stored, std::span<const uin
   if (!sfx::allocate_run_memory()) throw std::logic_error("the emulated machine is too small for the walk");
 
   ArchiveInspection inspection;
-  InspectingObserver observer(view, archive_offset, inspection);
+  InspectingObserver observer(std::move(file), archive_offset, inspection);
   sfx::walk_archive(observer, KIT_PATH);
-  stored = std::move(kit.data);
   return inspection;
 }
 
-}  // namespace
-
 ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset) {
-  std::vector<uint8_t> copy(file.begin(), file.end());
-  return inspect_held(copy, file, archive_offset);
+  return inspect_archive(std::make_shared<const KitSource>(file), archive_offset);
 }
 
-ArchiveInspection inspect_archive(std::vector<uint8_t>& file, uint32_t archive_offset) {
-  // A vector that is moved keeps its buffer, so the view stays valid.
-  const std::span<const uint8_t> view(file);
-  return inspect_held(file, view, archive_offset);
+std::vector<uint8_t> entry_data(const InspectedEntry& entry) {
+  return entry.source ? entry.source->read(entry.data_pos, entry.data_size) : std::vector<uint8_t>{};
+}
+
+void set_entry_data(InspectedEntry& entry, std::vector<uint8_t> data) {
+  entry.data_pos = 0;
+  entry.data_size = static_cast<uint32_t>(data.size());
+  entry.source = std::make_shared<const KitSource>(std::move(data));
 }
 
 const char* damage_kind_name(sfx::WalkDamage kind) {
@@ -284,48 +343,50 @@ bool may_begin_a_kit(std::span<const uint8_t> start) {
          std::equal(std::begin(ELF_MAGIC), std::end(ELF_MAGIC), start.begin());
 }
 
-// A pipe cannot be read twice or seeked in, so the kit is read into memory,
-// up to the most that an archive's 32-bit positions reach; a stream whose
-// first bytes begin no kit is read no further, however long it runs.
-std::vector<uint8_t> read_standard_input(std::string& error) {
-  std::vector<uint8_t> bytes;
-  StreamRead read = read_stream(stdin, bytes, KIT_START_SIZE - 1);
-  if (read == StreamRead::PAST_LIMIT) {
-    if (!may_begin_a_kit(bytes)) {
-      error = "standard input: not a kit: it begins with no archive header and no program (MZ or ELF); read no further";
-      return {};
-    }
-    read = read_stream(stdin, bytes, MAX_READ_BYTES);
+// A pipe cannot be read twice or seeked in, so the kit is spilled to a
+// temporary file, up to the most that an archive's 32-bit positions reach;
+// a stream whose first bytes begin no kit is read no further, however long
+// it runs.
+RandomAccessFile read_standard_input(std::string& error) {
+  std::vector<uint8_t> start;
+  StreamRead read = read_stream(stdin, start, KIT_START_SIZE - 1);
+  if (read == StreamRead::PAST_LIMIT && !may_begin_a_kit(start)) {
+    error = "standard input: not a kit: it begins with no archive header and no program (MZ or ELF); read no further";
+    return {};
   }
+  // Nothing is left to read of a stream too short to begin a kit.
+  RandomAccessFile spilled;
+  if (read != StreamRead::FAILED) spilled = RandomAccessFile::spill(stdin, start, MAX_READ_BYTES, read);
   if (read == StreamRead::PAST_LIMIT) {
     error = "standard input: more than the " + std::to_string(MAX_READ_BYTES) + " bytes an archive can hold";
-    return {};
-  }
-  if (read == StreamRead::FAILED) {
+  } else if (read == StreamRead::FAILED) {
     error = std::string("cannot read standard input: ") + std::strerror(errno);
-    return {};
   }
-  return bytes;
+  return spilled;
 }
 
 }  // namespace
 
 ArchiveFile open_archive(const std::string& path) {
   ArchiveFile archive;
-  archive.bytes = path == "-" ? read_standard_input(archive.error) : read_whole_file(host_path(path), archive.error);
+  RandomAccessFile file =
+      path == "-" ? read_standard_input(archive.error) : RandomAccessFile::open(host_path(path), archive.error);
   if (!archive.error.empty()) return archive;
-  if (archive.bytes.size() > UINT32_MAX) {
+  if (file.size() > UINT32_MAX) {
     archive.error = path + ": too large for an archive";
     return archive;
   }
-  const ArchiveLocation location = locate_archive(archive.bytes);
+  archive.source = std::make_shared<const KitSource>(std::move(file));
+  const ArchiveLocation location = locate_archive(*archive.source);
   if (!location.error.empty()) {
     archive.error = path + ": " + location.error;
     return archive;
   }
   archive.archive_offset = location.offset;
-  if (location.fields_pos != NO_FIELDS) archive.defaults = stored_defaults(archive.bytes, location.fields_pos);
-  archive.scan = inspect_archive(archive.bytes, location.offset);
+  if (location.fields_pos != NO_FIELDS) {
+    archive.defaults = stored_defaults(archive.source->read(location.fields_pos, FIELDS_SIZE), 0);
+  }
+  archive.scan = inspect_archive(archive.source, location.offset);
   return archive;
 }
 
@@ -347,7 +408,7 @@ std::string written_name(const InspectedEntry& entry, char separator) {
 
 CheckedEntry check_entry(const InspectedEntry& entry) {
   const uint32_t original_size = sfx::le32(entry.header.original_size);
-  Expansion expansion = expand_entry(entry.header, entry.data);
+  Expansion expansion = expand_entry(entry.header, entry_data(entry));
   switch (expansion.status) {
     case ExpansionStatus::UNSUPPORTED:
       return {{}, "compression type " + std::to_string(entry.header.method) + " not supported"};
@@ -356,7 +417,7 @@ CheckedEntry check_entry(const InspectedEntry& entry) {
     case ExpansionStatus::EXPANDED:
       break;
   }
-  const bool cut_short = entry.data.size() < sfx::le32(entry.header.compressed_size);
+  const bool cut_short = entry.data_size < sfx::le32(entry.header.compressed_size);
   if (!expansion.crc_matches) {
     return {std::move(expansion.bytes),
             cut_short ? "CRC mismatch, the data is cut short by the end of the file" : "CRC mismatch", true};

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,11 +13,36 @@
 
 #include "pack/kit/kit_program.h"
 #include "pack/kit/spanning.h"
+#include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "sfx/archive_format.h"
 #include "sfx/walk_damage.h"
 
 namespace pack {
+
+// The bytes of a kit, read where they lie as they are needed, so that a kit
+// of any size is never held whole: a file (standard input spilled to one),
+// bytes the caller holds and keeps while the source is in use, or bytes it
+// hands over.
+class KitSource {
+ public:
+  explicit KitSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit KitSource(std::vector<uint8_t> bytes) : owned_(std::move(bytes)), bytes_(owned_) {}
+  explicit KitSource(RandomAccessFile file) : file_(std::move(file)) {}
+  KitSource(const KitSource&) = delete;
+  KitSource& operator=(const KitSource&) = delete;
+
+  uint64_t size() const { return file_.is_open() ? file_.size() : bytes_.size(); }
+  // Up to out.size() bytes from `position`; fewer at the end.
+  size_t read_at(uint64_t position, std::span<uint8_t> out) const;
+  // Up to `count` bytes from `position`, fewer at the end.
+  std::vector<uint8_t> read(uint64_t position, size_t count) const;
+
+ private:
+  std::vector<uint8_t> owned_;
+  std::span<const uint8_t> bytes_;
+  RandomAccessFile file_;
+};
 
 // Where the archive starts inside a file: a raw archive, a self-extractor
 // whose image fields carry the offset, or a DOS executable with the archive
@@ -35,7 +61,9 @@ struct ArchiveLocation {
 };
 
 // In a self-extractor, the first fields whose archive_offset leads to a valid
-// header give the archive; when none does, the first fields' offset stands.
+// header give the archive, and the search ends there; when none does, the
+// first fields' offset stands.
+ArchiveLocation locate_archive(const KitSource& file);
 ArchiveLocation locate_archive(std::span<const uint8_t> file);
 
 // What the extractor's own walk of an archive meets, seen from outside: the
@@ -53,9 +81,12 @@ struct InspectedEntry {
   std::string stored_path;  // the last path record of the entry, at most 79 bytes
   bool path_cut_short;      // that record's data is cut short by the end of the file
   std::vector<std::string> comments;
-  // The entry's data as the extractor would read it (cut short when the
-  // file ends early).
-  std::span<const uint8_t> data;
+  // Where the entry's data lie in its kit and how much of it there is
+  // (less than the header gives when the file ends early); entry_data
+  // reads it.
+  std::shared_ptr<const KitSource> source;
+  uint32_t data_pos;
+  uint32_t data_size;
   PartRecord part;  // number 0 for a whole file
   std::string volume;  // the volume of a set it comes from, empty for a kit on its own
 };
@@ -82,12 +113,17 @@ struct ArchiveInspection {
   std::vector<DamageReport> damage;
 };
 
-// Walks the archive that starts at `archive_offset` in `file`. The entries'
-// data are pieces of `file`.
+// Walks the archive that starts at `archive_offset` in `file`.
+ArchiveInspection inspect_archive(std::shared_ptr<const KitSource> file, uint32_t archive_offset);
+// The same over bytes the caller keeps while the entries are in use.
 ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset);
-// The same without a copy: the walk borrows the file's bytes and gives them
-// back where they were.
-ArchiveInspection inspect_archive(std::vector<uint8_t>& file, uint32_t archive_offset);
+
+// The entry's data as the extractor would read it (cut short when the file
+// ends early).
+std::vector<uint8_t> entry_data(const InspectedEntry& entry);
+// Gives the entry `data` as its whole data, for an entry made rather than
+// met in a walk.
+void set_entry_data(InspectedEntry& entry, std::vector<uint8_t> data);
 
 // The lines the extractor prints for a damage report; none for a record area
 // without its closing record, which the extractor takes as it is.
@@ -100,18 +136,15 @@ std::string damage_text(const DamageReport& damage);
 // "entry header", "record header", "record cut short", "no closing record".
 const char* damage_kind_name(sfx::WalkDamage kind);
 
-// An archive file read from disk: its bytes, where the archive starts and
-// what the extractor's walk finds in it.
+// An archive file opened on disk: where the archive starts and what the
+// extractor's walk finds in it; the entries read their data from the file.
 
 struct ArchiveFile {
-  std::vector<uint8_t> bytes;
+  std::shared_ptr<const KitSource> source;
   uint32_t archive_offset = 0;
   KitDefaults defaults;  // what the kit's program applies unless told otherwise; none for a bare archive
   ArchiveInspection scan;
   std::string error;  // empty when the file was read and an archive found
-  // Of a floppy set read whole: the bytes of the volumes after the first,
-  // which their entries' data are pieces of.
-  std::vector<std::vector<uint8_t>> other_volumes = {};
   std::vector<std::string> volume_files = {};  // the paths of the volumes read, in order
 };
 

@@ -87,7 +87,11 @@ class MemoryChannel {
 Expansion expand_entry(const sfx::EntryHeader& header, std::span<const uint8_t> data) {
   if (header.method != sfx::METHOD_STORED && !has_decoder(header.method)) return {ExpansionStatus::UNSUPPORTED, {}, false};
   const uint32_t size_limit = sfx::le32(header.original_size);
+  // The room the header claims, in one allocation, but never more than an
+  // entry may hold, nor for stored data more than there is.
   std::vector<uint8_t> bytes;
+  bytes.reserve(std::min<size_t>({size_limit, sfx::MAX_ORIGINAL_SIZE,
+                                  header.method == sfx::METHOD_STORED ? data.size() : SIZE_MAX}));
   bool too_long = false;
   auto take = [&](const uint8_t* piece, uint16_t size) {
     too_long = size > size_limit - bytes.size();

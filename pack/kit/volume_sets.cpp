@@ -129,14 +129,13 @@ ArchiveFile open_kit(const std::string& path) {
       // Volume 1 (or the first there is) gives what the set shows first.
       first = false;
       std::vector<DamageReport> earlier = std::move(set.scan.damage);
-      set.bytes = std::move(volume.bytes);
+      set.source = std::move(volume.source);
       set.archive_offset = volume.archive_offset;
       set.defaults = volume.defaults;
       set.scan = std::move(volume.scan);
       set.scan.damage.insert(set.scan.damage.begin(), earlier.begin(), earlier.end());
       continue;
     }
-    set.other_volumes.push_back(std::move(volume.bytes));
     for (const std::string& comment : volume.scan.archive_comments) set.scan.archive_comments.push_back(comment);
     std::move(volume.scan.entries.begin(), volume.scan.entries.end(), std::back_inserter(set.scan.entries));
     std::move(volume.scan.damage.begin(), volume.scan.damage.end(), std::back_inserter(set.scan.damage));

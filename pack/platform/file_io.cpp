@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <algorithm>
 
 #include "pack/platform/host_system.h"
 
@@ -72,6 +74,111 @@ StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limi
     bytes.resize(had + got);
     if (got < wanted) return std::ferror(in) ? StreamRead::FAILED : StreamRead::WHOLE;
   }
+}
+
+namespace {
+
+bool seek_to(std::FILE* file, uint64_t position) {
+#ifdef _WIN32
+  return _fseeki64(file, static_cast<long long>(position), SEEK_SET) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+}
+
+uint64_t size_of(std::FILE* file) {
+#ifdef _WIN32
+  if (_fseeki64(file, 0, SEEK_END) != 0) return 0;
+  const long long end = _ftelli64(file);
+#else
+  if (fseeko(file, 0, SEEK_END) != 0) return 0;
+  const off_t end = ftello(file);
+#endif
+  return end < 0 ? 0 : static_cast<uint64_t>(end);
+}
+
+}  // namespace
+
+RandomAccessFile::RandomAccessFile(std::FILE* file) : file_(file), size_(size_of(file)), position_(size_) {}
+
+RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), size_(other.size_), position_(other.position_) {}
+
+RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
+  if (this != &other) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = std::exchange(other.file_, nullptr);
+    size_ = other.size_;
+    position_ = other.position_;
+  }
+  return *this;
+}
+
+RandomAccessFile::~RandomAccessFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+RandomAccessFile RandomAccessFile::open(const fs::path& file, std::string& error, uint64_t limit) {
+  uint64_t size = 0;
+  error = unreadable_kind(file, limit, size);
+  if (!error.empty()) return {};
+  std::FILE* in = open_host_file(file, "rb");
+  if (in == nullptr) {
+    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
+    return {};
+  }
+  RandomAccessFile opened(in);
+  if (opened.size() > limit) {
+    error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was opened";
+    return {};
+  }
+  return opened;
+}
+
+RandomAccessFile RandomAccessFile::spill(std::FILE* in, std::span<const uint8_t> start, uint64_t limit,
+                                         StreamRead& read) {
+  // Unlinked at once where the system allows it (and removed at its close
+  // elsewhere), so that no exit path leaves it behind.
+  std::FILE* spilled = std::tmpfile();
+  if (spilled == nullptr) {
+    read = StreamRead::FAILED;
+    return {};
+  }
+  RandomAccessFile file(spilled);
+  std::vector<uint8_t> piece(std::min<uint64_t>(1 << 20, limit + 1));
+  uint64_t total = start.size();
+  bool written = std::fwrite(start.data(), 1, start.size(), spilled) == start.size();
+  read = StreamRead::WHOLE;
+  while (written && total <= limit) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(piece.size(), limit + 1 - total));
+    const size_t got = std::fread(piece.data(), 1, wanted, in);
+    written = std::fwrite(piece.data(), 1, got, spilled) == got;
+    total += got;
+    if (got < wanted) {
+      if (std::ferror(in)) read = StreamRead::FAILED;
+      break;
+    }
+  }
+  if (!written || std::fflush(spilled) != 0) read = StreamRead::FAILED;
+  if (read == StreamRead::WHOLE && total > limit) read = StreamRead::PAST_LIMIT;
+  if (read != StreamRead::WHOLE) return {};
+  file.size_ = total;
+  file.position_ = total;
+  return file;
+}
+
+size_t RandomAccessFile::read_at(uint64_t position, std::span<uint8_t> out) const {
+  if (file_ == nullptr || position >= size_) return 0;
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - position));
+  if (position != position_ && !seek_to(file_, position)) return 0;
+  const size_t got = std::fread(out.data(), 1, wanted, file_);
+  position_ = position + got;
+  if (got < wanted) {
+    // A failed read leaves the stream where it cannot be trusted.
+    std::clearerr(file_);
+    position_ = UINT64_MAX;
+  }
+  return got;
 }
 
 std::string output_target_problem(const fs::path& file) {

@@ -34,6 +34,39 @@ enum class StreamRead { WHOLE, PAST_LIMIT, FAILED };
 // words the error, naming what it read.
 StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limit);
 
+// A file open for reading at any position, for a kit read as its walk
+// needs it rather than whole. A failed read reads as the end of the file.
+class RandomAccessFile {
+ public:
+  RandomAccessFile() = default;
+  RandomAccessFile(const RandomAccessFile&) = delete;
+  RandomAccessFile& operator=(const RandomAccessFile&) = delete;
+  RandomAccessFile(RandomAccessFile&& other) noexcept;
+  RandomAccessFile& operator=(RandomAccessFile&& other) noexcept;
+  ~RandomAccessFile();
+
+  // What is no regular file and a file larger than `limit` are refused as
+  // read_whole_file refuses them; on failure the result is not open and
+  // `error` says why.
+  static RandomAccessFile open(const std::filesystem::path& file, std::string& error, uint64_t limit = MAX_READ_BYTES);
+  // What `in` holds from where it stands to its end, copied to a temporary
+  // file that the system removes however the program ends; `start` is what
+  // was read of `in` before. More than `limit` bytes in all is PAST_LIMIT.
+  static RandomAccessFile spill(std::FILE* in, std::span<const uint8_t> start, uint64_t limit, StreamRead& read);
+
+  bool is_open() const { return file_ != nullptr; }
+  uint64_t size() const { return size_; }
+  // Up to out.size() bytes from `position`; fewer at the end of the file.
+  size_t read_at(uint64_t position, std::span<uint8_t> out) const;
+
+ private:
+  explicit RandomAccessFile(std::FILE* file);
+
+  std::FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+  mutable uint64_t position_ = 0;  // where the stream stands, to spare a seek for a read that follows the last
+};
+
 // Why `file` must not be replaced by a new output: it exists and is not a
 // regular file (a folder, a device, a FIFO, a symbolic link). Empty when it
 // is a regular file or does not exist.

@@ -223,7 +223,8 @@ TEST(ArchiveInspection, DataCutShortByTheEndOfTheFile) {
   archive.insert(archive.end(), 40, 'x');
   const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), 1u);
-  EXPECT_EQ(scan.entries[0].data.size(), 40u);
+  EXPECT_EQ(scan.entries[0].data_size, 40u);
+  EXPECT_EQ(entry_data(scan.entries[0]), Bytes(40, 'x'));
 }
 
 }  // namespace

@@ -261,8 +261,8 @@ TEST(KitDamage, ExpansionStopsAtTheClaimedSize) {
   entry.header.method = packed.method;
   sfx::put_le32(entry.header.compressed_size, static_cast<uint32_t>(packed.bytes.size()));
   sfx::put_le32(entry.header.original_size, 1000);
-  entry.data = packed.bytes;
-  const Expansion expansion = expand_entry(entry.header, entry.data);
+  set_entry_data(entry, packed.bytes);
+  const Expansion expansion = expand_entry(entry.header, packed.bytes);
   EXPECT_EQ(expansion.status, ExpansionStatus::TOO_LONG);
   EXPECT_TRUE(expansion.bytes.empty());
   EXPECT_EQ(check_entry(entry).problem, "expands to more than the 1000 bytes its header gives");

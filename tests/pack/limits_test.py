@@ -172,6 +172,44 @@ class EndlessInput(cli.Workspace):
                     self.assertLess(written, 1 << 20)
                     self.assertFalse(os.path.exists(self.path("out")))
 
+    def test_a_stream_that_begins_as_a_kit_is_read_within_the_memory_of_a_file(self):
+        # Read whole into memory, 256 MB of a stream that begins with an MZ
+        # header took more than the address space holds.
+        if sanitized_build():
+            self.skipTest("a sanitizer build cannot start under an address space limit")
+        limit = 128 << 20
+        # A program of 2048 bytes, as its MZ header says, and no archive where it ends.
+        start = b"MZ\x00\x00\x04\x00" + b"program " * 8
+        run = subprocess.Popen([meldor_pack(), "list", "-"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS,
+                                                                                            (limit, limit)))
+        try:
+            written = feed_until_refused(run, start, 256 << 20)
+            error = run.stderr.read()
+            self.assertEqual(run.wait(timeout=60), 3, error)
+        finally:
+            run.kill()
+            run.wait()
+            run.stderr.close()
+        self.assertGreaterEqual(written, 256 << 20)
+        self.assertIn(b"no archive header at offset 2048, where the MZ header says the program ends", error)
+
+    def test_a_kit_larger_than_the_memory_left_is_read_from_standard_input(self):
+        if sanitized_build():
+            self.skipTest("a sanitizer build cannot start under an address space limit")
+        for number in range(4):
+            sparse(self.path("in", "F%d.BIN" % number), 24 << 20)
+        self.assertOk(pack("create", "-q", "--method", "stored", self.path("K.EXE"), self.path("in")))
+        for command in (["list", "-"], ["test", "-"]):
+            with self.subTest(command=command[0]):
+                with open(self.path("K.EXE"), "rb") as kit:
+                    run = subprocess.run([meldor_pack()] + command, stdin=kit, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, timeout=120,
+                                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS,
+                                                                               (128 << 20, 128 << 20)))
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertIn(b"F3.BIN", run.stdout)
+
     def test_a_host_kit_on_standard_input_is_read(self):
         write(self.path("in", "A.TXT"), b"a")
         self.assertOk(pack("create", "--host", self.path("K"), self.path("in")))

@@ -111,7 +111,7 @@ InspectedEntry stored_part(const std::vector<uint8_t>& data, size_t number, size
   sfx::put_le32(entry.header.original_size, static_cast<uint32_t>(data.size()));
   sfx::put_le16(entry.header.crc, sfx::crc16_of(data.data(), data.size()));
   entry.name = part_name("SONG", number);
-  entry.data = data;
+  set_entry_data(entry, data);
   entry.part = {number, count, whole_size, whole_crc, "SONG.DAT"};
   return entry;
 }
