@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <utility>
 #include <algorithm>
 
@@ -78,11 +81,23 @@ StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limi
 
 namespace {
 
-bool seek_to(std::FILE* file, uint64_t position) {
+// Up to `count` bytes at `position`, fewer at the end or on a failure.
+size_t read_at_position(std::FILE* file, uint64_t position, uint8_t* out, size_t count) {
 #ifdef _WIN32
-  return _fseeki64(file, static_cast<long long>(position), SEEK_SET) == 0;
+  if (_fseeki64(file, static_cast<long long>(position), SEEK_SET) != 0) return 0;
+  const size_t got = std::fread(out, 1, count, file);
+  std::clearerr(file);
+  return got;
 #else
-  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+  // Without the seek that a stream's read at a new place costs.
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fileno(file), out + done, count - done, static_cast<off_t>(position + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 #endif
 }
 
@@ -99,17 +114,16 @@ uint64_t size_of(std::FILE* file) {
 
 }  // namespace
 
-RandomAccessFile::RandomAccessFile(std::FILE* file) : file_(file), size_(size_of(file)), position_(size_) {}
+RandomAccessFile::RandomAccessFile(std::FILE* file) : file_(file), size_(size_of(file)) {}
 
 RandomAccessFile::RandomAccessFile(RandomAccessFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), size_(other.size_), position_(other.position_) {}
+    : file_(std::exchange(other.file_, nullptr)), size_(other.size_) {}
 
 RandomAccessFile& RandomAccessFile::operator=(RandomAccessFile&& other) noexcept {
   if (this != &other) {
     if (file_ != nullptr) std::fclose(file_);
     file_ = std::exchange(other.file_, nullptr);
     size_ = other.size_;
-    position_ = other.position_;
   }
   return *this;
 }
@@ -163,22 +177,12 @@ RandomAccessFile RandomAccessFile::spill(std::FILE* in, std::span<const uint8_t>
   if (read == StreamRead::WHOLE && total > limit) read = StreamRead::PAST_LIMIT;
   if (read != StreamRead::WHOLE) return {};
   file.size_ = total;
-  file.position_ = total;
   return file;
 }
 
 size_t RandomAccessFile::read_at(uint64_t position, std::span<uint8_t> out) const {
   if (file_ == nullptr || position >= size_) return 0;
-  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - position));
-  if (position != position_ && !seek_to(file_, position)) return 0;
-  const size_t got = std::fread(out.data(), 1, wanted, file_);
-  position_ = position + got;
-  if (got < wanted) {
-    // A failed read leaves the stream where it cannot be trusted.
-    std::clearerr(file_);
-    position_ = UINT64_MAX;
-  }
-  return got;
+  return read_at_position(file_, position, out.data(), static_cast<size_t>(std::min<uint64_t>(out.size(), size_ - position)));
 }
 
 std::string output_target_problem(const fs::path& file) {

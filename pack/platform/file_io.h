@@ -64,7 +64,6 @@ class RandomAccessFile {
 
   std::FILE* file_ = nullptr;
   uint64_t size_ = 0;
-  mutable uint64_t position_ = 0;  // where the stream stands, to spare a seek for a read that follows the last
 };
 
 // Why `file` must not be replaced by a new output: it exists and is not a

@@ -129,12 +129,13 @@ std::string make_folder(const std::filesystem::path& folder);
 // folder below it is opened from the descriptor (Windows: the handle) of
 // the one before it, `folder` first, without following a link (and made
 // where missing), so that no link, whenever it is put there, leads
-// outside; the data goes to a fresh file in the last folder, which then
-// takes the name. An existing name is replaced only when it is a regular
-// file. On Windows, where a short name (LONG~LMQ.TXT) also finds a file of
-// a long name, every folder and file met must bear exactly the name asked
-// for: another name of a file is not written through. Returns an error
-// text, empty on success.
+// outside. An existing name is replaced only when it is a regular file, by
+// a fresh file written beside it that then takes the name; a new name gets
+// the data at once (on Windows a fresh file too). What a failed write made
+// is removed. On Windows, where a short name (LONG~LMQ.TXT) also finds a
+// file of a long name, every folder and file met must bear exactly the
+// name asked for: another name of a file is not written through. Returns
+// an error text, empty on success.
 std::string write_file_below(const std::filesystem::path& folder, const std::vector<std::string>& components,
                              std::span<const uint8_t> bytes, int64_t modified_seconds);
 

@@ -196,17 +196,27 @@ uint64_t worker_thread_reserve() {
 
 namespace {
 
-// The data into a fresh file in `at`, dated, renamed to `name`.
+// The data into `name` in `at`, dated. A new name gets the file at once,
+// made where no file was (never through a link); an existing file is
+// replaced by a fresh one renamed over it once written. Either way, what was
+// made is removed when the writing fails or the process is stopped.
 std::string write_into(int at, const std::string& name, std::span<const uint8_t> bytes, int64_t modified_seconds,
                        const std::string& shown) {
   struct stat info;
-  if (fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+  const bool exists = fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
     return shown + " exists and is not a regular file (a link, a folder, a device or a FIFO); not replaced";
   }
-  std::string fresh;
-  const int fd = posix::create_fresh_file(at, 0666, fresh);
-  if (fd < 0) return "cannot write beside " + shown + ": " + std::strerror(errno);
-  const std::filesystem::path guarded = std::filesystem::path(shown).parent_path() / fresh;
+  std::string made;
+  int fd = -1;
+  if (!exists) {
+    fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) made = name;
+  }
+  // A name that exists, or came to exist since it was looked at.
+  if (fd < 0 && (exists || errno == EEXIST)) fd = posix::create_fresh_file(at, 0666, made);
+  if (fd < 0) return "cannot write " + shown + ": " + std::strerror(errno);
+  const std::filesystem::path guarded = std::filesystem::path(shown).parent_path() / made;
   remember_temporary(guarded.string());
   std::string error;
   for (size_t done = 0; done < bytes.size() && error.empty();) {
@@ -218,10 +228,10 @@ std::string write_into(int at, const std::string& name, std::span<const uint8_t>
   const timespec when[2] = {{static_cast<time_t>(modified_seconds), 0}, {static_cast<time_t>(modified_seconds), 0}};
   if (error.empty() && futimens(fd, when) != 0) error = "cannot set the date of " + shown + ": " + std::strerror(errno);
   if (close(fd) != 0 && error.empty()) error = "cannot write " + shown + ": " + std::strerror(errno);
-  if (error.empty() && renameat(at, fresh.c_str(), at, name.c_str()) != 0) {
+  if (error.empty() && made != name && renameat(at, made.c_str(), at, name.c_str()) != 0) {
     error = "cannot write " + shown + ": " + std::strerror(errno);
   }
-  if (!error.empty()) unlinkat(at, fresh.c_str(), 0);
+  if (!error.empty()) unlinkat(at, made.c_str(), 0);
   forget_temporary(guarded);
   return error;
 }
@@ -296,9 +306,10 @@ std::string write_file_below(const std::filesystem::path& folder, const std::vec
   const int base = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (base < 0) return folder_error(folder);
   const std::vector<std::string> folders(components.begin(), components.end() - 1);
-  const int at = posix::make_folders_without_links(base, folders, 0777);
+  // A file at the top is written from the folder's own descriptor.
+  const int at = folders.empty() ? base : posix::make_folders_without_links(base, folders, 0777);
   const int walk_error = errno;
-  close(base);
+  if (at != base) close(base);
   if (at < 0) {
     const bool in_the_way = walk_error == ELOOP || walk_error == ENOTDIR || walk_error == EEXIST;
     return "cannot make the folders of " + shown.string() + ": " +

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -16,13 +17,13 @@ using Bytes = std::vector<uint8_t>;
 // A program image of `size` bytes that carries the image fields; the
 // default switches' byte as a program before them had it (0) or as one that
 // reads them has it.
-Bytes stub_with_fields(size_t size, uint8_t default_switches = 0) {
+Bytes stub_with_fields(size_t size, uint8_t default_switches = 0, size_t fields_pos = 100) {
   Bytes stub(size, 0x90);
   sfx::ImageFields fields{};
   std::memcpy(fields.tag, sfx::IMAGE_FIELDS_TAG, sfx::IMAGE_FIELDS_TAG_SIZE);
   std::memcpy(fields.fallback_name, "MELDOR.EXE", 11);
   fields.default_switches = default_switches;
-  std::memcpy(&stub[100], &fields, sizeof fields);
+  std::memcpy(&stub[fields_pos], &fields, sizeof fields);
   return stub;
 }
 
@@ -127,6 +128,32 @@ TEST(ArchiveLocation, FieldsInsideTheArchiveDoNotHideTheProgramsOwn) {
     const ArchiveLocation location = locate_archive(joined(stub_with_fields(700), concat(archive, shipped)));
     EXPECT_EQ(location.error, "") << copy_offset;
     EXPECT_EQ(location.offset, 700u) << copy_offset;
+  }
+}
+
+// The fields are looked for a piece of the file at a time: fields that
+// straddle a piece's end, or that come after a first copy whose offset
+// leads nowhere, are found as in a file read whole.
+TEST(ArchiveLocation, FieldsAreFoundWhereverThePiecesOfTheSearchEnd) {
+  constexpr size_t PIECE = 1 << 20;
+  const Bytes archive = testing::vector_file("worked_example.archive");
+  const size_t size = 2 * PIECE + 500;
+  for (const size_t fields_pos : {PIECE - sizeof(sfx::ImageFields), PIECE - 20, PIECE - 8, PIECE - 7, PIECE - 1,
+                                  PIECE, PIECE + 3, 2 * PIECE - 1}) {
+    SCOPED_TRACE(fields_pos);
+    Bytes program = stub_with_fields(size, 0, fields_pos);
+    sfx::put_le32(&program[fields_pos + sfx::IMAGE_FIELDS_TAG_SIZE], static_cast<uint32_t>(size));
+    const ArchiveLocation alone = locate_archive(concat(program, archive));
+    EXPECT_EQ(alone.error, "");
+    EXPECT_EQ(alone.offset, size);
+    EXPECT_EQ(alone.fields_pos, fields_pos);
+    // A copy earlier in the file whose offset leads to no header does not hide them.
+    const Bytes copy = stub_with_fields(sizeof(sfx::ImageFields) + 10, 0, 0);
+    std::copy(copy.begin(), copy.end(), program.begin() + 10);
+    sfx::put_le32(&program[10 + sfx::IMAGE_FIELDS_TAG_SIZE], 5);
+    const ArchiveLocation behind_a_copy = locate_archive(concat(program, archive));
+    EXPECT_EQ(behind_a_copy.offset, size);
+    EXPECT_EQ(behind_a_copy.fields_pos, fields_pos);
   }
 }
 

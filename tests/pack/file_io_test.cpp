@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -92,6 +93,68 @@ TEST(ReadStream, ReportsAFailedRead) {
     EXPECT_EQ(read_stream(out.get(), bytes, MAX_READ_BYTES), StreamRead::FAILED);
     EXPECT_TRUE(bytes.empty());
   }
+  std::filesystem::remove(file);
+}
+
+// Standard input is spilled to a temporary file that is then read where
+// the reader asks: the bytes read first come before the rest, and a stream
+// longer than the limit is refused.
+TEST(RandomAccessFile, SpillsAStreamAndReadsItAnywhere) {
+  const struct {
+    size_t size;
+    uint64_t limit;
+    StreamRead expected;
+  } cases[] = {
+      {0, 100, StreamRead::WHOLE},
+      {100, 104, StreamRead::WHOLE},
+      {101, 104, StreamRead::PAST_LIMIT},
+      {2 * MEGABYTE + 3, MAX_READ_BYTES, StreamRead::WHOLE},
+      {2 * MEGABYTE + 3, MEGABYTE, StreamRead::PAST_LIMIT},
+  };
+  const std::vector<uint8_t> start = {'M', 'Z', 1, 2};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
+    const File in = stream_of(c.size);
+    ASSERT_NE(in, nullptr);
+    StreamRead read = StreamRead::FAILED;
+    const RandomAccessFile file = RandomAccessFile::spill(in.get(), start, c.limit, read);
+    EXPECT_EQ(read, c.expected);
+    EXPECT_EQ(file.is_open(), c.expected == StreamRead::WHOLE);
+    if (!file.is_open()) continue;
+    ASSERT_EQ(file.size(), start.size() + c.size);
+    std::vector<uint8_t> bytes(file.size() + 10);
+    // Read back to front, in pieces that cross the start, then past the end.
+    size_t end = bytes.size();
+    while (end > 0) {
+      const size_t from = end > 3000 ? end - 3000 : 0;
+      const size_t got = file.read_at(from, std::span(bytes).subspan(from, end - from));
+      EXPECT_EQ(got, from >= file.size() ? 0 : std::min<size_t>(end, file.size()) - from);
+      end = from;
+    }
+    bytes.resize(file.size());
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), bytes.begin()));
+    EXPECT_TRUE(holds_pattern(bytes, start.size(), c.size));
+  }
+}
+
+TEST(RandomAccessFile, RefusesWhatIsNoFileOrTooLarge) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + ".bytes");
+  {
+    const File out(std::fopen(file.string().c_str(), "wb"));
+    ASSERT_NE(out, nullptr);
+    std::fputs("0123456789", out.get());
+  }
+  std::string error;
+  const RandomAccessFile opened = RandomAccessFile::open(file, error);
+  EXPECT_EQ(error, "");
+  ASSERT_TRUE(opened.is_open());
+  std::vector<uint8_t> tail(8);
+  EXPECT_EQ(opened.read_at(6, tail), 4u);
+  EXPECT_EQ(std::string(tail.begin(), tail.begin() + 4), "6789");
+  EXPECT_FALSE(RandomAccessFile::open(file, error, 9).is_open());
+  EXPECT_NE(error.find("more than the 9"), std::string::npos) << error;
+  EXPECT_FALSE(RandomAccessFile::open(file.parent_path(), error).is_open());
+  EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
   std::filesystem::remove(file);
 }
 
