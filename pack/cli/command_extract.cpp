@@ -37,7 +37,7 @@ fs::path entry_host_path(const fs::path& folder, const InspectedEntry& entry) {
 // (also Enter, and the end of the input), A yes to all, N no to all.
 bool may_overwrite(const fs::path& path, Overwrite& overwrite) {
   while (overwrite == Overwrite::ASK) {
-    std::fprintf(stderr, "%s exists.  Overwrite it? [y]es, [n]o, [A]ll, [N]one: ", printable(path_text(path)).c_str());
+    std::fprintf(stderr, "%s exists.  Overwrite it? [y]es, [n]o, [A]ll, [N]one: ", printable_path(path_text(path)).c_str());
     std::string answer;
     if (!std::getline(std::cin, answer)) {
       std::fprintf(stderr, "\n");
@@ -90,7 +90,7 @@ class ArchiveExtraction {
   bool folder_usable();
   bool write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
   void note(const char* what, const std::string& text) {
-    if (!options_.quiet) std::fputs(verdict_line(what, printable(text)).c_str(), report_);
+    if (!options_.quiet) std::fputs(verdict_line(what, printable_path(text)).c_str(), report_);
   }
   void problem(const char* what, const std::string& text) {
     std::fputs(verdict_line(what, text).c_str(), report_);
@@ -160,8 +160,8 @@ void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry&
   const fs::path path = entry_host_path(folder_, entry);
   if (const std::optional<FileIdentity> target = file_identity(path)) {
     if (const auto kit = kits_.find(*target); kit != kits_.end()) {
-      return problem("refused", name + ": " + printable(path_text(path)) + " is the same file as " +
-                                    printable(kit->second) + ", a kit being extracted; not replaced");
+      return problem("refused", name + ": " + printable_path(path_text(path)) + " is the same file as " +
+                                    printable_path(kit->second) + ", a kit being extracted; not replaced");
     }
   }
   if (file_exists_below(folder_, components) && !may_overwrite(path, options_.overwrite)) {
@@ -172,7 +172,7 @@ void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry&
     ++tally_.failed;
     return;
   }
-  if (damaged) return problem("damaged", printable(path_text(path)) + ": " + checked.problem + ", written as expanded");
+  if (damaged) return problem("damaged", printable_path(path_text(path)) + ": " + checked.problem + ", written as expanded");
   ++tally_.written;
   note("written", path_text(path));
 }
@@ -200,16 +200,16 @@ Outcome ArchiveExtraction::run(const std::string& path, ArchiveFile& archive) {
     if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
   }
   for (const DamageReport& damage : archive.scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), report_);
-  for (const std::string& name : selection.unused()) problem("missing", printable(name) + ": no such entry");
+  for (const std::string& name : selection.unused()) problem("missing", printable_path(name) + ": no such entry");
   if (!options_.quiet && !options_.to_output) {
     if (folder_state_ == FolderState::UNTRIED) {
       // No entry reached the folder, which was left as it was (or not made).
-      std::fprintf(report_, "%s: nothing written%s\n", printable(path).c_str(),
+      std::fprintf(report_, "%s: nothing written%s\n", printable_path(path).c_str(),
                    tally_.failed == 0 ? "" : ("; " + count_text(tally_.failed, "entry", "entries") + " not written").c_str());
     } else {
-      std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable(path).c_str(),
+      std::fprintf(report_, "%s: %s written, %zu kept, %zu not written, into %s\n", printable_path(path).c_str(),
                    count_text(tally_.written, "file", "files").c_str(), tally_.kept, tally_.failed,
-                   printable(path_text(folder_)).c_str());
+                   printable_path(path_text(folder_)).c_str());
     }
   }
   return tally_.failed == 0 && archive.scan.damage.empty() ? Outcome::SOUND : Outcome::FAULTS;

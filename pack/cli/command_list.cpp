@@ -79,7 +79,7 @@ void print_table(const ArchiveFile& archive) {
     const InspectedEntry& entry = scan.entries[index];
     if (!entry.volume.empty() && (volume == nullptr || *volume != entry.volume)) {
       volume = &entry.volume;
-      std::printf("Volume %s:\n", printable(entry.volume).c_str());
+      std::printf("Volume %s:\n", printable_path(entry.volume).c_str());
     }
     const uint32_t packed = sfx::le32(entry.header.compressed_size);
     const uint32_t original = sfx::le32(entry.header.original_size);
@@ -110,7 +110,7 @@ constexpr const char* TSV_HEADINGS = "archive\tpath\tmethod\tpacked\toriginal\td
 // One row per entry; damage goes to standard error, so that every row
 // stays an entry.
 void print_tsv(const std::string& path, const ArchiveInspection& scan) {
-  const std::string archive = printable(path);
+  const std::string archive = printable_path(path);
   for (const InspectedEntry& entry : scan.entries) {
     std::printf("%s\t%s\t%s\t%u\t%u\t%s\t%s\n", archive.c_str(), printable(written_name(entry)).c_str(),
                 method_text(entry.header.method).c_str(), sfx::le32(entry.header.compressed_size),

@@ -27,7 +27,7 @@ void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& 
                 const std::vector<JoinVerdict>& joins, size_t bad, bool quiet) {
   for (const EntryVerdict& verdict : verdicts) {
     const std::string& volume = verdict.entry->volume;
-    print_verdict(printable(archive_name(*verdict.entry)) + (volume.empty() ? "" : " (" + printable(volume) + ")"),
+    print_verdict(printable(archive_name(*verdict.entry)) + (volume.empty() ? "" : " (" + printable_path(volume) + ")"),
                   verdict.problem, quiet);
   }
   for (const JoinVerdict& join : joins) {

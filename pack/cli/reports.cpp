@@ -1,5 +1,6 @@
 #include "pack/cli/reports.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pack/kit/dates.h"
@@ -28,6 +29,53 @@ std::string printable(const std::string& text) {
   return shown;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `at` that encodes a character
+// (shortest form, no surrogate, at most U+10FFFF) and its code point; 0
+// when the bytes there are no such sequence.
+size_t utf8_sequence(const std::string& text, size_t at, uint32_t& code) {
+  const auto byte = [&text](size_t index) { return static_cast<uint8_t>(text[index]); };
+  const uint8_t lead = byte(at);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || at + length > text.size()) return 0;
+  code = lead & (0x7F >> length);
+  for (size_t next = 1; next < length; ++next) {
+    if ((byte(at + next) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + next) & 0x3F);
+  }
+  constexpr uint32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < SHORTEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool is_control_character(uint32_t code) {
+  return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+         (code >= 0x200E && code <= 0x200F) || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
+std::string printable_path(const std::string& path) {
+  std::string shown;
+  shown.reserve(path.size());
+  for (size_t at = 0; at < path.size();) {
+    uint32_t code = static_cast<uint8_t>(path[at]);
+    const size_t length = code < 0x80 ? 1 : utf8_sequence(path, at, code);
+    if (length == 0 || is_control_character(code)) {
+      for (size_t index = 0; index < std::max<size_t>(length, 1); ++index) {
+        append_escaped_byte(shown, static_cast<uint8_t>(path[at + index]));
+      }
+      at += std::max<size_t>(length, 1);
+    } else {
+      shown.append(path, at, length);
+      at += length;
+    }
+  }
+  return shown;
+}
+
 std::string table_row(const std::string& name, size_t name_width, const std::string& figures) {
   if (name.size() > name_width) return name + "\n" + std::string(name_width + 1, ' ') + figures + "\n";
   return name + std::string(name_width + 1 - name.size(), ' ') + figures + "\n";
@@ -49,7 +97,7 @@ std::string verdict_line(std::string_view word, const std::string& text) {
 
 std::string archive_heading(const std::string& path, bool first) {
   std::string heading = first ? "Archive: " : "\nArchive: ";
-  heading += printable(path);
+  heading += printable_path(path);
   heading += '\n';
   return heading;
 }

@@ -22,6 +22,13 @@ std::string method_text(uint8_t method);
 // cannot drive the terminal.
 std::string printable(const std::string& text);
 
+// A host path (UTF-8 on every platform) as it may be printed: shown as
+// typed, letters beyond ASCII included, with \xNN only for bytes that are
+// no UTF-8 and for control characters (C0, DEL, C1, the line and paragraph
+// separators and the marks that turn the direction of text), which could
+// drive the terminal or disguise the name.
+std::string printable_path(const std::string& path);
+
 // One row of a table that fits 80 columns: the name padded to `name_width`,
 // then the figures; a longer name stands on a line of its own, with the
 // figures on the next under their headings. Ends with a line end.

@@ -300,6 +300,44 @@ class RoundTrip(Workspace):
         self.assertFalse(os.path.exists(self.path("x")))
 
 
+class PathsAsTyped(Workspace):
+    """Host paths in the reports of list, test and extract: UTF-8 as text,
+    escapes only for bytes that are no text and for control characters."""
+
+    def test_utf8_paths_shown_as_text_and_the_rest_escaped(self):
+        write(self.path("README.TXT"), b"read me")
+        cases = [
+            # (the kit's file name as the file system holds it, as shown)
+            ("k\u00eft.arc".encode(), "k\u00eft.arc".encode()),
+            ("\u65e5\u672c.arc".encode(), "\u65e5\u672c.arc".encode()),
+            (b"k\xefx.arc", b"k\\xefx.arc"),           # Latin-1, no UTF-8
+            (b"k\xc3.arc", b"k\\xc3.arc"),             # a sequence cut short
+            (b"k\x1b[2J.arc", b"k\\x1b[2J.arc"),       # ESC would drive the terminal
+            ("k\u202e.arc".encode(), b"k\\xe2\\x80\\xae.arc"),  # turns the text's direction
+            ("k\u0085.arc".encode(), b"k\\xc2\\x85.arc"),         # a C1 control
+        ]
+        binary = os.fsencode(os.path.join(BUILD, "meldor-pack"))
+        folder = "Jeux install\u00e9s"
+        for name, shown in cases:
+            with self.subTest(name=name):
+                kit = os.path.join(os.fsencode(self.root), name)
+                def run(*args):
+                    return subprocess.run([binary] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                          cwd=self.root, timeout=120)
+                self.assertOk(run(b"create", b"-q", b"--raw", kit, b"README.TXT"))
+                listed = run(b"list", b"--tsv", name)
+                self.assertOk(listed)
+                self.assertIn(b"\n" + shown + b"\t", listed.stdout)
+                tested = run(b"test", name, name)
+                self.assertOk(tested)
+                self.assertIn(b"Archive: " + shown + b"\n", tested.stdout)
+                extracted = run(b"extract", b"--overwrite", name, b"-d", folder.encode())
+                self.assertOk(extracted)
+                self.assertIn(b"written  " + folder.encode() + b"/README.TXT\n", extracted.stdout)
+                self.assertIn(shown + b": 1 file written, 0 kept, 0 not written, into " + folder.encode() + b"\n",
+                              extracted.stdout)
+
+
 class ExtractWrites(Workspace):
     """extract writes each file under a fresh name beside it and renames it
     into place: nothing else in the folder is touched or followed."""

@@ -408,6 +408,25 @@ class Help(WineTestCase):
         self.assertNothingBeside(self.work, ["package"])
 
 
+class PathsAsTyped(WineTestCase):
+    def test_paths_in_any_letters_reach_a_pipe_as_utf8(self):
+        folder = self.path("Jeux install\u00e9s")
+        kit = self.path("k\u00eft.arc")
+        self.assertRan(linux("create", "-q", "--date", "1995-12-31", kit, self.package))
+        shown_kit = drive_path(kit).encode()
+        listed = windows("list", "--tsv", drive_path(kit))
+        self.assertRan(listed)
+        self.assertIn(b"\n" + shown_kit + b"\t", listed.stdout)
+        tested = windows("test", drive_path(kit), drive_path(kit))
+        self.assertRan(tested)
+        self.assertIn(b"Archive: " + shown_kit + b"\n", tested.stdout)
+        extracted = windows("extract", drive_path(kit), "-d", drive_path(folder))
+        self.assertRan(extracted)
+        self.assertIn(b"written  " + drive_path(folder).encode() + b"\\DOCS\\MANUAL.TXT", extracted.stdout)
+        self.assertIn(b"into " + drive_path(folder).encode() + b"\n", extracted.stdout)
+        self.assertNotIn(b"\\x", extracted.stdout + tested.stdout + listed.stdout)
+
+
 class LeftOut(WineTestCase):
     def test_zip_and_tar_refused_with_the_reason(self):
         kit = self.path("SETUP.EXE")
