@@ -160,12 +160,11 @@ int run_convert(const Arguments& args) {
   ConvertOptions options;
   if (const std::string mistake = parse_convert_options(args, options); !mistake.empty()) return usage_error(mistake);
   if (!options.each) return convert_one(options.archives.front(), options.out, options);
-  if (const std::string error = make_folder(options.folder); !error.empty()) return fail(error);
   // The conversions written, so that two kits of one name do not share one.
   std::map<std::string, std::string> outs;
   int worst = EXIT_OK;
   for (const std::string& path : options.archives) {
-    fs::path out = kit_own_name(path);
+    fs::path out = kit_own_place(path, options.keep_folders);
     if (out.empty()) {
       worst = worse_exit(worst, fail(no_own_name_problem(path, options.folder, "not converted", "file")));
       continue;
@@ -178,6 +177,10 @@ int run_convert(const Arguments& args) {
       continue;
     }
     outs.emplace(key, path);
+    if (const std::string error = make_folder(out.parent_path()); !error.empty()) {
+      worst = worse_exit(worst, fail(error));
+      continue;
+    }
     if (options.archives.size() > 1 && !options.quiet) std::fputs(archive_heading(path, outs.size() == 1).c_str(), stdout);
     worst = worse_exit(worst, convert_one(path, path_text(out), options));
     std::fflush(stdout);

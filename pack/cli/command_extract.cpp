@@ -216,11 +216,12 @@ Outcome ArchiveExtraction::run(const std::string& path, ArchiveFile& archive) {
 }
 
 // The folder an archive goes into: -d DIR, or with --each (and no -p)
-// DIR/NAME, the archive's own name; empty when it has none.
+// DIR/NAME, the archive's own name (under its folder with --keep-folders);
+// empty when it has none.
 fs::path folder_for(const ExtractOptions& options, const std::string& archive) {
   if (!options.each || options.to_output) return options.folder;
-  const fs::path name = kit_own_name(archive);
-  return name.empty() ? fs::path() : options.folder / name;
+  const fs::path place = kit_own_place(archive, options.keep_folders);
+  return place.empty() ? fs::path() : options.folder / place;
 }
 
 }  // namespace

@@ -11,6 +11,16 @@ fs::path kit_own_name(const std::string& archive) {
   return only_dots ? fs::path() : name;
 }
 
+fs::path kit_own_place(const std::string& archive, bool keep_folders) {
+  const fs::path name = kit_own_name(archive);
+  if (name.empty() || !keep_folders) return name;
+  fs::path place;
+  for (const fs::path& part : host_path(archive).parent_path().lexically_normal().relative_path()) {
+    if (part != "." && part != ".." && !part.empty()) place /= part;
+  }
+  return place / name;
+}
+
 std::string no_own_name_problem(const std::string& archive, const fs::path& folder, const std::string& not_done,
                                 const std::string& own) {
   return archive + ": " + not_done + ", since its name without the extension, \"" +

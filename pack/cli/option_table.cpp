@@ -86,6 +86,8 @@ constexpr OptionSpec OPTIONS[] = {
     {Option::TO_STANDARD_OUTPUT, "--to-stdout", 'p', "", ONCE, EXTRACT,
      "the entries' bytes to standard output, nothing else"},
     {Option::EACH, "--each", 0, "", ONCE, EXTRACT, "every ARCHIVE into DIR/NAME, NAME its file name without the extension"},
+    {Option::KEEP_FOLDERS, "--keep-folders", 0, "", ONCE, EXTRACT,
+     "with --each, every ARCHIVE into DIR/FOLDER/NAME, FOLDER the archive's folder as given (no root, no ..)"},
     {Option::KEEP_DAMAGED, "--keep-damaged", 0, "", ONCE, EXTRACT,
      "write an entry whose CRC or size is wrong as it expands, named in a line that says it is damaged"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, EXTRACT, "no line per file written and no summary"},
@@ -94,6 +96,8 @@ constexpr OptionSpec OPTIONS[] = {
      "zip, tar, tar.gz (tgz), tar.xz, tar.bz2, tar.zst or 7z: what OUT's suffix names, wanted for - and --each"},
     {Option::EACH, "--each", 0, "", ONCE, CONVERT,
      "every ARCHIVE into DIR/NAME.FMT, NAME its file name without the extension"},
+    {Option::KEEP_FOLDERS, "--keep-folders", 0, "", ONCE, CONVERT,
+     "with --each, every ARCHIVE into DIR/FOLDER/NAME.FMT, FOLDER the archive's folder as given (no root, no ..)"},
     {Option::FOLDER, "--folder", 'd', "DIR", ONCE, CONVERT, "with --each, the folder to write into (default: the current)"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, CONVERT, "no summary line"},
 

@@ -48,7 +48,7 @@ enum class Option : uint8_t {
   // list and test
   WIDE, TSV, JSON,
   // extract
-  FOLDER, OVERWRITE, NO_OVERWRITE, TO_STANDARD_OUTPUT, EACH, KEEP_DAMAGED,
+  FOLDER, OVERWRITE, NO_OVERWRITE, TO_STANDARD_OUTPUT, EACH, KEEP_FOLDERS, KEEP_DAMAGED,
   // convert
   FORMAT,
   // join

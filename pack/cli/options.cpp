@@ -252,6 +252,8 @@ std::string parse_extract_options(const Arguments& args, ExtractOptions& options
   }
   options.to_output = line.given(Option::TO_STANDARD_OUTPUT);
   options.each = line.given(Option::EACH);
+  options.keep_folders = line.given(Option::KEEP_FOLDERS);
+  if (options.keep_folders && !options.each) return "--keep-folders places the folders of --each";
   options.keep_damaged = line.given(Option::KEEP_DAMAGED);
   options.quiet = line.given(Option::QUIET);
   options.filter = filter_of(line);
@@ -288,6 +290,8 @@ std::string parse_convert_options(const Arguments& args, ConvertOptions& options
   }
   options.quiet = line.given(Option::QUIET);
   options.each = line.given(Option::EACH);
+  options.keep_folders = line.given(Option::KEEP_FOLDERS);
+  if (options.keep_folders && !options.each) return "--keep-folders places the conversions of --each";
   options.filter = filter_of(line);
   if (options.each) {
     if (!format) return "convert --each wants --format FMT, the format of every conversion";

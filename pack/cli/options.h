@@ -79,6 +79,7 @@ struct ExtractOptions {
   std::vector<std::string> names;  // wildcards; none chooses every entry
   EntryFilter filter;
   bool each = false;               // every archive into a folder of its own
+  bool keep_folders = false;       // with each: under the archive's own folder as given
   bool to_output = false;          // -p: the bytes to standard output
   bool keep_damaged = false;
   bool quiet = false;
@@ -90,6 +91,7 @@ struct ConvertOptions {
   Arguments archives;
   std::string out;  // "-" for standard output; empty with --each
   bool each = false;
+  bool keep_folders = false;           // with each: under the archive's own folder as given
   std::filesystem::path folder = ".";  // with --each
   ZipTarFormat format = ZipTarFormat::ZIP;
   EntryFilter filter;

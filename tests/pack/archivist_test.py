@@ -130,6 +130,18 @@ class Convert(ZipAndTar):
         self.assertEqual(pack("convert", "-q", "--each", "--format", "zip", "-d", self.path("out3"),
                               self.path("NOTES.TXT"), kit).returncode, 3)
 
+    def test_each_with_keep_folders_converts_kits_of_one_name(self):
+        kit = self.make_kit()
+        for folder in ("a", "b"):
+            os.makedirs(self.path("kits", folder))
+            shutil.copy(kit, self.path("kits", folder, "SETUP.EXE"))
+        run = pack("convert", "-q", "--each", "--keep-folders", "--format", "zip", "-d", self.path("out"),
+                   os.path.join("..", "a", "SETUP.EXE"), os.path.join("..", "b", "SETUP.EXE"), cwd=self.path("kits", "a"))
+        self.assertOk(run)
+        self.assertEqual(sorted(os.listdir(self.path("out"))), ["a", "b"])
+        self.unpack(self.path("out", "b", "SETUP.zip"), self.path("b"))
+        self.assertEqual(len(tree(self.path("b"))), 5)
+
     def test_filters_choose_the_members(self):
         kit = self.make_kit()
         out = self.path("docs.zip")
@@ -406,6 +418,31 @@ class Selection(cli.Workspace):
         mixed = pack("extract", "-q", "--each", self.path("NOTES.TXT"), other, "-d", self.path("out3"))
         self.assertEqual(mixed.returncode, 3)
         self.assertEqual(sorted(tree(self.path("out3"))), ["OTHER/GAME.EXE"])
+
+    def test_keep_folders_puts_kits_of_one_name_under_their_folders_never_above_dir(self):
+        for folder in ("a", "b", os.path.join("deep", "c")):
+            os.makedirs(self.path("kits", folder))
+            shutil.copy(self.kit, self.path("kits", folder, "SETUP.EXE"))
+        work = self.path("kits", "deep", "c")
+        cases = [  # (kit as given, run in, where its README.TXT lands below DIR)
+            (os.path.join("..", "..", "a", "SETUP.EXE"), work, "a/SETUP"),
+            (os.path.join("b", "SETUP.EXE"), self.path("kits"), "b/SETUP"),
+            (self.path("kits", "a", "SETUP.EXE"), self.root, self.path("kits", "a", "SETUP").lstrip("/")),
+            ("SETUP.EXE", work, "SETUP"),
+            (os.path.join(".", "..", "c", "SETUP.EXE"), work, "c/SETUP"),
+        ]
+        for kit, cwd, place in cases:
+            with self.subTest(kit):
+                out = self.path("out")
+                run = pack("extract", "-q", "--each", "--keep-folders", "-d", out, "--include", "README.TXT", kit, cwd=cwd)
+                self.assertOk(run)
+                self.assertEqual(sorted(cli.file_helpers.tree(out)), [place + "/README.TXT"])
+                shutil.rmtree(out)
+        run = pack("extract", "-q", "--each", "--keep-folders", "-d", self.path("out"), "--include", "*.TXT",
+                   os.path.join("a", "SETUP.EXE"), os.path.join("b", "SETUP.EXE"), cwd=self.path("kits"))
+        self.assertOk(run)
+        self.assertEqual(sorted(cli.file_helpers.tree(self.path("out"))), ["a/SETUP/README.TXT", "b/SETUP/README.TXT"])
+        self.assertEqual(pack("extract", "--keep-folders", self.kit).returncode, 2)
 
     def test_each_kit_whose_folder_an_earlier_kit_took_under_another_name_is_refused(self):
         other = kit_of(self, "OTHER.EXE", {"GAME.EXE": b"MZ game"})
