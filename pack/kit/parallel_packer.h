@@ -3,9 +3,9 @@
 // a single core. Files begin only while the memory that the files in work
 // need (by packing_memory) and the results not yet taken hold stays within
 // what the largest file needs on its own, or PARALLEL_MEMORY_FLOOR when that
-// is more, which lets small files go on every core at once. Where the
-// address space is limited, fewer workers start, so that their threads and
-// the files in work fit in three quarters of what is left. A file that runs
+// is more, which lets files go on every core at once. Where the address
+// space is limited, fewer workers start, so that their threads and the
+// files in work fit in three quarters of what is left. A file that runs
 // out of memory fails with "not enough memory" in its result: no failure of
 // a worker leaves its thread.
 #pragma once
@@ -25,7 +25,7 @@
 
 namespace pack {
 
-constexpr uint64_t PARALLEL_MEMORY_FLOOR = 32u << 20;
+constexpr uint64_t PARALLEL_MEMORY_FLOOR = 128u << 20;
 
 // About the most memory that packing a file of `size` bytes takes at once:
 // the data, method 10's run-length layer and a stream, each as large as the
