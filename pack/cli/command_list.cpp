@@ -124,7 +124,7 @@ void print_tsv(const std::string& path, const ArchiveInspection& scan) {
 int list_one(const std::string& path, const ListOptions& options) {
   ArchiveFile archive = open_kit(path);
   if (!archive.error.empty()) {
-    if (options.style == ListStyle::JSON) print_error_document(path, archive.error);
+    if (options.style == ListStyle::JSON) print_list_document(path, archive);
     std::fflush(stdout);
     return not_a_kit(archive.error);
   }

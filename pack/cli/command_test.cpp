@@ -41,7 +41,7 @@ void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& 
 int test_one(const std::string& path, const TestOptions& options) {
   ArchiveFile archive = open_kit(path);
   if (!archive.error.empty()) {
-    if (options.json) print_error_document(path, archive.error);
+    if (options.json) print_test_document(path, archive.scan, {}, {}, false, archive.error);
     std::fflush(stdout);
     return not_a_kit(archive.error);
   }

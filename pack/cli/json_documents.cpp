@@ -40,10 +40,27 @@ std::string json_damage_list(const ArchiveInspection& scan) {
   return json + "]";
 }
 
-std::string json_list(const std::vector<std::string>& texts) {
+// Comments as strings, their CR LF line ends as LF alone, as scripts take
+// lines.
+std::string json_comments(const std::vector<std::string>& comments) {
   std::string json = "[";
-  for (size_t at = 0; at < texts.size(); ++at) json += (at ? ", " : "") + json_string(texts[at]);
+  for (size_t at = 0; at < comments.size(); ++at) {
+    std::string text;
+    for (size_t i = 0; i < comments[at].size(); ++i) {
+      if (comments[at][i] != '\r' || i + 1 >= comments[at].size() || comments[at][i + 1] != '\n') text += comments[at][i];
+    }
+    json += (at ? ", " : "") + json_string(text);
+  }
   return json + "]";
+}
+
+// The error of an archive that could not be read, without the archive's
+// name in front, which the document gives as "archive".
+std::string json_error(const std::string& path, const std::string& error) {
+  for (const std::string& name : {path, archive_shown(path)}) {
+    if (error.starts_with(name + ": ")) return json_host_string(error.substr(name.size() + 2));
+  }
+  return json_host_string(error);
 }
 
 }  // namespace
@@ -75,7 +92,7 @@ void print_list_document(const std::string& path, const ArchiveFile& archive) {
               "\"destination\": %s, \"comments\": %s, \"entries\": [",
               JSON_FORMAT_VERSION, json_host_string(path).c_str(), archive.archive_offset,
               json_string(switches_text(archive.defaults.switches)).c_str(),
-              json_string(archive.defaults.destination).c_str(), json_list(scan.archive_comments).c_str());
+              json_string(archive.defaults.destination).c_str(), json_comments(scan.archive_comments).c_str());
   for (size_t index = 0; index < scan.entries.size(); ++index) {
     const InspectedEntry& entry = scan.entries[index];
     std::printf("%s{\"path\": %s, \"name\": %s, \"stored_path\": %s, \"method\": %u, \"method_name\": \"%s\", "
@@ -86,20 +103,22 @@ void print_list_document(const std::string& path, const ArchiveFile& archive) {
                 sfx::le32(entry.header.compressed_size), sfx::le32(entry.header.original_size),
                 dos_date_text(sfx::le16(entry.header.date)).c_str(), dos_time_text(sfx::le16(entry.header.time)).c_str(),
                 datetime_text(entry).c_str(), crc_text(entry).c_str(), entry.header_pos,
-                json_list(entry.comments).c_str());
+                json_comments(entry.comments).c_str());
   }
-  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
+  std::printf("], \"damage\": %s, \"error\": %s}\n", json_damage_list(scan).c_str(),
+              json_error(path, archive.error).c_str());
 }
 
 void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
-                         const std::vector<JoinVerdict>& joins, bool sound) {
+                         const std::vector<JoinVerdict>& joins, bool sound, const std::string& error) {
   std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"entries\": [", JSON_FORMAT_VERSION,
               json_host_string(path).c_str(), sound ? "true" : "false");
   for (size_t at = 0; at < verdicts.size(); ++at) {
     const EntryVerdict& verdict = verdicts[at];
-    std::printf("%s{\"path\": %s, \"verdict\": \"%s\", \"problem\": %s}", at ? ", " : "",
-                json_string(written_name(*verdict.entry)).c_str(), verdict.problem.empty() ? "ok" : "bad",
-                json_host_string(verdict.problem).c_str());
+    const uint8_t method = verdict.entry->header.method;
+    std::printf("%s{\"path\": %s, \"method\": %u, \"method_name\": \"%s\", \"verdict\": \"%s\", \"problem\": %s}",
+                at ? ", " : "", json_string(written_name(*verdict.entry)).c_str(), method, json_method_name(method),
+                verdict.problem.empty() ? "ok" : "bad", json_host_string(verdict.problem).c_str());
   }
   std::printf("], \"joined\": [");
   for (size_t at = 0; at < joins.size(); ++at) {
@@ -108,13 +127,7 @@ void print_test_document(const std::string& path, const ArchiveInspection& scan,
                 json_string(join.name).c_str(), join.parts, join.problem.empty() ? "ok" : "bad",
                 json_host_string(join.problem).c_str());
   }
-  std::printf("], \"damage\": %s}\n", json_damage_list(scan).c_str());
-}
-
-void print_error_document(const std::string& path, const std::string& error) {
-  const std::string document = "{\"format_version\": " + std::to_string(JSON_FORMAT_VERSION) + ", \"archive\": " + json_host_string(path) +
-         ", \"error\": " + json_host_string(error) + "}\n";
-  std::fputs(document.c_str(), stdout);
+  std::printf("], \"damage\": %s, \"error\": %s}\n", json_damage_list(scan).c_str(), json_error(path, error).c_str());
 }
 
 }  // namespace pack

@@ -21,7 +21,8 @@ std::string json_host_string(const std::string& text);
 // characters a DOS screen shows, control bytes as \u escapes.
 std::string json_string(std::string_view cp437);
 
-// What list shows of an archive.
+// What list shows of an archive; of one that could not be read or is no
+// kit (archive.error set), the same keys with empty lists and the error.
 void print_list_document(const std::string& path, const ArchiveFile& archive);
 
 // An entry as test judged it.
@@ -37,10 +38,9 @@ struct JoinVerdict {
   std::string problem;  // empty when the joined parts are the file
 };
 
+// What test found; `error` says why an archive could not be read or is no
+// kit (the lists then empty), empty when it was read.
 void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
-                         const std::vector<JoinVerdict>& joins, bool sound);
-
-// The document of an archive that could not be read or is no kit.
-void print_error_document(const std::string& path, const std::string& error);
+                         const std::vector<JoinVerdict>& joins, bool sound, const std::string& error = {});
 
 }  // namespace pack

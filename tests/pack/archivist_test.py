@@ -282,9 +282,32 @@ class ManyKits(cli.Workspace):
         self.assertEqual({e["path"]: e["verdict"] for e in documents[0]["entries"]},
                          {"README.TXT": "ok", "DATA\\LEVEL1.DAT": "ok"})
         self.assertFalse(documents[1]["sound"])
-        self.assertEqual(documents[1]["entries"], [{"path": "GAME.EXE", "verdict": "bad", "problem": "CRC mismatch"}])
-        self.assertIn("error", documents[2])
+        self.assertEqual(documents[1]["entries"], [{"path": "GAME.EXE", "method": 2, "method_name": "stored",
+                                                     "verdict": "bad", "problem": "CRC mismatch"}])
         self.assertTrue(all(d["format_version"] == 1 for d in documents))
+
+    def test_an_error_document_has_the_keys_of_a_sound_one_and_names_the_archive_once(self):
+        for command in (["list", "--json"], ["test", "--json"]):
+            with self.subTest(command):
+                run = pack(*command, self.sound, self.no_kit)
+                self.assertEqual(run.returncode, 3)
+                sound, error = [json.loads(line) for line in run.stdout.decode().splitlines()]
+                self.assertEqual(sorted(sound), sorted(error))
+                self.assertEqual(sound["error"], "")
+                self.assertEqual(error["entries"], [])
+                self.assertEqual(error["damage"], [])
+                self.assertTrue(error["error"].startswith("not an archive: "), error["error"])
+                self.assertNotIn("NOTES.TXT", error["error"])
+
+    def test_json_comments_have_line_feeds_without_carriage_returns(self):
+        write(self.path("comment.txt"), b"Line one\r\nLine two\n")
+        write(self.path("in", "A.TXT"), b"a")
+        kit = self.path("COMMENT.ARC")
+        self.assertOk(pack("create", "-q", "--raw", "--comment-file", self.path("comment.txt"),
+                           "--entry-comment", "A.TXT=" + self.path("comment.txt"), kit, self.path("in")))
+        document = json.loads(pack("list", "--json", kit).stdout)
+        self.assertEqual(document["comments"], ["Line one\nLine two"])
+        self.assertEqual(document["entries"][0]["comments"], ["Line one\nLine two"])
 
     def test_list_json_lines_with_paths_and_datetimes(self):
         run = pack("list", "--json", self.sound, self.other)
