@@ -1,6 +1,7 @@
 #include "pack/kit/inputs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "dos/dos_name.h"
 #include "pack/kit/dos_names.h"
+#include "pack/platform/error_texts.h"
 #include "pack/platform/host_system.h"
 #include "pack/kit/zip_tar.h"
 #include "sfx/archive_format.h"
@@ -150,8 +152,8 @@ void InputCollector::add_input(const std::string& input, bool alone) {
   }
   if (!place.problem.empty()) return problem(input, "DOSPATH " + input.substr(0, equals) + ": " + place.problem);
   const fs::file_status status = fs::status(host, error);
-  if (status.type() == fs::file_type::not_found) return problem(host, "no such file or directory");
-  if (error) return problem(host, error.message());
+  if (status.type() == fs::file_type::not_found) return problem(host, errno_text(ENOENT));
+  if (error) return problem(host, error_text(error));
   if (fs::is_directory(status)) {
     if (holds_output(host)) {
       return problem(host, "holds the kit to write, " + path_text(output_given_) + "; write it outside the folders it packs");
@@ -247,7 +249,7 @@ void InputCollector::add_directory(const fs::path& directory, const std::string&
   std::vector<fs::path> subdirectories;
   std::vector<FolderEntry> entries;
   std::error_code error;
-  if (!list_folder(directory, entries, error)) return problem(directory, "cannot be read: " + error.message());
+  if (!list_folder(directory, entries, error)) return problem(directory, "cannot be read: " + error_text(error));
   for (const FolderEntry& entry : entries) {
     if (excluded(entry.path, below_input + path_text(entry.path.filename())) || junk(entry.path) ||
         placed_elsewhere(entry.path)) {
@@ -288,7 +290,7 @@ void InputCollector::add_file(const fs::path& file, const std::string& stored_pa
     return problem(file, "stored path " + stored_path + " is longer than " + std::to_string(MAX_STORED_PATH) + " characters");
   }
   const uint64_t size = fs::file_size(file, error);
-  if (error) return problem(file, error.message());
+  if (error) return problem(file, error_text(error));
   if (size > sfx::MAX_ORIGINAL_SIZE) {
     return problem(file, std::to_string(size) + " bytes; an entry holds at most " +
                                    std::to_string(sfx::MAX_ORIGINAL_SIZE) + " (leave it out with --exclude)");

@@ -12,6 +12,7 @@
 #include "dos/host/memory_file_system.h"
 #include "dos/services.h"
 #include "pack/kit/safe_paths.h"
+#include "pack/platform/error_texts.h"
 #include "pack/platform/file_io.h"
 #include "pack/platform/host_system.h"
 #include "pack/kit/methods.h"
@@ -360,7 +361,7 @@ RandomAccessFile read_standard_input(std::string& error) {
   if (read == StreamRead::PAST_LIMIT) {
     error = "standard input: more than the " + std::to_string(MAX_READ_BYTES) + " bytes an archive can hold";
   } else if (read == StreamRead::FAILED) {
-    error = std::string("cannot read standard input: ") + std::strerror(errno);
+    error = std::string("cannot read standard input: ") + errno_text(errno);
   }
   return spilled;
 }

@@ -1,5 +1,7 @@
 #include "pack/platform/file_io.h"
 
+#include "pack/platform/error_texts.h"
+
 #include <cerrno>
 #include <cstring>
 #ifndef _WIN32
@@ -44,7 +46,7 @@ std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, u
   if (!error.empty()) return {};
   std::FILE* in = open_host_file(file, "rb");
   if (in == nullptr) {
-    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
+    error = "cannot read " + path_text(file) + ": " + errno_text(errno);
     return {};
   }
   // Room for the file and the byte that shows it has not grown: one read
@@ -55,7 +57,7 @@ std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, u
   if (read == StreamRead::PAST_LIMIT) {
     error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was read";
   } else if (read == StreamRead::FAILED) {
-    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
+    error = "cannot read " + path_text(file) + ": " + errno_text(errno);
   }
   std::fclose(in);
   if (!error.empty()) return {};
@@ -138,7 +140,7 @@ RandomAccessFile RandomAccessFile::open(const fs::path& file, std::string& error
   if (!error.empty()) return {};
   std::FILE* in = open_host_file(file, "rb");
   if (in == nullptr) {
-    error = "cannot read " + path_text(file) + ": " + std::strerror(errno);
+    error = "cannot read " + path_text(file) + ": " + errno_text(errno);
     return {};
   }
   RandomAccessFile opened(in);
@@ -200,7 +202,7 @@ std::string output_target_problem(const fs::path& file) {
     case fs::file_type::directory:
       return path_text(file) + " is a folder; not replaced";
     default:
-      if (error) return "cannot look at " + path_text(file) + ": " + error.message();
+      if (error) return "cannot look at " + path_text(file) + ": " + error_text(error);
       return path_text(file) + " exists and is not a regular file (a device or a FIFO); not replaced";
   }
 }
@@ -225,7 +227,7 @@ bool NewFile::write(std::span<const uint8_t> bytes) {
   // An empty span may have no data pointer, which fwrite must not be given.
   if (bytes.empty()) return true;
   if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
-    error_ = "cannot write " + path_text(temporary_) + ": " + std::strerror(errno);
+    error_ = "cannot write " + path_text(temporary_) + ": " + errno_text(errno);
     return false;
   }
   return true;
@@ -236,7 +238,7 @@ std::string NewFile::commit() {
   const bool closed = std::fclose(out_) == 0;
   out_ = nullptr;
   if (!closed) {
-    error_ = "cannot write " + path_text(temporary_) + ": " + std::strerror(errno);
+    error_ = "cannot write " + path_text(temporary_) + ": " + errno_text(errno);
   } else if (replace_with_file(temporary_, file_, error_)) {
     return error_;
   }
@@ -248,7 +250,7 @@ std::string NewFile::commit() {
 
 std::string remove_file(const fs::path& file) {
   std::error_code error;
-  if (!fs::remove(file, error) && error) return "cannot remove " + path_text(file) + ": " + error.message();
+  if (!fs::remove(file, error) && error) return "cannot remove " + path_text(file) + ": " + error_text(error);
   return {};
 }
 

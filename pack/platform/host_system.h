@@ -44,6 +44,10 @@ std::string path_text(const std::filesystem::path& path);
 // one path or more.
 std::string expand_path_argument(const std::string& argument, std::vector<std::string>& paths);
 
+// A failure that std::filesystem reports, in the words of error_texts.h:
+// its codes are errno's on POSIX and the system's own on Windows.
+std::string error_text(const std::error_code& error);
+
 bool stderr_is_terminal();
 
 // Modification time in seconds since 1970, a fraction of a second rounded up

@@ -1,5 +1,6 @@
 #include "pack/platform/host_system.h"
 
+#include "pack/platform/error_texts.h"
 #include "posix/folder_walk.h"
 
 #include <fcntl.h>
@@ -73,6 +74,13 @@ std::string expand_path_argument(const std::string& argument, std::vector<std::s
   return {};
 }
 
+std::string error_text(const std::error_code& error) {
+  if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+    return errno_text(error.value());
+  }
+  return error.message();
+}
+
 bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool file_modified_seconds(const std::filesystem::path& file, int64_t& seconds) {
@@ -127,7 +135,7 @@ std::FILE* create_file_beside(const std::filesystem::path& file, bool executable
   std::string name = file.string() + ".XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
-    error = "cannot write beside " + file.string() + ": " + std::strerror(errno);
+    error = "cannot create " + file.string() + ": " + creation_errno_text(errno);
     return nullptr;
   }
   made = name;
@@ -139,7 +147,7 @@ std::FILE* create_file_beside(const std::filesystem::path& file, bool executable
   const mode_t mode = (executable ? 0777 : 0666) & ~mask;
   std::FILE* out = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
   if (out == nullptr) {
-    error = "cannot write " + name + ": " + std::strerror(errno);
+    error = "cannot write " + name + ": " + errno_text(errno);
     close(fd);
     unlink(name.c_str());
     forget_temporary(made);
@@ -149,7 +157,7 @@ std::FILE* create_file_beside(const std::filesystem::path& file, bool executable
 
 bool replace_with_file(const std::filesystem::path& temporary, const std::filesystem::path& file, std::string& error) {
   const bool renamed = std::rename(temporary.c_str(), file.c_str()) == 0;
-  if (!renamed) error = "cannot write " + file.string() + ": " + std::strerror(errno);
+  if (!renamed) error = "cannot write " + file.string() + ": " + errno_text(errno);
   forget_temporary(temporary);
   return renamed;
 }
@@ -215,21 +223,21 @@ std::string write_into(int at, const std::string& name, std::span<const uint8_t>
   }
   // A name that exists, or came to exist since it was looked at.
   if (fd < 0 && (exists || errno == EEXIST)) fd = posix::create_fresh_file(at, 0666, made);
-  if (fd < 0) return "cannot write " + shown + ": " + std::strerror(errno);
+  if (fd < 0) return "cannot write " + shown + ": " + errno_text(errno);
   const std::filesystem::path guarded = std::filesystem::path(shown).parent_path() / made;
   remember_temporary(guarded.string());
   std::string error;
   for (size_t done = 0; done < bytes.size() && error.empty();) {
     const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) error = "cannot write " + shown + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+    if (written <= 0) error = "cannot write " + shown + ": " + errno_text(written < 0 ? errno : ENOSPC);
     if (written > 0) done += static_cast<size_t>(written);
   }
   const timespec when[2] = {{static_cast<time_t>(modified_seconds), 0}, {static_cast<time_t>(modified_seconds), 0}};
-  if (error.empty() && futimens(fd, when) != 0) error = "cannot set the date of " + shown + ": " + std::strerror(errno);
-  if (close(fd) != 0 && error.empty()) error = "cannot write " + shown + ": " + std::strerror(errno);
+  if (error.empty() && futimens(fd, when) != 0) error = "cannot set the date of " + shown + ": " + errno_text(errno);
+  if (close(fd) != 0 && error.empty()) error = "cannot write " + shown + ": " + errno_text(errno);
   if (error.empty() && made != name && renameat(at, made.c_str(), at, name.c_str()) != 0) {
-    error = "cannot write " + shown + ": " + std::strerror(errno);
+    error = "cannot write " + shown + ": " + errno_text(errno);
   }
   if (!error.empty()) unlinkat(at, made.c_str(), 0);
   forget_temporary(guarded);
@@ -237,7 +245,7 @@ std::string write_into(int at, const std::string& name, std::span<const uint8_t>
 }
 
 std::string folder_error(const std::filesystem::path& folder) {
-  return "cannot open the folder " + folder.string() + ": " + std::strerror(errno);
+  return "cannot open the folder " + folder.string() + ": " + errno_text(errno);
 }
 
 // Why `folder` cannot be made, before anything is: a file or a name the
@@ -267,13 +275,13 @@ std::string unmakeable_folder_problem(const std::filesystem::path& folder) {
       at = next;
       continue;
     }
-    if (errno != ENOENT) return "cannot look at " + next.string() + ": " + std::strerror(errno);
+    if (errno != ENOENT) return "cannot look at " + next.string() + ": " + errno_text(errno);
     missing.push_back(name);
   }
   if (missing.empty()) return {};
   const std::filesystem::path parent = at.empty() ? "." : at;
   if (access(parent.c_str(), W_OK | X_OK) != 0) {
-    return "no folder can be made in " + parent.string() + ": " + std::strerror(errno);
+    return "no folder can be made in " + parent.string() + ": " + errno_text(errno);
   }
   const long longest_name = pathconf(parent.c_str(), _PC_NAME_MAX);
   for (const std::string& name : missing) {
@@ -313,7 +321,7 @@ std::string write_file_below(const std::filesystem::path& folder, const std::vec
   if (at < 0) {
     const bool in_the_way = walk_error == ELOOP || walk_error == ENOTDIR || walk_error == EEXIST;
     return "cannot make the folders of " + shown.string() + ": " +
-           (in_the_way ? std::string("a symbolic link or a file is in the way") : std::strerror(walk_error));
+           (in_the_way ? std::string("a symbolic link or a file is in the way") : errno_text(walk_error));
   }
   std::string error = write_into(at, components.back(), bytes, modified_seconds, shown.string());
   close(at);

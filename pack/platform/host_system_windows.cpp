@@ -1,5 +1,7 @@
 #include "pack/platform/host_system.h"
 
+#include "pack/platform/error_texts.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -33,8 +35,30 @@ std::string utf8_of(const wchar_t* text, size_t length) {
   return out;
 }
 
-// The system's message for an error code, without its line end.
+// A system error code in the words errno's values get (error_texts.h);
+// a code without words of its own keeps the system's message, without its
+// line end.
 std::string system_message(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND: return errno_text(ENOENT);
+    case ERROR_PATH_NOT_FOUND: return creation_errno_text(ENOENT);
+    case ERROR_ACCESS_DENIED: return errno_text(EACCES);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return "another program has the file open";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return errno_text(ENOSPC);
+    case ERROR_WRITE_PROTECT: return errno_text(EROFS);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return errno_text(EEXIST);
+    case ERROR_DIRECTORY: return "it is no folder";
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return errno_text(EINVAL);
+    case ERROR_INVALID_HANDLE: return "it is a device, not a file";
+    case ERROR_FILENAME_EXCED_RANGE: return errno_text(ENAMETOOLONG);
+    case ERROR_NOT_READY: return "the drive is not ready";
+    case ERROR_INVALID_DRIVE: return "no such drive";
+    default: break;
+  }
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                           FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -149,6 +173,12 @@ std::string expand_path_argument(const std::string& argument, std::vector<std::s
   return {};
 }
 
+std::string error_text(const std::error_code& error) {
+  if (error.category() == std::system_category()) return system_message(static_cast<DWORD>(error.value()));
+  if (error.category() == std::generic_category()) return errno_text(error.value());
+  return error.message();
+}
+
 bool stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
 
 bool file_modified_seconds(const fs::path& file, int64_t& seconds) {
@@ -220,7 +250,7 @@ std::FILE* create_file_beside(const fs::path& file, bool, fs::path& made, std::s
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
-      error = "cannot write beside " + path_text(file) + ": " + system_message(code);
+      error = "cannot create " + path_text(file) + ": " + system_message(code);
       return nullptr;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
@@ -235,7 +265,7 @@ std::FILE* create_file_beside(const fs::path& file, bool, fs::path& made, std::s
     made = name;
     return out;
   }
-  error = "cannot write beside " + path_text(file) + ": no free temporary name";
+  error = "cannot create " + path_text(file) + ": no free temporary name";
   return nullptr;
 }
 
@@ -616,7 +646,7 @@ std::string write_into_folder(const OpenFolder& folder, const std::wstring& name
       status = open_in_folder(folder.handle.get(), fresh_name, GENERIC_WRITE | DELETE,
                               FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, fresh);
     }
-    if (status < 0) return "cannot write beside " + path_text(shown) + ": " + status_message(status);
+    if (status < 0) return "cannot create " + path_text(shown) + ": " + status_message(status);
     guarded = shown.parent_path() / fresh_name;
     temporaries().insert(guarded.native());
   }

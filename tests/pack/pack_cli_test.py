@@ -338,6 +338,27 @@ class PathsAsTyped(Workspace):
                               extracted.stdout)
 
 
+class SystemErrors(Workspace):
+    def test_failures_in_plain_words(self):
+        write(self.path("README.TXT"), b"read me")
+        missing = self.path("nonexist")
+        cases = [
+            (["create", os.path.join(missing, "C5.EXE"), "README.TXT"], 1,
+             "cannot create %s: the folder does not exist" % os.path.join(missing, "C5.EXE")),
+            (["test", os.path.join(missing, "K.EXE")], 3,
+             "cannot read %s: no such file or folder" % os.path.join(missing, "K.EXE")),
+            (["create", "K.EXE", os.path.join(missing, "GAME")], 1, "%s: no such file or folder" % os.path.join(missing, "GAME")),
+            (["create", "--raw", "K.EXE/X.ARC", "README.TXT"], 1,
+             "cannot create K.EXE/X.ARC: a file stands where a folder should be"),
+        ]
+        self.assertOk(pack("create", "-q", "--raw", "K.EXE", "README.TXT", cwd=self.root))
+        for args, code, words in cases:
+            with self.subTest(args=args):
+                run = pack(*args, cwd=self.root)
+                self.assertEqual(run.returncode, code, run.stderr)
+                self.assertIn(words, run.stderr.decode())
+
+
 class ExtractWrites(Workspace):
     """extract writes each file under a fresh name beside it and renames it
     into place: nothing else in the folder is touched or followed."""

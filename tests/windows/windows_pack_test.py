@@ -427,6 +427,27 @@ class PathsAsTyped(WineTestCase):
         self.assertNotIn(b"\\x", extracted.stdout + tested.stdout + listed.stdout)
 
 
+class OneVoice(WineTestCase):
+    def test_system_errors_in_the_same_words_as_on_linux(self):
+        missing = self.path("nonexist")
+        cases = [
+            (["create", os.path.join(missing, "C5.EXE"), self.package], 1, "cannot create {}: the folder does not exist"),
+            (["test", os.path.join(missing, "K.EXE")], 3, "cannot read {}: no such file or folder"),
+            (["create", self.path("K.EXE"), os.path.join(missing, "GAME")], 1, "{}: no such file or folder"),
+        ]
+        for args, code, words in cases:
+            with self.subTest(args=args):
+                on_linux = linux(*args)
+                on_windows = windows(*[drive_path(a) if a.startswith("/") else a for a in args])
+                self.assertRan(on_linux, code)
+                self.assertRan(on_windows, code)
+                named = [a for a in args if a.startswith(missing)][0]
+                self.assertIn(words.format(named), on_linux.stderr.decode())
+                self.assertIn(words.format(drive_path(named)), on_windows.stderr.decode())
+                self.assertEqual(on_windows.stderr.decode().replace(drive_path(self.work), self.work).replace("\\", "/"),
+                                 on_linux.stderr.decode())
+
+
 class LeftOut(WineTestCase):
     def test_zip_and_tar_refused_with_the_reason(self):
         kit = self.path("SETUP.EXE")
@@ -437,7 +458,9 @@ class LeftOut(WineTestCase):
                 subprocess.run(["zip", "-q", "-r", self.path("game.zip"), "."], cwd=self.package, check=True)
             with self.subTest(args[0]):
                 refused = windows(*args)
-                self.assertRan(refused, 1)
+                # convert is a command this build lacks: a usage error; a
+                # zip INPUT is one input create cannot read.
+                self.assertRan(refused, 2 if args[0] == "convert" else 1)
                 self.assertIn(b"no zip or tar library", refused.stderr)
         self.assertNothingBeside(self.work, ["package", "SETUP.EXE", "game.zip"])
         self.assertIn(b"Not in this build:", windows("--help").stdout)
