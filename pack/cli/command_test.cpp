@@ -23,6 +23,19 @@ void print_verdict(const std::string& name, const std::string& problem, bool qui
   }
 }
 
+void print_program(const ProgramCheck& program, bool quiet) {
+  switch (program.kind) {
+    case ProgramCheck::NONE: break;
+    case ProgramCheck::CARRIED:
+      print_verdict("program: the MELDOR.EXE this meldor-pack carries, byte for byte", "", quiet);
+      break;
+    case ProgramCheck::CHANGED: print_verdict("program", program_problem(program), quiet); break;
+    case ProgramCheck::UNKNOWN:
+      if (!quiet) std::fputs(verdict_line("unknown", "program: " + program_problem(program)).c_str(), stdout);
+      break;
+  }
+}
+
 void print_text(const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
                 const std::vector<JoinVerdict>& joins, size_t bad, bool quiet) {
   for (const EntryVerdict& verdict : verdicts) {
@@ -58,10 +71,15 @@ int test_one(const std::string& path, const TestOptions& options) {
     joins.push_back({file.stored_path + file.name, file.parts.size(), check_joined(file).problem});
     bad += !joins.back().problem.empty();
   }
-  const bool sound = bad == 0 && archive.scan.damage.empty();
+  // The bytes before the archive are the kit's program, small beside its data.
+  const std::vector<uint8_t> program_bytes =
+      archive.source ? archive.source->read(0, archive.archive_offset) : std::vector<uint8_t>();
+  const ProgramCheck program = check_kit_program(program_bytes, archive.defaults);
+  const bool sound = bad == 0 && archive.scan.damage.empty() && program.kind != ProgramCheck::CHANGED;
   if (options.json) {
-    print_test_document(path, archive.scan, verdicts, joins, sound);
+    print_test_document(path, archive.scan, verdicts, joins, sound, {}, program);
   } else {
+    print_program(program, options.quiet);
     print_text(archive.scan, verdicts, joins, bad, options.quiet);
   }
   std::fflush(stdout);

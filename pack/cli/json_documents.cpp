@@ -110,9 +110,13 @@ void print_list_document(const std::string& path, const ArchiveFile& archive) {
 }
 
 void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
-                         const std::vector<JoinVerdict>& joins, bool sound, const std::string& error) {
-  std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"entries\": [", JSON_FORMAT_VERSION,
-              json_host_string(path).c_str(), sound ? "true" : "false");
+                         const std::vector<JoinVerdict>& joins, bool sound, const std::string& error,
+                         const ProgramCheck& program) {
+  static const char* const PROGRAM_VERDICTS[] = {"none", "ok", "bad", "unknown"};
+  std::printf("{\"format_version\": %d, \"archive\": %s, \"sound\": %s, \"program\": {\"verdict\": \"%s\", "
+              "\"problem\": %s}, \"entries\": [",
+              JSON_FORMAT_VERSION, json_host_string(path).c_str(), sound ? "true" : "false",
+              PROGRAM_VERDICTS[program.kind], json_host_string(program_problem(program)).c_str());
   for (size_t at = 0; at < verdicts.size(); ++at) {
     const EntryVerdict& verdict = verdicts[at];
     const uint8_t method = verdict.entry->header.method;

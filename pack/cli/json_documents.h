@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pack/kit/kit_program.h"
 #include "pack/kit/kit_reading.h"
 
 namespace pack {
@@ -41,6 +42,7 @@ struct JoinVerdict {
 // What test found; `error` says why an archive could not be read or is no
 // kit (the lists then empty), empty when it was read.
 void print_test_document(const std::string& path, const ArchiveInspection& scan, const std::vector<EntryVerdict>& verdicts,
-                         const std::vector<JoinVerdict>& joins, bool sound, const std::string& error = {});
+                         const std::vector<JoinVerdict>& joins, bool sound, const std::string& error = {},
+                         const ProgramCheck& program = {});
 
 }  // namespace pack

@@ -88,6 +88,17 @@ std::string figures(const std::string& method, const std::string& packed, const 
   return text;
 }
 
+std::string program_problem(const ProgramCheck& program) {
+  switch (program.kind) {
+    case ProgramCheck::CHANGED:
+      return "the MELDOR.EXE this meldor-pack carries with " + count_text(program.changed_bytes, "byte", "bytes") +
+             " changed, the first at offset " + std::to_string(program.first_changed);
+    case ProgramCheck::UNKNOWN:
+      return "not the MELDOR.EXE this meldor-pack carries (another build, the host meldor or a --stub), not checked";
+    default: return {};
+  }
+}
+
 std::string verdict_line(std::string_view word, const std::string& text) {
   constexpr size_t WORD_COLUMN = 8;
   std::string line(word);

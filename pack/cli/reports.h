@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "pack/kit/kit_program.h"
 #include "pack/kit/kit_reading.h"
 
 namespace pack {
@@ -38,6 +39,10 @@ std::string table_row(const std::string& name, size_t name_width, const std::str
 // ratio), the headings or an entry's figures.
 std::string figures(const std::string& method, const std::string& packed, const std::string& original,
                     const std::string& ratio);
+
+// What test says of a kit's program: "MELDOR.EXE of this meldor-pack, byte
+// for byte", what changed in it, or that it is not known.
+std::string program_problem(const ProgramCheck& program);
 
 // One line of a verdict, as every command gives it for an entry, a file or
 // a damage: the word ("OK", "BAD", "written", "kept", "refused", "damaged",

@@ -101,6 +101,23 @@ JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& def
   return joined;
 }
 
+ProgramCheck check_kit_program(std::span<const uint8_t> program, const KitDefaults& defaults) {
+  if (program.empty()) return {};
+  const std::span<const uint8_t> carried = embedded_dos_stub();
+  if (carried.empty() || program.size() != carried.size()) return {ProgramCheck::UNKNOWN};
+  const JoinedProgram expected = patched_stub(carried, defaults);
+  if (!expected.error.empty()) return {ProgramCheck::UNKNOWN};
+  ProgramCheck check{ProgramCheck::CARRIED};
+  for (size_t at = program.size(); at-- > 0;) {
+    if (program[at] == expected.bytes[at]) continue;
+    ++check.changed_bytes;
+    check.first_changed = at;
+  }
+  if (check.changed_bytes == 0) return check;
+  check.kind = check.changed_bytes < program.size() / 16 ? ProgramCheck::CHANGED : ProgramCheck::UNKNOWN;
+  return check;
+}
+
 std::string switches_text(uint8_t switches) {
   std::string text;
   for (const auto& [bit, word] : {std::pair{sfx::SWITCH_OVERWRITE, "/W"}, std::pair{sfx::SWITCH_PATHS, "/P"},

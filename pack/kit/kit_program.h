@@ -62,6 +62,26 @@ JoinedProgram patched_stub(std::span<const uint8_t> stub, const KitDefaults& def
 // The switches as typed: "/W /P /N", or those of them set; "" for none.
 std::string switches_text(uint8_t switches);
 
+// How a kit's program compares with the MELDOR.EXE this meldor-pack carries,
+// its fields filled in as the kit's.
+struct ProgramCheck {
+  enum Kind {
+    NONE,     // a bare archive: no program
+    CARRIED,  // that MELDOR.EXE, byte for byte
+    CHANGED,  // that MELDOR.EXE with bytes changed: damage
+    UNKNOWN,  // another program (another build, the host meldor, a --stub), not checked
+  };
+  Kind kind = NONE;
+  size_t changed_bytes = 0;  // of CHANGED
+  size_t first_changed = 0;  // its offset in the file
+};
+
+// `program` is the kit's bytes before its archive, `defaults` those stored
+// in it. A program of MELDOR.EXE's size that differs from it in fewer than
+// one byte of 16 is taken as MELDOR.EXE changed; one that differs more, as
+// another program.
+ProgramCheck check_kit_program(std::span<const uint8_t> program, const KitDefaults& defaults);
+
 // The defaults stored in the image fields at `fields_pos` of `program`.
 KitDefaults stored_defaults(std::span<const uint8_t> program, size_t fields_pos);
 

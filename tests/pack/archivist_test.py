@@ -353,6 +353,42 @@ class ManyKits(cli.Workspace):
         self.assertIn(b"NOTES.TXT", run.stderr)
 
 
+class KitProgram(cli.Workspace):
+    """test names the kit's program and checks the MELDOR.EXE meldor-pack carries byte for byte."""
+
+    def test_the_carried_program_is_checked_and_others_are_unknown(self):
+        write(self.path("in", "A.TXT"), b"a" * 100)
+        kits = {"DOS.EXE": [], "DEFAULTS.EXE": ["--switches", "/P /N", "--destination", "C:\\GAME"],
+                "HOST.EXE": ["--host"], "RAW.ARC": ["--raw"]}
+        for name, options in kits.items():
+            self.assertOk(pack("create", "-q", *options, self.path(name), self.path("in")))
+        with open(self.path("DOS.EXE"), "rb") as f:
+            program = bytearray(f.read())
+        changed = bytearray(program)
+        changed[2000] ^= 0x01
+        write(self.path("CHANGED.EXE"), bytes(changed))
+        other = bytearray(program)
+        for at in range(64, len(other) - 200, 7):  # another build: most of its bytes differ
+            other[at] ^= 0x5A
+        write(self.path("OTHER.EXE"), bytes(other))
+        cases = [("DOS.EXE", 0, "ok"), ("DEFAULTS.EXE", 0, "ok"), ("CHANGED.EXE", 1, "bad"),
+                 ("OTHER.EXE", 0, "unknown"), ("HOST.EXE", 0, "unknown"), ("RAW.ARC", 0, "none")]
+        for name, code, verdict in cases:
+            with self.subTest(name):
+                run = pack("test", self.path(name))
+                self.assertEqual(run.returncode, code, run.stdout)
+                lines = run.stdout.decode().splitlines()
+                first = {"ok": "OK       program: the MELDOR.EXE this meldor-pack carries, byte for byte",
+                         "bad": "BAD      program: the MELDOR.EXE this meldor-pack carries with 1 byte changed, "
+                                "the first at offset 2000",
+                         "unknown": "unknown  program: not the MELDOR.EXE this meldor-pack carries",
+                         "none": "OK       A.TXT"}[verdict]
+                self.assertTrue(lines[0].startswith(first), lines)
+                document = json.loads(pack("test", "--json", self.path(name)).stdout)
+                self.assertEqual(document["program"]["verdict"], verdict)
+                self.assertEqual(document["sound"], code == 0)
+
+
 class Selection(cli.Workspace):
     def setUp(self):
         super().setUp()
