@@ -1,6 +1,7 @@
 // The method 11 encoder. A first pass over the data, a segment at a time,
-// parses each segment a few times under costs drawn from the symbols chosen
-// so far, to learn the statistics of the whole; the second pass parses under
+// parses each segment once under costs drawn from the symbols chosen so far
+// (a second parse of each gains less than 0.01%), to learn the statistics of
+// the whole; the second pass parses under
 // the costs of those statistics and the code tree is built for its symbols.
 // With Effort::BEST further passes re-parse under the latest tree for as
 // long as the stream gets shorter. A small table may then save a bit per
@@ -21,18 +22,18 @@ namespace {
 using namespace huff_window_encoder;
 
 constexpr size_t SEGMENT_SIZE = 256 * 1024;
-constexpr unsigned SEED_ROUNDS = 2;
 
 struct Settings {
   unsigned search_depth;  // tree nodes a match search visits
   unsigned extra_passes;  // parses under the latest tree after the second pass, at most
 };
 
-// Data of one segment is parsed a few more times even at the normal effort:
-// it takes little time, and small files lose more to an unsettled tree.
+// Data of one segment is parsed once more under its tree even at the normal
+// effort: small files lose more to an unsettled tree (a second time gains
+// 0.05% for a fifth of their time).
 Settings settings_for(Effort effort, size_t size) {
   if (effort == Effort::BEST) return Settings{256, 8};
-  return Settings{48, size <= SEGMENT_SIZE ? 2u : 0u};
+  return Settings{48, size <= SEGMENT_SIZE ? 1u : 0u};
 }
 
 // Costs before anything is known: 8 bits a literal, 6 a match length.
@@ -120,19 +121,12 @@ Frequencies learn_statistics(const uint8_t* data, Segments& segments) {
   SegmentParser parser;
   bool first = true;
   segments.for_each([&](size_t from, size_t to, const MatchTable& matches) {
-    SymbolCosts costs = first ? first_costs() : costs_of(seen);
+    const SymbolCosts costs = first ? first_costs() : costs_of(seen);
     first = false;
-    Frequencies segment{};
-    for (unsigned round = 0; round < SEED_ROUNDS; ++round) {
-      TokenList tokens;
-      parser.parse(data, from, to, matches, costs, tokens);
-      tokens.finish();
-      segment = count_symbols(data + from, tokens);
-      Frequencies with_segment = seen;
-      add_to(with_segment, segment);
-      costs = costs_of(with_segment);
-    }
-    add_to(seen, segment);
+    TokenList tokens;
+    parser.parse(data, from, to, matches, costs, tokens);
+    tokens.finish();
+    add_to(seen, count_symbols(data + from, tokens));
   });
   return seen;
 }
