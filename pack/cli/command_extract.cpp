@@ -8,6 +8,7 @@
 #include <map>
 
 #include "pack/cli/commands.h"
+#include "pack/cli/json_documents.h"
 #include "pack/cli/kit_own_names.h"
 #include "pack/kit/dates.h"
 #include "pack/kit/entry_choice.h"
@@ -89,11 +90,21 @@ class ArchiveExtraction {
   void deliver(const InspectedEntry& entry, const CheckedEntry& checked);
   bool folder_usable();
   bool write_file(const InspectedEntry& entry, const std::vector<uint8_t>& bytes);
-  void note(const char* what, const std::string& text) {
-    if (!options_.quiet) std::fputs(verdict_line(what, printable_path(text)).c_str(), report_);
+  // An entry's verdict: a line of text, or with --json a JSON line.
+  void say(const char* what, const std::string& subject, const std::string& detail) {
+    if (options_.json) {
+      std::fprintf(report_, "{\"archive\": %s, \"path\": %s, \"verdict\": %s, \"problem\": %s}\n",
+                   json_host_string(archive_).c_str(), json_host_string(subject).c_str(), json_host_string(what).c_str(),
+                   json_host_string(detail).c_str());
+    } else {
+      std::fputs(verdict_line(what, detail.empty() ? subject : subject + ": " + detail).c_str(), report_);
+    }
   }
-  void problem(const char* what, const std::string& text) {
-    std::fputs(verdict_line(what, text).c_str(), report_);
+  void note(const char* what, const std::string& path) {
+    if (!options_.quiet) say(what, printable_path(path), "");
+  }
+  void problem(const char* what, const std::string& subject, const std::string& detail) {
+    say(what, subject, detail);
     ++tally_.failed;
   }
 
@@ -101,6 +112,7 @@ class ArchiveExtraction {
   const KitFiles& kits_;
   const fs::path folder_;
   std::FILE* const report_;
+  std::string archive_;  // the ARCHIVE argument being extracted
   FolderState folder_state_ = FolderState::UNTRIED;
   Tally tally_;
 };
@@ -119,7 +131,7 @@ bool ArchiveExtraction::folder_usable() {
 
 void ArchiveExtraction::extract_one(const InspectedEntry& entry) {
   if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
-    return problem("refused", printable(archive_name(entry)) + ": " + unsafe);
+    return problem("refused", printable(archive_name(entry)), unsafe);
   }
   deliver(entry, check_entry(entry));
 }
@@ -130,7 +142,7 @@ void ArchiveExtraction::extract_joined(const JoinedFile& file) {
   InspectedEntry whole = *file.parts.front();
   whole.name = file.name;
   if (const std::string unsafe = unsafe_path_problem(whole.stored_path, whole.name); !unsafe.empty()) {
-    return problem("refused", printable(archive_name(whole)) + ": " + unsafe);
+    return problem("refused", printable(archive_name(whole)), unsafe);
   }
   deliver(whole, check_joined(file));
 }
@@ -139,7 +151,7 @@ void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry&
   const std::string name = printable(archive_name(entry));
   const bool damaged = !checked.problem.empty();
   if (damaged && !(options_.keep_damaged && checked.expanded)) {
-    return problem("BAD", name + ": " + checked.problem + ", not written");
+    return problem("BAD", name, checked.problem + ", not written");
   }
   if (options_.to_output) {
     if (std::fwrite(checked.bytes.data(), 1, checked.bytes.size(), stdout) != checked.bytes.size()) {
@@ -147,20 +159,20 @@ void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry&
       ++tally_.failed;
       return;
     }
-    if (damaged) return problem("damaged", name + ": " + checked.problem + ", written as expanded");
+    if (damaged) return problem("damaged", name, checked.problem + ", written as expanded");
     ++tally_.written;
     return;
   }
   const std::vector<std::string> components = dos_path_components(entry.stored_path, entry.name);
   if (const auto device = std::find_if(components.begin(), components.end(), is_host_device_name);
       device != components.end()) {
-    return problem("refused", name + ": " + printable(*device) + " is a device name on this system");
+    return problem("refused", name, printable(*device) + " is a device name on this system");
   }
   if (!folder_usable()) return;
   const fs::path path = entry_host_path(folder_, entry);
   if (const std::optional<FileIdentity> target = file_identity(path)) {
     if (const auto kit = kits_.find(*target); kit != kits_.end()) {
-      return problem("refused", name + ": " + printable_path(path_text(path)) + " is the same file as " +
+      return problem("refused", name, printable_path(path_text(path)) + " is the same file as " +
                                     printable_path(kit->second) + ", a kit being extracted; not replaced");
     }
   }
@@ -172,7 +184,7 @@ void ArchiveExtraction::deliver(const InspectedEntry& entry, const CheckedEntry&
     ++tally_.failed;
     return;
   }
-  if (damaged) return problem("damaged", printable_path(path_text(path)) + ": " + checked.problem + ", written as expanded");
+  if (damaged) return problem("damaged", printable_path(path_text(path)), checked.problem + ", written as expanded");
   ++tally_.written;
   note("written", path_text(path));
 }
@@ -188,6 +200,7 @@ bool ArchiveExtraction::write_file(const InspectedEntry& entry, const std::vecto
 }
 
 Outcome ArchiveExtraction::run(const std::string& path, ArchiveFile& archive) {
+  archive_ = path;
   EntrySelection selection(options_.names, options_.filter);
   keep_chosen_entries(archive.scan, selection);
   // The parts of a file larger than a volume go out as that file.
@@ -199,9 +212,14 @@ Outcome ArchiveExtraction::run(const std::string& path, ArchiveFile& archive) {
     extract_joined(file);
     if (folder_state_ == FolderState::UNUSABLE) return Outcome::NO_FOLDER;
   }
-  for (const DamageReport& damage : archive.scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), report_);
-  for (const std::string& name : selection.unused()) problem("missing", printable_path(name) + ": no such entry");
-  if (!options_.quiet && !options_.to_output) {
+  for (const DamageReport& damage : archive.scan.damage) say("BAD", "", damage_text(damage));
+  for (const std::string& name : selection.unused()) problem("missing", printable_path(name), "no such entry");
+  if (options_.json) {
+    std::fprintf(report_, "{\"archive\": %s, \"summary\": {\"written\": %zu, \"kept\": %zu, \"not_written\": %zu, "
+                 "\"damage\": %zu, \"folder\": %s}}\n",
+                 json_host_string(path).c_str(), tally_.written, tally_.kept, tally_.failed, archive.scan.damage.size(),
+                 json_host_string(folder_state_ == FolderState::USABLE ? path_text(folder_) : "").c_str());
+  } else if (!options_.quiet && !options_.to_output) {
     if (folder_state_ == FolderState::UNTRIED) {
       // No entry reached the folder, which was left as it was (or not made).
       std::fprintf(report_, "%s: nothing written%s\n", printable_path(path).c_str(),

@@ -90,6 +90,8 @@ constexpr OptionSpec OPTIONS[] = {
      "with --each, every ARCHIVE into DIR/FOLDER/NAME, FOLDER the archive's folder as given (no root, no ..)"},
     {Option::KEEP_DAMAGED, "--keep-damaged", 0, "", ONCE, EXTRACT,
      "write an entry whose CRC or size is wrong as it expands, named in a line that says it is damaged"},
+    {Option::JSON, "--json", 0, "", ONCE, EXTRACT,
+     "a JSON line per entry (archive, path, verdict, problem) and one per archive with its summary, instead of the text"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, EXTRACT, "no line per file written and no summary"},
 
     {Option::FORMAT, "--format", 0, "FMT", ONCE, CONVERT,

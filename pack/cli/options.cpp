@@ -256,6 +256,7 @@ std::string parse_extract_options(const Arguments& args, ExtractOptions& options
   if (options.keep_folders && !options.each) return "--keep-folders places the folders of --each";
   options.keep_damaged = line.given(Option::KEEP_DAMAGED);
   options.quiet = line.given(Option::QUIET);
+  options.json = line.given(Option::JSON);
   options.filter = filter_of(line);
   const Arguments& positional = line.positional;
   if (options.each) {

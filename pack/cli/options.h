@@ -83,6 +83,7 @@ struct ExtractOptions {
   bool to_output = false;          // -p: the bytes to standard output
   bool keep_damaged = false;
   bool quiet = false;
+  bool json = false;  // a JSON line per entry and per archive's summary
 };
 
 std::string parse_extract_options(const Arguments& args, ExtractOptions& options);

@@ -353,6 +353,28 @@ class ManyKits(cli.Workspace):
         self.assertIn(b"NOTES.TXT", run.stderr)
 
 
+class ExtractJson(cli.Workspace):
+    def test_a_line_per_entry_and_a_summary_per_archive(self):
+        kit = kit_of(self, "K.ARC", {"README.TXT": b"read me", "DATA/LEVEL1.DAT": b"one"})
+        bad = damaged_copy(self, kit, "BAD.ARC", b"LEVEL1.DAT")
+        out = self.path("out")
+        run = pack("extract", "--json", "--each", "-d", out, kit, bad)
+        self.assertEqual(run.returncode, 1)
+        lines = [json.loads(line) for line in run.stdout.decode().splitlines()]
+        self.assertEqual([(os.path.basename(d["archive"]), d.get("verdict"), d.get("path")) for d in lines],
+                         [("K.ARC", "written", os.path.join(out, "K", "README.TXT")),
+                          ("K.ARC", "written", os.path.join(out, "K", "DATA", "LEVEL1.DAT")), ("K.ARC", None, None),
+                          ("BAD.ARC", "written", os.path.join(out, "BAD", "README.TXT")),
+                          ("BAD.ARC", "BAD", "DATA\\LEVEL1.DAT"), ("BAD.ARC", None, None)])
+        self.assertEqual(lines[4]["problem"], "CRC mismatch, not written")
+        self.assertEqual(lines[2]["summary"], {"written": 2, "kept": 0, "not_written": 0, "damage": 0,
+                                               "folder": os.path.join(out, "K")})
+        self.assertEqual(lines[5]["summary"]["not_written"], 1)
+        nothing = pack("extract", "--json", kit, "--include", "*.BAT", "-d", self.path("none"))
+        self.assertOk(nothing)
+        self.assertEqual(json.loads(nothing.stdout)["summary"]["folder"], "")
+
+
 class KitProgram(cli.Workspace):
     """test names the kit's program and checks the MELDOR.EXE meldor-pack carries byte for byte."""
 
