@@ -274,10 +274,6 @@ ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archiv
   return inspect_archive(std::make_shared<const KitSource>(file), archive_offset);
 }
 
-std::vector<uint8_t> entry_data(const InspectedEntry& entry) {
-  return entry.source ? entry.source->read(entry.data_pos, entry.data_size) : std::vector<uint8_t>{};
-}
-
 void set_entry_data(InspectedEntry& entry, std::vector<uint8_t> data) {
   entry.data_pos = 0;
   entry.data_size = static_cast<uint32_t>(data.size());
@@ -409,7 +405,16 @@ std::string written_name(const InspectedEntry& entry, char separator) {
 
 CheckedEntry check_entry(const InspectedEntry& entry) {
   const uint32_t original_size = sfx::le32(entry.header.original_size);
-  Expansion expansion = expand_entry(entry.header, entry_data(entry));
+  // Read from the kit as it expands, a buffer at a time.
+  uint32_t done = 0;
+  const DataReader read = [&entry, &done](uint8_t* to, size_t count) {
+    const size_t got = entry.source ? entry.source->read_at(entry.data_pos + uint64_t{done},
+                                                            {to, std::min<size_t>(count, entry.data_size - done)})
+                                    : 0;
+    done += static_cast<uint32_t>(got);
+    return got;
+  };
+  Expansion expansion = expand_entry(entry.header, read, entry.data_size);
   switch (expansion.status) {
     case ExpansionStatus::UNSUPPORTED:
       return {{}, "compression type " + std::to_string(entry.header.method) + " not supported"};

@@ -69,9 +69,9 @@ ArchiveLocation locate_archive(std::span<const uint8_t> file);
 // What the extractor's own walk of an archive meets, seen from outside: the
 // entries with their headers, comments and stored paths, the archive
 // comments, and every damage with its file position. The walk runs on the
-// emulated DOS machine over a file system in memory that holds the kit, with
-// the extractor's buffers, so that nothing here can tell a kit otherwise
-// than the extractor does.
+// emulated DOS machine over a file system in memory whose one file reads
+// the kit from where it lies, with the extractor's buffers, so that nothing
+// here can tell a kit otherwise than the extractor does.
 
 struct InspectedEntry {
   uint16_t number;  // from 1, in file order
@@ -82,8 +82,8 @@ struct InspectedEntry {
   bool path_cut_short;      // that record's data is cut short by the end of the file
   std::vector<std::string> comments;
   // Where the entry's data lie in its kit and how much of it there is
-  // (less than the header gives when the file ends early); entry_data
-  // reads it.
+  // (less than the header gives when the file ends early); check_entry
+  // reads it as it expands.
   std::shared_ptr<const KitSource> source;
   uint32_t data_pos;
   uint32_t data_size;
@@ -118,9 +118,6 @@ ArchiveInspection inspect_archive(std::shared_ptr<const KitSource> file, uint32_
 // The same over bytes the caller keeps while the entries are in use.
 ArchiveInspection inspect_archive(std::span<const uint8_t> file, uint32_t archive_offset);
 
-// The entry's data as the extractor would read it (cut short when the file
-// ends early).
-std::vector<uint8_t> entry_data(const InspectedEntry& entry);
 // Gives the entry `data` as its whole data, for an entry made rather than
 // met in a walk.
 void set_entry_data(InspectedEntry& entry, std::vector<uint8_t> data);

@@ -24,7 +24,7 @@ bool has_decoder(uint8_t method) { return method == sfx::METHOD_LZW_RLE || metho
 template <class Take>
 class MemoryChannel {
  public:
-  MemoryChannel(uint8_t method, std::span<const uint8_t> data, Take& take)
+  MemoryChannel(uint8_t method, const DataReader& data, Take& take)
       : method_(method),
         data_(data),
         take_(take),
@@ -36,12 +36,7 @@ class MemoryChannel {
   uint16_t input_size() const { return BUFFER_SIZE; }
   uint8_t* output_buffer() { return output_.get(); }
   uint16_t output_size() const { return BUFFER_SIZE; }
-  uint16_t read(uint8_t* to, uint16_t count) {
-    const auto got = static_cast<uint16_t>(std::min<size_t>(count, data_.size() - read_));
-    std::copy_n(data_.data() + read_, got, to);
-    read_ += got;
-    return got;
-  }
+  uint16_t read(uint8_t* to, uint16_t count) { return static_cast<uint16_t>(data_(to, count)); }
   bool write(const uint8_t* from, uint16_t count) { return take_(from, count); }
   void start_decoder() {
     if (method_ == sfx::METHOD_LZW_RLE) codecs::lzw_rle_init(lzw_rle_state());
@@ -73,8 +68,7 @@ class MemoryChannel {
   codecs::HuffWindowState* huff_window_state() { return reinterpret_cast<codecs::HuffWindowState*>(state_.get()); }
 
   uint8_t method_;
-  std::span<const uint8_t> data_;
-  size_t read_ = 0;
+  const DataReader& data_;
   Take& take_;
   std::unique_ptr<uint8_t[]> input_;
   std::unique_ptr<uint8_t[]> output_;
@@ -82,23 +76,37 @@ class MemoryChannel {
   bool crc_matches_ = false;
 };
 
+// Reads `data` from its start.
+DataReader reader_of(std::span<const uint8_t> data) {
+  return [data, done = size_t{0}](uint8_t* to, size_t count) mutable {
+    const size_t got = std::min(count, data.size() - done);
+    std::copy_n(data.data() + done, got, to);
+    done += got;
+    return got;
+  };
+}
+
 }  // namespace
 
 Expansion expand_entry(const sfx::EntryHeader& header, std::span<const uint8_t> data) {
+  return expand_entry(header, reader_of(data), data.size());
+}
+
+Expansion expand_entry(const sfx::EntryHeader& header, const DataReader& read, size_t data_size) {
   if (header.method != sfx::METHOD_STORED && !has_decoder(header.method)) return {ExpansionStatus::UNSUPPORTED, {}, false};
   const uint32_t size_limit = sfx::le32(header.original_size);
   // The room the header claims, in one allocation, but never more than an
   // entry may hold, nor for stored data more than there is.
   std::vector<uint8_t> bytes;
   bytes.reserve(std::min<size_t>({size_limit, sfx::MAX_ORIGINAL_SIZE,
-                                  header.method == sfx::METHOD_STORED ? data.size() : SIZE_MAX}));
+                                  header.method == sfx::METHOD_STORED ? data_size : SIZE_MAX}));
   bool too_long = false;
   auto take = [&](const uint8_t* piece, uint16_t size) {
     too_long = size > size_limit - bytes.size();
     if (!too_long) bytes.insert(bytes.end(), piece, piece + size);
     return !too_long;
   };
-  MemoryChannel channel(header.method, data, take);
+  MemoryChannel channel(header.method, read, take);
   sfx::expand_data(channel, header);
   if (too_long) return {ExpansionStatus::TOO_LONG, {}, false};
   return {ExpansionStatus::EXPANDED, std::move(bytes), channel.crc_matches()};
@@ -120,7 +128,8 @@ bool expands_to(uint8_t method, std::span<const uint8_t> compressed, std::span<c
     compared += size;
     return true;
   };
-  MemoryChannel channel(method, compressed, take);
+  const DataReader read = reader_of(compressed);
+  MemoryChannel channel(method, read, take);
   return sfx::expand_data(channel, header) && channel.crc_matches() && compared == expected.size();
 }
 

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ struct Expansion {
 // early). Stops once the output passes the header's original size, so that
 // no data can make it hold more.
 Expansion expand_entry(const sfx::EntryHeader& header, std::span<const uint8_t> data);
+// The same with the data read in order as the expansion takes it, in
+// pieces of the extractor's buffer: `read` gives up to `count` bytes of it,
+// fewer only at its end; `data_size` bytes in all.
+using DataReader = std::function<size_t(uint8_t* to, size_t count)>;
+Expansion expand_entry(const sfx::EntryHeader& header, const DataReader& read, size_t data_size);
 
 // True when `compressed` expands with `method` to exactly `expected`, as the
 // extractor expands an entry that holds it. The output is compared piece by

@@ -2,13 +2,17 @@
 
 #include "pack/platform/error_texts.h"
 
-#include <cerrno>
-#include <cstring>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
-#include <utility>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "pack/platform/host_system.h"
 
@@ -83,24 +87,31 @@ StreamRead read_stream(std::FILE* in, std::vector<uint8_t>& bytes, uint64_t limi
 
 namespace {
 
-// Up to `count` bytes at `position`, fewer at the end or on a failure.
+// Up to `count` bytes at `position`, fewer at the end or on a failure. A
+// positioned read, which leaves the stream's own position alone, so that
+// reads from several threads at once do not disturb each other.
 size_t read_at_position(std::FILE* file, uint64_t position, uint8_t* out, size_t count) {
-#ifdef _WIN32
-  if (_fseeki64(file, static_cast<long long>(position), SEEK_SET) != 0) return 0;
-  const size_t got = std::fread(out, 1, count, file);
-  std::clearerr(file);
-  return got;
-#else
-  // Without the seek that a stream's read at a new place costs.
   size_t done = 0;
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  while (done < count) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position + done);
+    at.OffsetHigh = static_cast<DWORD>((position + done) >> 32);
+    DWORD got = 0;
+    const auto wanted = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
+    if (!ReadFile(handle, out + done, wanted, &got, &at) || got == 0) break;
+    done += got;
+  }
+#else
   while (done < count) {
     const ssize_t got = pread(fileno(file), out + done, count - done, static_cast<off_t>(position + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<size_t>(got);
   }
-  return done;
 #endif
+  return done;
 }
 
 uint64_t size_of(std::FILE* file) {

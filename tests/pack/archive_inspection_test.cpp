@@ -224,7 +224,7 @@ TEST(ArchiveInspection, DataCutShortByTheEndOfTheFile) {
   const ArchiveInspection scan = inspect_archive(archive, 0);
   ASSERT_EQ(scan.entries.size(), 1u);
   EXPECT_EQ(scan.entries[0].data_size, 40u);
-  EXPECT_EQ(entry_data(scan.entries[0]), Bytes(40, 'x'));
+  EXPECT_EQ(scan.entries[0].data_pos, sfx::ENTRY_HEADER_SIZE);
 }
 
 }  // namespace
