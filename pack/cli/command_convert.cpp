@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "pack/cli/commands.h"
+#include "pack/cli/json_documents.h"
 #include "pack/cli/kit_own_names.h"
 #include "pack/kit/dates.h"
 #include "pack/kit/entry_choice.h"
@@ -103,17 +104,27 @@ int convert_one(const std::string& archive_path, const std::string& out, const C
   }, joined_comments(scan.archive_comments));
   size_t converted = 0;
   size_t bad = 0;
+  // A verdict on an entry or a damage: a line of text, or with --json a JSON line.
+  const auto say = [&](const char* what, const std::string& subject, const std::string& detail) {
+    if (options.json) {
+      std::fprintf(report, "{\"archive\": %s, \"path\": %s, \"verdict\": %s, \"problem\": %s}\n",
+                   json_host_string(archive_path).c_str(), json_host_string(subject).c_str(),
+                   json_host_string(what).c_str(), json_host_string(detail).c_str());
+    } else {
+      std::fputs(verdict_line(what, detail.empty() ? subject : subject + ": " + detail).c_str(), report);
+    }
+  };
   // The entry as a member, or why it is not one; false when OUT cannot be written.
   auto convert = [&](const InspectedEntry& entry, const std::function<CheckedEntry()>& check) {
     const std::string name = printable(archive_name(entry));
     if (const std::string unsafe = unsafe_path_problem(entry.stored_path, entry.name); !unsafe.empty()) {
-      std::fputs(verdict_line("refused", name + ": " + unsafe).c_str(), report);
+      say("refused", name, unsafe);
       ++bad;
       return true;
     }
     const CheckedEntry checked = check();
     if (!checked.problem.empty()) {
-      std::fputs(verdict_line("BAD", name + ": " + checked.problem + ", not converted").c_str(), report);
+      say("BAD", name, checked.problem + ", not converted");
       ++bad;
       return true;
     }
@@ -122,6 +133,7 @@ int convert_one(const std::string& archive_path, const std::string& out, const C
       return false;
     }
     ++converted;
+    if (options.json) say("converted", member_path(entry), "");
     return true;
   };
   // Of a floppy set, the files in parts go in whole, named and dated as
@@ -136,8 +148,13 @@ int convert_one(const std::string& archive_path, const std::string& out, const C
     if (!convert(whole, [&joined] { return check_joined(joined); })) return fail(shown + ": " + writer.error());
   }
   if (!writer.finish()) return fail(shown + ": " + writer.error());
-  for (const DamageReport& damage : scan.damage) std::fputs(verdict_line("BAD", damage_text(damage)).c_str(), report);
-  if (!options.quiet) {
+  for (const DamageReport& damage : scan.damage) say("BAD", "", damage_text(damage));
+  if (options.json) {
+    std::fprintf(report, "{\"archive\": %s, \"summary\": {\"converted\": %zu, \"bad\": %zu, \"damage\": %zu, "
+                 "\"out\": %s, \"bytes\": %llu}}\n",
+                 json_host_string(archive_path).c_str(), converted, bad, scan.damage.size(),
+                 json_host_string(to_output ? "-" : out).c_str(), static_cast<unsigned long long>(written));
+  } else if (!options.quiet) {
     std::fprintf(report, "%s converted, %zu bad; %s is %llu bytes\n", count_text(converted, "entry", "entries").c_str(),
                  bad, printable(shown).c_str(), static_cast<unsigned long long>(written));
   }
@@ -181,7 +198,7 @@ int run_convert(const Arguments& args) {
       worst = worse_exit(worst, fail(error));
       continue;
     }
-    if (options.archives.size() > 1 && !options.quiet) std::fputs(archive_heading(path, outs.size() == 1).c_str(), stdout);
+    if (options.archives.size() > 1 && !options.quiet && !options.json) std::fputs(archive_heading(path, outs.size() == 1).c_str(), stdout);
     worst = worse_exit(worst, convert_one(path, path_text(out), options));
     std::fflush(stdout);
   }

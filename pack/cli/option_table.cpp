@@ -101,6 +101,8 @@ constexpr OptionSpec OPTIONS[] = {
     {Option::KEEP_FOLDERS, "--keep-folders", 0, "", ONCE, CONVERT,
      "with --each, every ARCHIVE into DIR/FOLDER/NAME.FMT, FOLDER the archive's folder as given (no root, no ..)"},
     {Option::FOLDER, "--folder", 'd', "DIR", ONCE, CONVERT, "with --each, the folder to write into (default: the current)"},
+    {Option::JSON, "--json", 0, "", ONCE, CONVERT,
+     "a JSON line per entry (archive, path, verdict, problem) and one per archive with its summary, instead of the text"},
     {Option::QUIET, "--quiet", 'q', "", ONCE, CONVERT, "no summary line"},
 
     {Option::OUTPUT, "--output", 'o', "OUT", ONCE, JOIN, "the self-extractor to write"},

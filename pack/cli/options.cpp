@@ -293,6 +293,7 @@ std::string parse_convert_options(const Arguments& args, ConvertOptions& options
   options.each = line.given(Option::EACH);
   options.keep_folders = line.given(Option::KEEP_FOLDERS);
   if (options.keep_folders && !options.each) return "--keep-folders places the conversions of --each";
+  options.json = line.given(Option::JSON);
   options.filter = filter_of(line);
   if (options.each) {
     if (!format) return "convert --each wants --format FMT, the format of every conversion";

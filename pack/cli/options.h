@@ -97,6 +97,7 @@ struct ConvertOptions {
   ZipTarFormat format = ZipTarFormat::ZIP;
   EntryFilter filter;
   bool quiet = false;
+  bool json = false;  // a JSON line per entry and per archive's summary
 };
 
 std::string parse_convert_options(const Arguments& args, ConvertOptions& options);

@@ -142,6 +142,21 @@ class Convert(ZipAndTar):
         self.unpack(self.path("out", "b", "SETUP.zip"), self.path("b"))
         self.assertEqual(len(tree(self.path("b"))), 5)
 
+    def test_json_gives_a_line_per_member_and_a_summary(self):
+        kit = self.make_kit()
+        out = self.path("kit.tar")
+        run = pack("convert", "--json", "--exclude", "OLD.TXT", kit, out)
+        self.assertOk(run)
+        lines = [json.loads(line) for line in run.stdout.decode().splitlines()]
+        self.assertEqual(sorted(d["path"] for d in lines[:-1]),
+                         ["DATA/DEEP/ODD.TXT", "DATA/EMPTY.DAT", "DATA/LEVEL.BIN", "README.TXT"])
+        self.assertTrue(all(d["verdict"] == "converted" and d["archive"] == kit for d in lines[:-1]))
+        self.assertEqual(lines[-1]["summary"], {"converted": 4, "bad": 0, "damage": 0, "out": out,
+                                                "bytes": os.path.getsize(out)})
+        piped = pack("convert", "--json", kit, "-", "--format", "tar")
+        self.assertOk(piped)
+        self.assertEqual(json.loads(piped.stderr.decode().splitlines()[-1])["summary"]["out"], "-")
+
     def test_filters_choose_the_members(self):
         kit = self.make_kit()
         out = self.path("docs.zip")

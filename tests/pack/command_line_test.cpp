@@ -176,7 +176,7 @@ TEST(CommandLine, ConvertOptions) {
       {{"--each", "A", "B"}, "error: convert --each wants --format FMT, the format of every conversion"},
       {{"--each", "--format", "zip", "A", "-"}, "error: --each names each conversion after its ARCHIVE, and - has no name"},
       {{"-d", "out", "K.EXE", "K.ZIP"}, "error: -d names the folder of --each; without it OUT names the file"},
-      {{"--json", "K.EXE", "K.ZIP"}, "error: unknown option --json for convert (an option of list, test, extract)"},
+      {{"--tsv", "K.EXE", "K.ZIP"}, "error: unknown option --tsv for convert (an option of list)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parsed<ConvertOptions>(c.args, parse_convert_options, describe), c.parsed) << joined(c.args);
