@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "codecs/encoders/encoders.h"
+#include "codecs/encoders/huff_window_encoder_matches.h"
 #include "huff_window_decode_driver.h"
 #include "huff_window_sample_data.h"
 
@@ -50,6 +51,25 @@ TEST(HuffWindowRoundTrip, EveryInputComesBack) {
     EXPECT_EQ(run.consumed, stream.size()) << input.name;  // the end symbol lies in the last byte
     EXPECT_TRUE(run.output == input.bytes) << input.name;
   }
+}
+
+// The encoder keeps a file's matches between its passes only up to a limit;
+// past it they are found again in every pass.
+TEST(HuffWindowRoundTrip, AFileWithMoreMatchesThanAreKeptComesBack) {
+  // Two byte values: the nearest match of every length up to about 13.
+  const Bytes data = made_up(6 * 256 * 1024, 2, 1, 7);
+  codecs::huff_window_encoder::MatchFinder finder;
+  codecs::huff_window_encoder::MatchTable table;
+  finder.start(data.data(), data.size(), 48);  // the normal effort's search depth
+  size_t match_bytes = 0;
+  for (size_t from = 0; from < data.size(); from += 256 * 1024) {
+    finder.find(from, from + 256 * 1024, table);
+    match_bytes += table.counts.size() + table.matches.size() * sizeof(codecs::huff_window_encoder::Match);
+  }
+  ASSERT_GT(match_bytes, codecs::HUFF_WINDOW_KEPT_MATCHES);
+  const Bytes stream = codecs::huff_window_encode(data.data(), data.size());
+  const DecodeRun run = decode_whole(stream);
+  EXPECT_TRUE(run.done && run.output == data);
 }
 
 TEST(HuffWindowRoundTrip, BestEffortComesBack) {
