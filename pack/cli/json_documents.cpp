@@ -1,6 +1,9 @@
 #include "pack/cli/json_documents.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include "pack/cli/reports.h"
 #include "pack/kit/dates.h"
@@ -22,11 +25,37 @@ const char* json_method_name(uint8_t method) {
   return "unsupported";
 }
 
-// The "damage" list of a walk.
+// The damage of a walk in file order: the walk meets the record area at the
+// end of the file before the entries, so its reports come first. A floppy
+// set keeps its volumes in turn, each volume's damage in its file's order
+// and a set's own problems after the damage of the walk they follow.
+std::vector<const DamageReport*> damage_in_file_order(const ArchiveInspection& scan) {
+  struct Placed {
+    size_t volume_run;
+    bool of_the_set;
+    uint32_t pos;
+    const DamageReport* damage;
+  };
+  std::vector<Placed> placed;
+  size_t volume_run = 0;
+  for (const DamageReport& damage : scan.damage) {
+    if (!placed.empty() && damage.volume != placed.back().damage->volume) ++volume_run;
+    placed.push_back({volume_run, !damage.set_problem.empty(), damage.pos, &damage});
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    return std::tie(a.volume_run, a.of_the_set, a.pos) < std::tie(b.volume_run, b.of_the_set, b.pos);
+  });
+  std::vector<const DamageReport*> ordered;
+  for (const Placed& item : placed) ordered.push_back(item.damage);
+  return ordered;
+}
+
+// The "damage" list of a walk, in file order.
 std::string json_damage_list(const ArchiveInspection& scan) {
   std::string json = "[";
-  for (size_t index = 0; index < scan.damage.size(); ++index) {
-    const DamageReport& damage = scan.damage[index];
+  const std::vector<const DamageReport*> ordered = damage_in_file_order(scan);
+  for (size_t index = 0; index < ordered.size(); ++index) {
+    const DamageReport& damage = *ordered[index];
     const bool in_records = damage.kind != sfx::WalkDamage::ENTRY_HEADER;
     char item[200];
     std::snprintf(item, sizeof item,

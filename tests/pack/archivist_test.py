@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 import subprocess
+import struct
 import sys
 import tarfile
 import unittest
@@ -18,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "vectors"))
 import pack_cli_test as cli  # noqa: E402
 from pack_cli_test import pack, write, tree  # noqa: E402
-from kit_bytes import archive_of, stored_entry  # noqa: E402
+from kit_bytes import END_OF_ARCHIVE, archive_of, path_record, stored_entry  # noqa: E402
 
 
 def tool(*command, cwd=None):
@@ -313,6 +314,20 @@ class ManyKits(cli.Workspace):
                 self.assertEqual(error["damage"], [])
                 self.assertTrue(error["error"].startswith("not an archive: "), error["error"])
                 self.assertNotIn("NOTES.TXT", error["error"])
+
+    def test_json_damage_comes_in_file_order(self):
+        # The walk meets the record area at the end before the entries: a record cut short there is
+        # reported before the bad entry header in the middle, yet stands after it in the file.
+        entries = stored_entry("A.TXT", b"aaaa") + b"garbage" + stored_entry("B.TXT", b"bbbb")
+        cut_record = struct.pack("<BBHI", 0xFE, 2, 2, 500) + b"XY"
+        write(self.path("cut.arc"), entries + END_OF_ARCHIVE + path_record(1, b"SUB\\") + cut_record)
+        for command in ("list", "test"):
+            with self.subTest(command):
+                run = pack(command, "--json", self.path("cut.arc"))
+                self.assertEqual(run.returncode, 1)
+                damage = json.loads(run.stdout)["damage"]
+                self.assertEqual([d["kind"] for d in damage], ["entry header", "record cut short", "no closing record"])
+                self.assertEqual([d["offset"] for d in damage], sorted(d["offset"] for d in damage))
 
     def test_json_comments_have_line_feeds_without_carriage_returns(self):
         write(self.path("comment.txt"), b"Line one\r\nLine two\n")
