@@ -19,11 +19,12 @@
 #include "pack/platform/host_system.h"
 #include "pack/kit/inputs.h"
 #include "pack/kit/kit_program.h"
-#include "pack/kit/kit_reading.h"
 #include "pack/kit/archive_writer.h"
 #include "pack/kit/comment_files.h"
+#include "pack/kit/kit_output.h"
 #include "pack/kit/parallel_packer.h"
 #include "pack/kit/spanning.h"
+#include "pack/kit/volume_writing.h"
 #include "pack/kit/volumes.h"
 #include "pack/cli/options.h"
 #include "pack/cli/progress.h"
@@ -35,15 +36,6 @@ namespace pack {
 namespace {
 
 constexpr size_t NAME_WIDTH = 40;
-
-// "SUB/readme.txt" and "sub\README.TXT" name the same entry.
-std::string archive_name_key(const std::string& name) {
-  std::string key = dos_upper(name);
-  for (char& c : key) {
-    if (c == '/') c = '\\';
-  }
-  return key;
-}
 
 // Empty, or a warning when DOS could not run a DOS kit by the name it is
 // written under: DOS starts a program only by an 8 + 3 name ending in .EXE.
@@ -171,49 +163,6 @@ void check_destination(const std::string& destination, const InputSet& inputs, s
   }
 }
 
-// The bytes an entry adds to a kit.
-uint64_t entry_cost(const KitEntry& entry) { return entry_bytes(entry.fields, entry.data.size()); }
-
-// The bytes of every kit beside its entries: the program and the archive's
-// end.
-uint64_t kit_frame(const std::vector<uint8_t>& program) { return program.size() + archive_end_bytes(); }
-
-// The bytes of the archive comment's record, which the first kit carries.
-uint64_t comment_cost(const KitText& text) {
-  return text.has_archive_comment ? archive_comment_bytes(text.archive_comment) : 0;
-}
-
-// One kit being written: the program, then the archive. It takes its name
-// only when committed.
-class KitOutput {
- public:
-  KitOutput(const std::filesystem::path& path, bool executable, const std::vector<uint8_t>& program,
-            const std::string* archive_comment)
-      : file_(path, executable), writer_([this](std::span<const uint8_t> bytes) {
-          file_.write(bytes);
-          size_ += bytes.size();
-        }) {
-    if (!file_.error().empty()) return;
-    file_.write(program);
-    size_ += program.size();
-    if (archive_comment != nullptr) writer_.add_archive_comment(*archive_comment);
-  }
-  const std::string& error() const { return file_.error(); }
-  void add(const KitEntry& entry) { writer_.add_entry(entry.fields, entry.data); }
-  void add_volume_record(size_t number, size_t count) {
-    writer_.add_volume_record(static_cast<uint8_t>(number), static_cast<uint8_t>(count));
-  }
-  // The rest of the archive after the entries, which size() then counts.
-  void finish() { writer_.finish(); }
-  std::string commit() { return file_.commit(); }
-  uint64_t size() const { return size_; }
-
- private:
-  NewFile file_;
-  uint64_t size_ = 0;
-  ArchiveWriter writer_;
-};
-
 struct PackTotals {
   uint64_t original = 0;
   uint64_t packed = 0;
@@ -278,158 +227,56 @@ std::string defaults_text(const CreateOptions& options, const KitDefaults& defau
   return text;
 }
 
-// A file of an earlier run beside the new kit or set that DOS or a user
-// would take for part of it: the volumes of OUT's stem from `first` on, and,
-// when the new kit is a single one, the set's batch file. Each that
-// meldor-pack made is removed with a line that says so; any other is left,
-// with a warning.
-int remove_earlier_volumes(const std::filesystem::path& out, size_t first) {
-  std::vector<std::filesystem::path> files = volumes_from(out, first);
-  const std::filesystem::path batch = volume_names(out, 1).batch;
-  std::error_code error;
-  if (first == 1 && std::filesystem::exists(std::filesystem::symlink_status(batch, error))) files.push_back(batch);
+// Says what became of each file of an earlier run that the new kit or set
+// would be taken for part of (remove_earlier_volumes).
+int report_earlier_volumes(const std::filesystem::path& out, size_t first) {
   int result = EXIT_OK;
-  for (const std::filesystem::path& file : files) {
-    std::string read_error;
-    const std::vector<uint8_t> bytes = read_whole_file(file, read_error);
-    const bool ours = read_error.empty() && (file == batch ? std::string(bytes.begin(), bytes.end()).starts_with(VOLUME_BATCH_START)
-                                                           : locate_archive(bytes).fields_pos != NO_FIELDS);
-    if (!ours) {
-      warn(path_text(file) + " is left as it was, though its name belongs to the set: keep it off the disks");
-      continue;
+  for (const EarlierFile& file : remove_earlier_volumes(out, first)) {
+    switch (file.fate) {
+      case EarlierFile::Fate::LEFT:
+        warn(path_text(file.path) + " is left as it was, though its name belongs to the set: keep it off the disks");
+        break;
+      case EarlierFile::Fate::NOT_REMOVED:
+        result = fail(file.problem);
+        break;
+      case EarlierFile::Fate::REMOVED:
+        tell("removed " + path_text(file.path) + ", " + (file.batch ? "the batch file" : "a volume") +
+             " of an earlier run that this one does not use");
+        break;
     }
-    if (const std::string problem = remove_file(file); !problem.empty()) {
-      result = fail(problem);
-      continue;
-    }
-    tell("removed " + path_text(file) + ", " + (file == batch ? "the batch file" : "a volume") +
-         " of an earlier run that this one does not use");
   }
   return result;
 }
 
-// The entries of a set: each that no volume holds whole in its parts, the
-// others as they are, in file order.
-struct SetEntries {
-  std::vector<SplitEntry> splits;
-  std::vector<const KitEntry*> entries;
-  std::vector<SpannedFile> joins;  // where the parts land below the destination
-  std::string error;
-};
-
-SetEntries set_entries(const CreateOptions& options, const std::vector<KitEntry>& whole, uint64_t room, bool paths) {
-  SetEntries set;
-  std::map<std::string, std::set<std::string>> taken;  // by stored path
-  for (const KitEntry& entry : whole) taken[archive_name_key(entry.fields.stored_path)].insert(entry.fields.name);
-  set.splits.reserve(whole.size());
-  for (const KitEntry& entry : whole) {
-    if (entry_cost(entry) <= room) continue;
-    std::set<std::string>& names = taken[archive_name_key(entry.fields.stored_path)];
-    SplitEntry split = split_entry(entry, room, options.method, options.effort, names);
-    if (!split.error.empty()) {
-      set.error = entry.fields.stored_path + entry.fields.name + " is larger than a volume and cannot be split: " +
-                  split.error;
-      return set;
-    }
-    for (const KitEntry& part : split.parts) names.insert(part.fields.name);
-    names.insert(work_name(split.file.base, false));
-    names.insert(work_name(split.file.base, true));
-    SpannedFile join = split.file;
-    if (!paths) join.stored_path.clear();
-    set.joins.push_back(join);
-    set.splits.push_back(std::move(split));
-  }
-  auto split = set.splits.begin();
-  for (const KitEntry& entry : whole) {
-    if (entry_cost(entry) <= room) {
-      set.entries.push_back(&entry);
-      continue;
-    }
-    for (const KitEntry& part : split->parts) set.entries.push_back(&part);
-    ++split;
-  }
-  return set;
-}
-
-// The volumes of a package too large for one: planned, then written all at
-// once with their batch file, or not at all. A file larger than a volume
-// goes in parts, which the batch file joins.
+// The volumes of a package too large for one, written with their batch
+// file, reported, and put in place all at once or not at all.
 int write_volumes(const CreateOptions& options, const KitDefaults& defaults, const KitText& text,
                   const std::vector<uint8_t>& program, const std::vector<KitEntry>& whole, const char* kind,
                   const std::string& summary) {
-  const std::string stem = dos_upper(path_text(host_path(options.out).stem()));
-  const bool paths = (defaults.switches & sfx::SWITCH_PATHS) != 0;
-  // Every disk carries a copy of the batch file, which DOS reads line by
-  // line from the disk in the drive; its size grows with the volumes and
-  // the files it joins.
-  VolumePlan plan;
-  SetEntries set;
-  uint64_t split_room = 0;
-  for (size_t guess = 2;;) {
-    const uint64_t fixed = kit_frame(program) + volume_record_bytes() +
-                           batch_room(volume_batch(stem, guess, set.joins, defaults.destination));
-    const uint64_t room = options.volume_size > fixed ? options.volume_size - fixed : 0;
-    if (room != split_room) {
-      set = set_entries(options, whole, room, paths);
-      if (!set.error.empty()) return fail("cannot create " + options.out + ": " + set.error);
-      split_room = room;
-      if (batch_room(volume_batch(stem, guess, set.joins, defaults.destination)) + kit_frame(program) +
-              volume_record_bytes() != fixed) {
-        continue;
-      }
-    }
-    std::vector<uint64_t> costs;
-    for (const KitEntry* entry : set.entries) costs.push_back(entry_cost(*entry));
-    const uint64_t comment = comment_cost(text);
-    plan = plan_volumes(costs, room > comment ? room - comment : 0, room);
-    if (plan.volumes.size() <= guess) break;
-    guess = plan.volumes.size();
-  }
-  const size_t count = plan.volumes.size();
-  if (count > UINT8_MAX) {
-    return fail("cannot create " + options.out + ": the package would take " + std::to_string(count) +
-                " volumes, more than the " + std::to_string(UINT8_MAX) + " a set may have");
-  }
-  const VolumeNames names = volume_names(host_path(options.out), count);
-  if (!names.problem.empty()) return fail("cannot create " + options.out + ": " + names.problem);
-  for (const std::filesystem::path& path : names.volumes) {
-    if (std::string problem = output_target_problem(path); !problem.empty()) return fail(problem);
-  }
-  if (std::string problem = output_target_problem(names.batch); !problem.empty()) return fail(problem);
-
-  std::vector<std::unique_ptr<KitOutput>> kits;
-  for (size_t volume = 0; volume < count; ++volume) {
-    kits.push_back(std::make_unique<KitOutput>(names.volumes[volume], true, program,
-                                               volume == 0 && text.has_archive_comment ? &text.archive_comment : nullptr));
-    if (!kits.back()->error().empty()) return fail(kits.back()->error());
-    kits.back()->add_volume_record(volume + 1, count);
-    for (const size_t entry : plan.volumes[volume]) kits.back()->add(*set.entries[entry]);
-  }
-  NewFile batch(names.batch, false);
-  const std::string batch_text = volume_batch(stem, count, set.joins, defaults.destination);
-  batch.write({reinterpret_cast<const uint8_t*>(batch_text.data()), batch_text.size()});
-  for (const std::unique_ptr<KitOutput>& kit : kits) kit->finish();
+  VolumeSetRequest request{options.out, options.volume_size, defaults,
+                           text.has_archive_comment ? &text.archive_comment : nullptr, options.method,
+                           options.effort};
+  VolumeSet set = write_volume_set(request, program, whole);
+  if (!set.problem.empty()) return fail(set.problem);
+  const size_t count = set.volumes.size();
   if (!options.quiet) {
     std::printf("%s; %zu volumes of at most %llu bytes, each %s:\n", summary.c_str(), count,
                 static_cast<unsigned long long>(options.volume_size), kind);
-    for (size_t volume = 0; volume < count; ++volume) {
-      std::printf("  %s, %s, %s\n", path_text(names.volumes[volume]).c_str(),
-                  count_text(plan.volumes[volume].size(), "file", "files").c_str(), size_text(kits[volume]->size()).c_str());
+    for (const WrittenVolume& volume : set.volumes) {
+      std::printf("  %s, %s, %s\n", path_text(volume.path).c_str(), count_text(volume.files, "file", "files").c_str(),
+                  size_text(volume.bytes).c_str());
     }
     for (const SpannedFile& file : set.joins) {
       std::printf("  %s%s, larger than a volume, goes in %zu parts, %s to %s, which %s joins after the last disk\n",
                   file.stored_path.c_str(), file.name.c_str(), file.parts, part_name(file.base, 1).c_str(),
-                  part_name(file.base, file.parts).c_str(), path_text(names.batch.filename()).c_str());
+                  part_name(file.base, file.parts).c_str(), path_text(set.batch.filename()).c_str());
     }
     std::printf("%s runs them in turn: copy it onto every disk beside its volume, and have users type %s\n",
-                path_text(names.batch).c_str(), stem.c_str());
+                path_text(set.batch).c_str(), set.stem.c_str());
   }
   if (standard_output_lost()) return fail("cannot create " + options.out + ": " + STANDARD_OUTPUT_LOST);
-  for (const std::unique_ptr<KitOutput>& kit : kits) {
-    if (std::string error = kit->commit(); !error.empty()) return fail(error);
-  }
-  if (std::string error = batch.commit(); !error.empty()) return fail(error);
-  return remove_earlier_volumes(host_path(options.out), count + 1);
+  if (std::string error = set.commit(); !error.empty()) return fail(error);
+  return report_earlier_volumes(host_path(options.out), count + 1);
 }
 
 // The files create reads besides its INPUTs that are OUT under some name:
@@ -509,13 +356,12 @@ int create_archive(const CreateOptions& options) {
                               " bytes packed into " + std::to_string(totals.packed) + " (" +
                               ratio_text(totals.packed, totals.original) + ")" + defaults_text(options, defaults);
   if (options.volume_size != 0) {
-    uint64_t size = kit_frame(program.bytes) + comment_cost(text);
-    if (size > options.volume_size) {
+    const uint64_t frame = kit_bytes(program.bytes, comment, {});
+    if (frame > options.volume_size) {
       return fail("cannot create " + options.out + ": the program and the archive comment alone take " +
-                  size_text(size) + ", more than a volume of " + size_text(options.volume_size));
+                  size_text(frame) + ", more than a volume of " + size_text(options.volume_size));
     }
-    for (const KitEntry& entry : held) size += entry_cost(entry);
-    if (size > options.volume_size) {
+    if (kit_bytes(program.bytes, comment, held) > options.volume_size) {
       if (defaults.destination.empty()) {
         warn("the volumes have no --destination, so they unpack into the user's current folder (the floppy, when "
              "run from it) unless the user names one");
@@ -547,7 +393,7 @@ int create_archive(const CreateOptions& options) {
   if (standard_output_lost()) return fail("cannot create " + options.out + ": " + STANDARD_OUTPUT_LOST);
   if (const std::string commit_error = kit->commit(); !commit_error.empty()) return fail(commit_error);
   // A kit for floppies that now fits one disk replaces a set made before.
-  return options.volume_size != 0 ? remove_earlier_volumes(host_path(options.out), 1) : EXIT_OK;
+  return options.volume_size != 0 ? report_earlier_volumes(host_path(options.out), 1) : EXIT_OK;
 }
 
 }  // namespace

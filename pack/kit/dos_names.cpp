@@ -40,6 +40,14 @@ std::string dos_upper(std::string_view name) {
   return upper;
 }
 
+std::string archive_name_key(std::string_view name) {
+  std::string key = dos_upper(name);
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+  }
+  return key;
+}
+
 std::string dos_name_problem(std::string_view name) {
   if (name.empty()) return "empty name";
   const size_t dot = name.find('.');

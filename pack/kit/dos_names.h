@@ -11,6 +11,10 @@ namespace pack {
 // The name in DOS form: ASCII letters in capitals, everything else unchanged.
 std::string dos_upper(std::string_view name);
 
+// The key under which names compare as DOS compares them: "SUB/readme.txt"
+// and "sub\README.TXT" name the same entry.
+std::string archive_name_key(std::string_view name);
+
 // Why `name` (one path component, already in capitals) is not a valid DOS
 // file or directory name; empty when it is.
 std::string dos_name_problem(std::string_view name);
