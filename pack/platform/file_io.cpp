@@ -42,17 +42,22 @@ std::string unreadable_kind(const fs::path& file, uint64_t limit, uint64_t& size
   return {};
 }
 
+// The file opened for reading once it is known to be a regular file within
+// `limit` bytes (its size in `size`); nullptr with the reason in `error`.
+std::FILE* open_readable(const fs::path& file, uint64_t limit, uint64_t& size, std::string& error) {
+  error = unreadable_kind(file, limit, size);
+  if (!error.empty()) return nullptr;
+  std::FILE* in = open_host_file(file, "rb");
+  if (in == nullptr) error = "cannot read " + path_text(file) + ": " + errno_text(errno);
+  return in;
+}
+
 }  // namespace
 
 std::vector<uint8_t> read_whole_file(const fs::path& file, std::string& error, uint64_t limit) {
   uint64_t size = 0;
-  error = unreadable_kind(file, limit, size);
-  if (!error.empty()) return {};
-  std::FILE* in = open_host_file(file, "rb");
-  if (in == nullptr) {
-    error = "cannot read " + path_text(file) + ": " + errno_text(errno);
-    return {};
-  }
+  std::FILE* in = open_readable(file, limit, size, error);
+  if (in == nullptr) return {};
   // Room for the file and the byte that shows it has not grown: one read
   // of just what the file needs.
   std::vector<uint8_t> bytes;
@@ -147,13 +152,8 @@ RandomAccessFile::~RandomAccessFile() {
 
 RandomAccessFile RandomAccessFile::open(const fs::path& file, std::string& error, uint64_t limit) {
   uint64_t size = 0;
-  error = unreadable_kind(file, limit, size);
-  if (!error.empty()) return {};
-  std::FILE* in = open_host_file(file, "rb");
-  if (in == nullptr) {
-    error = "cannot read " + path_text(file) + ": " + errno_text(errno);
-    return {};
-  }
+  std::FILE* in = open_readable(file, limit, size, error);
+  if (in == nullptr) return {};
   RandomAccessFile opened(in);
   if (opened.size() > limit) {
     error = path_text(file) + ": grew to more than " + std::to_string(limit) + " bytes while it was opened";
