@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace pack {
@@ -30,6 +31,17 @@ const char* kind_of(mode_t type) {
   return "not a regular file";
 }
 
+// Opens `name` in the host's own form of a file name: wide characters on
+// Windows, bytes elsewhere.
+template <typename Char>
+int open_named(archive* handle, const Char* name) {
+  if constexpr (std::is_same_v<Char, wchar_t>) {
+    return archive_read_open_filename_w(handle, name, READ_BLOCK);
+  } else {
+    return archive_read_open_filename(handle, name, READ_BLOCK);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -49,7 +61,7 @@ Reader open_reader(const std::filesystem::path& file, std::string& error) {
   archive_read_support_filter_bzip2(reader.get());
   archive_read_support_filter_zstd(reader.get());
   archive_read_support_format_7zip(reader.get());
-  if (archive_read_open_filename(reader.get(), file.c_str(), READ_BLOCK) != ARCHIVE_OK) {
+  if (open_named(reader.get(), file.c_str()) != ARCHIVE_OK) {
     error = library_error(reader.get(), file.string());
     return Reader(nullptr, archive_read_free);
   }

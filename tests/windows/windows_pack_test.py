@@ -2,7 +2,8 @@
 """The Windows build of meldor-pack under wine, against the Linux build beside
 it: the round trip of a package with folders and a comment, kits byte for byte
 the same as the Linux build's, Windows paths (drive letters, both separators,
-names in any letters), what the Windows build refuses, bad host paths, and a
+names in any letters), convert and zip and tar inputs (the same files as the
+Linux build's) or, in a build without them, their refusal, bad host paths, and a
 kit made on Windows extracted by the Linux build and run in DOSBox.
 
 Wine maps drive Z: to the Linux root, so /tmp/x is Z:\\tmp\\x to the program.
@@ -448,8 +449,47 @@ class OneVoice(WineTestCase):
                                  on_linux.stderr.decode())
 
 
+def has_zip_and_tar(run):
+    return b"Not in this build:" not in run("--help").stdout
+
+
+class ZipAndTar(WineTestCase):
+    """convert and zip or tar INPUTs give the Linux build's files byte for byte."""
+
+    def setUp(self):
+        super().setUp()
+        if not has_zip_and_tar(windows):
+            self.skipTest("this Windows build has no zip and tar library (cmake/windows_deps.sh)")
+        if not has_zip_and_tar(linux):
+            self.skipTest("the Linux build has no zip and tar library")
+
+    def test_convert_as_on_linux(self):
+        kit = self.path("SETUP.EXE")
+        self.assertRan(linux("create", "-q", "--date", "1995-12-31", "--comment-file", COMMENT, kit, self.package))
+        for name in ["out.zip", "out.tar", "out.tar.gz", "out.tar.xz"]:
+            with self.subTest(name):
+                self.assertRan(windows("convert", "-q", drive_path(kit), drive_path(self.path("windows-" + name))))
+                self.assertRan(linux("convert", "-q", kit, self.path("linux-" + name)))
+                self.assertEqual(contents(self.path("windows-" + name)), contents(self.path("linux-" + name)))
+
+    def test_zip_and_tar_inputs_as_on_linux(self):
+        subprocess.run(["zip", "-q", "-X", "-r", self.path("game.zip"), "."], cwd=self.package, check=True)
+        subprocess.run(["tar", "-czf", self.path("game.tar.gz"), "."], cwd=self.package, check=True)
+        for name in ["game.zip", "game.tar.gz"]:
+            with self.subTest(name):
+                on_windows, on_linux = self.path("W-" + name[5:8] + ".EXE"), self.path("L-" + name[5:8] + ".EXE")
+                self.assertRan(windows("create", "-q", "--date", "1995-12-31", drive_path(on_windows),
+                                       drive_path(self.path(name))))
+                self.assertRan(linux("create", "-q", "--date", "1995-12-31", on_linux, self.path(name)))
+                self.assertEqual(contents(on_windows), contents(on_linux))
+                listed = json.loads(windows("list", "--json", drive_path(on_windows)).stdout)
+                self.assertIn("README.TXT", [entry["path"] for entry in listed["entries"]])
+
+
 class LeftOut(WineTestCase):
     def test_zip_and_tar_refused_with_the_reason(self):
+        if has_zip_and_tar(windows):
+            self.skipTest("this Windows build has the zip and tar library")
         kit = self.path("SETUP.EXE")
         self.assertRan(linux("create", "-q", kit, self.package))
         for args in [["convert", drive_path(kit), drive_path(self.path("out.zip"))],
