@@ -76,7 +76,7 @@ void add_to(Frequencies& sum, const Frequencies& more) {
 // at most HUFF_WINDOW_KEPT_MATCHES bytes; a larger file has them found again in
 // every pass, which keeps the memory at one segment's. The match finder is
 // the thread's own, kept from file to file, so that a small file costs what
-// its bytes need.
+// its bytes need (not on Windows: see below). The kit is the same either way.
 class Segments {
  public:
   Segments(const uint8_t* data, size_t size, unsigned search_depth)
@@ -91,7 +91,14 @@ class Segments {
       }
       return;
     }
+#if defined(_WIN32)
+    // MinGW runs a thread_local's destructor at thread exit after the
+    // thread's storage may be gone (a worker died in ~MatchFinder under
+    // wine), so on Windows each file has a finder of its own.
+    MatchFinder finder;
+#else
     thread_local MatchFinder finder;
+#endif
     finder.start(data_, size_, search_depth_);
     MatchTable matches;
     size_t kept_bytes = 0;
