@@ -3,19 +3,19 @@
 namespace pack {
 namespace {
 
-bool names(const OptionSpec& spec, const std::string& word) {
-  return word == spec.name || (spec.short_form != 0 && word.size() == 2 && word[1] == spec.short_form);
+bool names(const OptionRow& row, const std::string& word) {
+  return word == row.name || (row.short_form != 0 && word.size() == 2 && word[1] == row.short_form);
 }
 
 // The row of the option an argument names, with the value it carries after
 // '=' ("--date=1995-12-31", "-d=out"); null for an argument that names no
 // option of the command.
-const OptionSpec* named_option(Command command, const std::string& arg, std::optional<std::string>& attached) {
+const OptionRow* named_option(Command command, const std::string& arg, std::optional<std::string>& attached) {
   const size_t equals = arg.find('=');
   const std::string word = arg.substr(0, equals);
   if (equals != std::string::npos) attached = arg.substr(equals + 1);
-  for (const OptionSpec& spec : option_table()) {
-    if ((spec.commands & command_bit(command)) && names(spec, word)) return &spec;
+  for (const OptionRow& row : option_table()) {
+    if ((row.commands & command_bit(command)) && names(row, word)) return &row;
   }
   return nullptr;
 }
@@ -30,8 +30,8 @@ std::string unknown_option(Command command, const std::string& arg) {
   }
   std::string others;
   for (const Command other : COMMANDS) {
-    for (const OptionSpec& spec : option_table()) {
-      if ((spec.commands & command_bit(other)) && names(spec, word)) {
+    for (const OptionRow& row : option_table()) {
+      if ((row.commands & command_bit(other)) && names(row, word)) {
         others += (others.empty() ? "" : ", ") + std::string(command_name(other));
         break;
       }
@@ -68,22 +68,22 @@ CommandLine parse_command_line(Command command, const Arguments& args) {
       continue;
     }
     std::optional<std::string> attached;
-    const OptionSpec* spec = named_option(command, arg, attached);
-    if (spec == nullptr) {
+    const OptionRow* row = named_option(command, arg, attached);
+    if (row == nullptr) {
       mistake(unknown_option(command, arg));
       continue;
     }
     const std::string word = arg.substr(0, arg.find('='));
-    if (spec->option == Option::HELP) line.help = true;
-    if (spec->value.empty()) {
+    if (row->option == Option::HELP) line.help = true;
+    if (row->value.empty()) {
       if (attached) mistake(word + " takes no value");
-      line.options.push_back({spec->option, {}});
+      line.options.push_back({row->option, {}});
     } else if (attached) {
-      line.options.push_back({spec->option, *attached});
+      line.options.push_back({row->option, *attached});
     } else if (at < args.size() && args[at] != "--") {
-      line.options.push_back({spec->option, args[at++]});
+      line.options.push_back({row->option, args[at++]});
     } else {
-      mistake(word + " wants a value (" + word + " " + std::string(spec->value) + ")");
+      mistake(word + " wants a value (" + word + " " + std::string(row->value) + ")");
     }
   }
   line.positional.insert(line.positional.end(), args.begin() + static_cast<std::ptrdiff_t>(at), args.end());

@@ -20,7 +20,7 @@ constexpr bool ONCE = false;
 constexpr bool REPEATABLE = true;
 
 // Within a command, options are shown in the order of this table.
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRow OPTIONS[] = {
     {Option::HELP, "--help", 'h', "", ONCE, EVERY_COMMAND, "the usage of meldor-pack or of one command"},
 
     {Option::HOST, "--host", 0, "", ONCE, HOST_COMMANDS, "a host self-extractor, with the host meldor"},
@@ -121,20 +121,20 @@ std::optional<Command> command_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::span<const OptionSpec> option_table() { return OPTIONS; }
+std::span<const OptionRow> option_table() { return OPTIONS; }
 
-const OptionSpec* option_spec(Option option, Command command) {
-  for (const OptionSpec& spec : OPTIONS) {
-    if (spec.option == option && (spec.commands & command_bit(command))) return &spec;
+const OptionRow* option_spec(Option option, Command command) {
+  for (const OptionRow& row : OPTIONS) {
+    if (row.option == option && (row.commands & command_bit(command))) return &row;
   }
   return nullptr;
 }
 
-std::string option_label(const OptionSpec& spec) {
+std::string option_label(const OptionRow& row) {
   std::string label;
-  if (spec.short_form != 0) label.append("-").append(1, spec.short_form).append(", ");
-  label.append(spec.name);
-  if (!spec.value.empty()) label.append(" ").append(spec.value);
+  if (row.short_form != 0) label.append("-").append(1, row.short_form).append(", ");
+  label.append(row.name);
+  if (!row.value.empty()) label.append(" ").append(row.value);
   return label;
 }
 

@@ -58,7 +58,7 @@ enum class Option : uint8_t {
 
 // One row of the table. An option whose help differs between commands has
 // a row for each, with the same names and value.
-struct OptionSpec {
+struct OptionRow {
   Option option;
   std::string_view name;   // the long form, "--comment-file"
   char short_form;         // 'q' for -q; 0 for none
@@ -68,13 +68,13 @@ struct OptionSpec {
   std::string_view help;   // one sentence, without a line end
 };
 
-std::span<const OptionSpec> option_table();
+std::span<const OptionRow> option_table();
 
 // The row of `option` for `command`; null when the command does not take it.
-const OptionSpec* option_spec(Option option, Command command);
+const OptionRow* option_spec(Option option, Command command);
 
 // How the usage and the manual page write an option: "-j, --jobs N",
 // "--stub FILE", "--best".
-std::string option_label(const OptionSpec& spec);
+std::string option_label(const OptionRow& row);
 
 }  // namespace pack

@@ -99,16 +99,16 @@ std::string wrapped(std::string first, std::string_view text, size_t column, siz
 // every command takes (--help) is told once for the whole program.
 std::string option_lines(Command command) {
   std::string text;
-  for (const OptionSpec& spec : option_table()) {
-    if (!(spec.commands & command_bit(command)) || spec.commands == EVERY_COMMAND) continue;
-    std::string line = std::string(OPTION_INDENT, ' ') + option_label(spec);
+  for (const OptionRow& row : option_table()) {
+    if (!(row.commands & command_bit(command)) || row.commands == EVERY_COMMAND) continue;
+    std::string line = std::string(OPTION_INDENT, ' ') + option_label(row);
     if (line.size() + 1 > HELP_COLUMN) {
       text.append(line).append("\n");
       line.clear();
     }
     line.resize(HELP_COLUMN, ' ');
-    std::string help(spec.help);
-    if (spec.repeatable) help += "; may be given more than once";
+    std::string help(row.help);
+    if (row.repeatable) help += "; may be given more than once";
     text.append(wrapped(line, help, HELP_COLUMN, OPTION_WIDTH));
   }
   return text;

@@ -219,24 +219,24 @@ TEST(CommandLine, HelpWinsOverMistakesButNotOverAValue) {
 TEST(OptionTable, EachNameAndShortFormHasOneMeaning) {
   std::map<std::string, Option> by_name;
   std::map<char, Option> by_short_form;
-  std::map<Option, const OptionSpec*> first_row;
+  std::map<Option, const OptionRow*> first_row;
   std::map<Option, CommandSet> commands;
-  for (const OptionSpec& spec : option_table()) {
-    SCOPED_TRACE(std::string(spec.name));
-    EXPECT_TRUE(spec.name.starts_with("--"));
-    EXPECT_NE(spec.commands, 0);
-    EXPECT_FALSE(spec.help.empty());
-    EXPECT_EQ(by_name.emplace(spec.name, spec.option).first->second, spec.option);
-    if (spec.short_form != 0) {
-      EXPECT_EQ(by_short_form.emplace(spec.short_form, spec.option).first->second, spec.option);
+  for (const OptionRow& row : option_table()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_TRUE(row.name.starts_with("--"));
+    EXPECT_NE(row.commands, 0);
+    EXPECT_FALSE(row.help.empty());
+    EXPECT_EQ(by_name.emplace(row.name, row.option).first->second, row.option);
+    if (row.short_form != 0) {
+      EXPECT_EQ(by_short_form.emplace(row.short_form, row.option).first->second, row.option);
     }
-    const OptionSpec& first = *first_row.emplace(spec.option, &spec).first->second;
-    EXPECT_EQ(first.name, spec.name);
-    EXPECT_EQ(first.short_form, spec.short_form);
-    EXPECT_EQ(first.value, spec.value);
-    EXPECT_EQ(first.repeatable, spec.repeatable);
-    EXPECT_EQ(commands[spec.option] & spec.commands, 0) << "a command with two rows of the option";
-    commands[spec.option] |= spec.commands;
+    const OptionRow& first = *first_row.emplace(row.option, &row).first->second;
+    EXPECT_EQ(first.name, row.name);
+    EXPECT_EQ(first.short_form, row.short_form);
+    EXPECT_EQ(first.value, row.value);
+    EXPECT_EQ(first.repeatable, row.repeatable);
+    EXPECT_EQ(commands[row.option] & row.commands, 0) << "a command with two rows of the option";
+    commands[row.option] |= row.commands;
   }
 }
 
@@ -320,13 +320,13 @@ TEST(OptionTable, TheManualPageTellsTheOptionsOfEachCommandAndNoOthers) {
   const std::map<std::string, std::set<std::string>> manual = manual_options();
   std::map<std::string, std::set<std::string>> table;
   table["OPTIONS"].insert("--version");  // the program's own, not a command's
-  for (const OptionSpec& spec : option_table()) {
-    if (spec.commands == EVERY_COMMAND) {
-      table["OPTIONS"].insert(option_label(spec));
+  for (const OptionRow& row : option_table()) {
+    if (row.commands == EVERY_COMMAND) {
+      table["OPTIONS"].insert(option_label(row));
       continue;
     }
     for (const Command command : COMMANDS) {
-      if (spec.commands & command_bit(command)) table[std::string(command_name(command))].insert(option_label(spec));
+      if (row.commands & command_bit(command)) table[std::string(command_name(command))].insert(option_label(row));
     }
   }
   EXPECT_EQ(manual, table);
