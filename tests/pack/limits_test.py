@@ -134,22 +134,30 @@ class ShortOfMemory(cli.Workspace):
         self.assertEqual(sorted(os.listdir(self.root)), ["K.EXE", "in"])
 
 
-def feed_until_refused(run, start, most):
-    """Writes `start` and then more of it to the process's standard input
-    until the process stops reading or `most` bytes are written; the bytes
-    written."""
+def feed_until_refused(command, start, most, preexec_fn=None):
+    """Runs meldor-pack with `command` and writes `start` and then more of it
+    to its standard input until it stops reading or `most` bytes are
+    written; its exit code, the bytes written and its standard error."""
+    run = subprocess.Popen([meldor_pack()] + command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, preexec_fn=preexec_fn)
     piece = start * (65536 // len(start))
     written = 0
     try:
-        run.stdin.write(start)
-        written = len(start)
-        while written < most:
-            run.stdin.write(piece)
-            written += len(piece)
-        run.stdin.close()
-    except BrokenPipeError:
-        pass
-    return written
+        try:
+            run.stdin.write(start)
+            written = len(start)
+            while written < most:
+                run.stdin.write(piece)
+                written += len(piece)
+            run.stdin.close()
+        except BrokenPipeError:
+            pass
+        error = run.stderr.read()
+        return run.wait(timeout=60), written, error
+    finally:
+        run.kill()
+        run.wait()
+        run.stderr.close()
 
 
 class EndlessInput(cli.Workspace):
@@ -159,16 +167,8 @@ class EndlessInput(cli.Workspace):
         for start in (b"plain text ", b"PK\x03\x04", b"\x00" * 4, b"\x7fELX"):
             for command in commands:
                 with self.subTest(start=start, command=command[:2]):
-                    run = subprocess.Popen([meldor_pack()] + command, stdin=subprocess.PIPE,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-                    try:
-                        written = feed_until_refused(run, start, most)
-                        error = run.stderr.read()
-                        self.assertEqual(run.wait(timeout=60), 3, error)
-                    finally:
-                        run.kill()
-                        run.wait()
-                        run.stderr.close()
+                    code, written, error = feed_until_refused(command, start, most)
+                    self.assertEqual(code, 3, error)
                     self.assertLess(written, 1 << 20)
                     self.assertFalse(os.path.exists(self.path("out")))
 
@@ -180,17 +180,9 @@ class EndlessInput(cli.Workspace):
         limit = 128 << 20
         # A program of 2048 bytes, as its MZ header says, and no archive where it ends.
         start = b"MZ\x00\x00\x04\x00" + b"program " * 8
-        run = subprocess.Popen([meldor_pack(), "list", "-"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS,
-                                                                                            (limit, limit)))
-        try:
-            written = feed_until_refused(run, start, 256 << 20)
-            error = run.stderr.read()
-            self.assertEqual(run.wait(timeout=60), 3, error)
-        finally:
-            run.kill()
-            run.wait()
-            run.stderr.close()
+        code, written, error = feed_until_refused(["list", "-"], start, 256 << 20,
+                                                  lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+        self.assertEqual(code, 3, error)
         self.assertGreaterEqual(written, 256 << 20)
         self.assertIn(b"no archive header at offset 2048, where the MZ header says the program ends", error)
 
